@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing need; installs only what is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain and test frameworks
+  build-essential g++ clang libclang-rt-14-dev cmake ninja-build pkg-config git
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # platform stand-in: windows, sound, input, OpenGL on Mesa, the shader compiler
+  libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
+  glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
+  # media and archives
+  zlib1g-dev libminizip-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libtinyxml-dev
+  libogg-dev libvorbis-dev fonts-dejavu-core
+  # real windows and input in tests, sound analysis, archives for benchmarks
+  xvfb xauth xdotool libxtst-dev sox zip unzip
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: every package is installed"
+  exit 0
+fi
+
+echo "setup: installing ${missing[*]}"
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+export DEBIAN_FRONTEND=noninteractive
+"${sudo_cmd[@]}" apt-get update
+"${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
