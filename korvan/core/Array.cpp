@@ -1,0 +1,20 @@
+// Instantiations of the array for the core's own element types; compiling every member here catches
+// template errors before any user does.
+#include "korvan/core/Array.h"
+
+#include "korvan/core/String.h"
+
+namespace Korvan
+{
+
+template class Array<bool>;
+template class Array<char>;
+template class Array<int>;
+template class Array<unsigned int>;
+template class Array<float>;
+template class Array<double>;
+template class Array<String>;
+template class Array<Object*>;
+template class Array<void*>;
+
+} // namespace Korvan
