@@ -1,0 +1,264 @@
+// Compiling HLSL with D3DXCompileShader: profiles, semantic macros, error text and the constant table.
+#include "compat/d3dx9/d3dx9.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+const char* kSource = R"(
+float4x4 WorldViewProjection;
+float4x3 Bones[3];
+float4 Tint;
+float Unused;
+float Scale;
+int Count;
+bool Flag;
+sampler2D DiffuseMap;
+samplerCUBE Environment;
+sampler2D Layers[2];
+struct VsIn { float4 position : K_POSITION; float2 uv : K_TEXCOORD0; };
+struct VsOut { float4 position : POSITION; float2 uv : TEXCOORD0; float4 colour : COLOR0; };
+VsOut vsMain(VsIn i)
+{
+    VsOut o;
+    o.position = mul(WorldViewProjection, i.position) + float4(mul(i.position, Bones[1]), 0);
+    o.uv = i.uv * Scale;
+    o.colour = Tint * Count * Flag;
+    return o;
+}
+float4 psMain(VsOut i) : COLOR
+{
+    return tex2D(DiffuseMap, i.uv) * Tint + texCUBE(Environment, i.colour.xyz) + tex2D(Layers[1], i.uv);
+}
+)";
+
+const D3DXMACRO kMacros[] = {{"K_POSITION", "TEXCOORD0"}, {"K_TEXCOORD0", "TEXCOORD8"}, {nullptr, nullptr}};
+
+struct Compiled
+{
+    HRESULT result = E_FAIL;
+    LPD3DXBUFFER code = nullptr;
+    LPD3DXBUFFER errors = nullptr;
+    LPD3DXCONSTANTTABLE table = nullptr;
+
+    ~Compiled()
+    {
+        for (IUnknown* o :
+             {static_cast<IUnknown*>(code), static_cast<IUnknown*>(errors), static_cast<IUnknown*>(table)})
+            if (o)
+                o->Release();
+    }
+    std::string ErrorText() const
+    {
+        return errors ? std::string(static_cast<const char*>(errors->GetBufferPointer())) : std::string();
+    }
+};
+
+void Compile(Compiled& out, const char* source, const char* entry, const char* profile,
+             const D3DXMACRO* macros = kMacros, DWORD flags = D3DXSHADER_PACKMATRIX_ROWMAJOR)
+{
+    out.result = D3DXCompileShader(source, static_cast<UINT>(std::strlen(source)), macros, nullptr, entry,
+                                   profile, flags, &out.code, &out.errors, &out.table);
+}
+
+D3DXCONSTANT_DESC Describe(LPD3DXCONSTANTTABLE table, const char* name)
+{
+    D3DXCONSTANT_DESC desc{};
+    UINT count = 1;
+    EXPECT_EQ(D3D_OK, table->GetConstantDesc(table->GetConstantByName(nullptr, name), &desc, &count)) << name;
+    return desc;
+}
+} // namespace
+
+TEST(CompileShader, VertexTableListsOnlyUsedConstantsWithTheirDescriptions)
+{
+    Compiled vs;
+    Compile(vs, kSource, "vsMain", "vs_3_0");
+    ASSERT_EQ(D3D_OK, vs.result) << vs.ErrorText();
+    ASSERT_NE(nullptr, vs.code);
+    ASSERT_NE(nullptr, vs.table);
+
+    D3DXCONSTANTTABLE_DESC table{};
+    ASSERT_EQ(D3D_OK, vs.table->GetDesc(&table));
+    EXPECT_EQ(6u, table.Constants); // Unused and the samplers are not read by the vertex stage
+    EXPECT_EQ(nullptr, vs.table->GetConstantByName(nullptr, "Unused"));
+    EXPECT_EQ(nullptr, vs.table->GetConstantByName(nullptr, "DiffuseMap"));
+
+    struct Row
+    {
+        const char* name;
+        D3DXPARAMETER_CLASS parameterClass;
+        D3DXPARAMETER_TYPE type;
+        UINT rows, columns, elements, registerCount;
+    };
+    const Row rows[] = {
+        {"WorldViewProjection", D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 4, 4, 1, 4},
+        {"Bones", D3DXPC_MATRIX_ROWS, D3DXPT_FLOAT, 4, 3, 3, 12},
+        {"Tint", D3DXPC_VECTOR, D3DXPT_FLOAT, 1, 4, 1, 1},
+        {"Scale", D3DXPC_SCALAR, D3DXPT_FLOAT, 1, 1, 1, 1},
+        {"Count", D3DXPC_SCALAR, D3DXPT_INT, 1, 1, 1, 1},
+        {"Flag", D3DXPC_SCALAR, D3DXPT_BOOL, 1, 1, 1, 1},
+    };
+    UINT nextRegister = 0;
+    for (const Row& row : rows)
+    {
+        D3DXCONSTANT_DESC d = Describe(vs.table, row.name);
+        EXPECT_STREQ(row.name, d.Name);
+        EXPECT_EQ(row.parameterClass, d.Class) << row.name;
+        EXPECT_EQ(row.type, d.Type) << row.name;
+        EXPECT_EQ(row.rows, d.Rows) << row.name;
+        EXPECT_EQ(row.columns, d.Columns) << row.name;
+        EXPECT_EQ(row.elements, d.Elements) << row.name;
+        EXPECT_EQ(D3DXRS_FLOAT4, d.RegisterSet) << row.name;
+        EXPECT_EQ(row.registerCount, d.RegisterCount) << row.name;
+        EXPECT_EQ(nextRegister, d.RegisterIndex) << row.name; // registers do not overlap
+        nextRegister += d.RegisterCount;
+    }
+
+    // Constants by index and array elements by handle.
+    D3DXCONSTANT_DESC first{};
+    ASSERT_EQ(D3D_OK, vs.table->GetConstantDesc(vs.table->GetConstant(nullptr, 0), &first, nullptr));
+    EXPECT_STREQ("WorldViewProjection", first.Name);
+    EXPECT_EQ(nullptr, vs.table->GetConstant(nullptr, 6));
+    D3DXHANDLE bone2 = vs.table->GetConstantElement(vs.table->GetConstantByName(nullptr, "Bones"), 2);
+    D3DXCONSTANT_DESC element{};
+    ASSERT_EQ(D3D_OK, vs.table->GetConstantDesc(bone2, &element, nullptr));
+    EXPECT_EQ(1u, element.Elements);
+    EXPECT_EQ(Describe(vs.table, "Bones").RegisterIndex + 8, element.RegisterIndex);
+    EXPECT_EQ(4u, element.RegisterCount);
+}
+
+TEST(CompileShader, PixelTableGivesSamplerIndices)
+{
+    Compiled ps;
+    Compile(ps, kSource, "psMain", "ps_3_0");
+    ASSERT_EQ(D3D_OK, ps.result) << ps.ErrorText();
+    D3DXCONSTANTTABLE_DESC table{};
+    ASSERT_EQ(D3D_OK, ps.table->GetDesc(&table));
+    EXPECT_EQ(4u, table.Constants); // Tint and three samplers
+
+    struct Row
+    {
+        const char* name;
+        D3DXPARAMETER_TYPE type;
+        UINT elements;
+    };
+    const Row rows[] = {{"DiffuseMap", D3DXPT_SAMPLER2D, 1},
+                        {"Environment", D3DXPT_SAMPLERCUBE, 1},
+                        {"Layers", D3DXPT_SAMPLER2D, 2}};
+    UINT used[16] = {};
+    for (const Row& row : rows)
+    {
+        D3DXHANDLE h = ps.table->GetConstantByName(nullptr, row.name);
+        D3DXCONSTANT_DESC d = Describe(ps.table, row.name);
+        EXPECT_EQ(D3DXRS_SAMPLER, d.RegisterSet) << row.name;
+        EXPECT_EQ(D3DXPC_OBJECT, d.Class) << row.name;
+        EXPECT_EQ(row.type, d.Type) << row.name;
+        EXPECT_EQ(row.elements, d.Elements) << row.name;
+        UINT index = ps.table->GetSamplerIndex(h);
+        ASSERT_LT(index, 16u) << row.name;
+        EXPECT_EQ(d.RegisterIndex, index);
+        for (UINT e = 0; e < row.elements; ++e)
+        {
+            // Elements come from GetConstant with the array as parent too.
+            D3DXHANDLE element = ps.table->GetConstant(h, e);
+            ASSERT_NE(nullptr, element);
+            EXPECT_EQ(index + e, ps.table->GetSamplerIndex(element));
+            EXPECT_EQ(0u, used[index + e]++) << "sampler registers overlap";
+        }
+    }
+}
+
+TEST(CompileShader, CompiledCodeGivesTheSameConstantTable)
+{
+    Compiled ps;
+    Compile(ps, kSource, "psMain", "ps_3_0");
+    ASSERT_EQ(D3D_OK, ps.result) << ps.ErrorText();
+    LPD3DXCONSTANTTABLE table = nullptr;
+    ASSERT_EQ(D3D_OK,
+              D3DXGetShaderConstantTable(static_cast<const DWORD*>(ps.code->GetBufferPointer()), &table));
+    D3DXCONSTANTTABLE_DESC desc{};
+    table->GetDesc(&desc);
+    EXPECT_EQ(4u, desc.Constants);
+    EXPECT_EQ(Describe(ps.table, "Layers").RegisterIndex, Describe(table, "Layers").RegisterIndex);
+    table->Release();
+
+    const DWORD garbage[4] = {1, 2, 3, 4};
+    EXPECT_EQ(D3DERR_INVALIDCALL, D3DXGetShaderConstantTable(garbage, &table));
+}
+
+TEST(CompileShader, ColumnMajorPackingDescribesColumns)
+{
+    Compiled vs;
+    Compile(vs, kSource, "vsMain", "vs_3_0", kMacros, 0);
+    ASSERT_EQ(D3D_OK, vs.result) << vs.ErrorText();
+    D3DXCONSTANT_DESC bones = Describe(vs.table, "Bones");
+    EXPECT_EQ(D3DXPC_MATRIX_COLUMNS, bones.Class);
+    EXPECT_EQ(4u, bones.Rows);
+    EXPECT_EQ(3u, bones.Columns);
+    EXPECT_EQ(9u, bones.RegisterCount); // three columns per element
+}
+
+TEST(CompileShader, FailuresReportTextContainingError)
+{
+    struct Case
+    {
+        const char* what;
+        const char* source;
+        const char* entry;
+        const char* profile;
+        const D3DXMACRO* macros;
+    };
+    const Case cases[] = {
+        {"syntax error", "float4 psMain() : COLOR { return float4(1, 1, 1, 1) }", "psMain", "ps_3_0",
+         kMacros},
+        {"undeclared identifier", "float4 psMain() : COLOR { return Missing; }", "psMain", "ps_3_0", kMacros},
+        {"missing entry point", kSource, "nothere", "ps_3_0", kMacros},
+        {"semantic macros undefined", kSource, "vsMain", "vs_3_0", nullptr},
+        {"unknown profile", kSource, "vsMain", "xx_9_9", kMacros},
+    };
+    for (const Case& c : cases)
+    {
+        Compiled out;
+        Compile(out, c.source, c.entry, c.profile, c.macros);
+        EXPECT_TRUE(FAILED(out.result)) << c.what;
+        EXPECT_EQ(nullptr, out.code) << c.what;
+        EXPECT_NE(std::string::npos, out.ErrorText().find("error")) << c.what << ": " << out.ErrorText();
+    }
+}
+
+TEST(CompileShader, IncludesComeFromTheIncludeHandler)
+{
+    struct Files : ID3DXInclude
+    {
+        HRESULT Open(D3DXINCLUDE_TYPE, LPCSTR name, LPCVOID, LPCVOID* data, UINT* bytes) override
+        {
+            if (std::string(name) != "common.h")
+                return E_FAIL;
+            *data = text;
+            *bytes = static_cast<UINT>(std::strlen(text));
+            ++opened;
+            return S_OK;
+        }
+        HRESULT Close(LPCVOID) override
+        {
+            ++closed;
+            return S_OK;
+        }
+        const char* text = "float4 Colour;\n";
+        int opened = 0, closed = 0;
+    } files;
+    const char* source = "#include \"common.h\"\nfloat4 psMain() : COLOR { return Colour; }\n";
+    LPD3DXBUFFER code = nullptr;
+    LPD3DXCONSTANTTABLE table = nullptr;
+    ASSERT_EQ(D3D_OK, D3DXCompileShader(source, static_cast<UINT>(std::strlen(source)), nullptr, &files,
+                                        "psMain", "ps_3_0", 0, &code, nullptr, &table));
+    EXPECT_NE(nullptr, table->GetConstantByName(nullptr, "Colour"));
+    EXPECT_EQ(1, files.opened);
+    EXPECT_EQ(1, files.closed);
+    code->Release();
+    table->Release();
+}
