@@ -25,5 +25,32 @@ struct RasterizerStateDescriptor
     }
 };
 
+// The order of the device's rasterizer-state cache: point size, second size (floats), the front face
+// value, the cull face, then the scissor flag (false first).
+inline bool operator<(const RasterizerStateDescriptor& a, const RasterizerStateDescriptor& b)
+{
+    if (a.pointSize != b.pointSize)
+        return a.pointSize < b.pointSize;
+    if (a.secondSize != b.secondSize)
+        return a.secondSize < b.secondSize;
+    if (a.frontFaceCounterClockwise != b.frontFaceCounterClockwise)
+        return a.frontFaceCounterClockwise < b.frontFaceCounterClockwise;
+    if (a.cullFace != b.cullFace)
+        return a.cullFace < b.cullFace;
+    return a.scissorTest < b.scissorTest;
+}
+
+inline bool operator==(const RasterizerStateDescriptor& a, const RasterizerStateDescriptor& b)
+{
+    return a.pointSize == b.pointSize && a.secondSize == b.secondSize &&
+           a.frontFaceCounterClockwise == b.frontFaceCounterClockwise && a.cullFace == b.cullFace &&
+           a.scissorTest == b.scissorTest;
+}
+
+inline bool operator!=(const RasterizerStateDescriptor& a, const RasterizerStateDescriptor& b)
+{
+    return !(a == b);
+}
+
 } // namespace Graphics
 } // namespace Korvan
