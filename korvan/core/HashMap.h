@@ -57,7 +57,13 @@ public:
     public:
         HashIterator(const Entry* entries, int capacity) : entries(entries), index(-1), capacity(capacity) {}
 
-        virtual Pair<K, V> GetCurrent() { return Pair<K, V>(entries[index].key, entries[index].value); }
+        // Outside the table (before the first step, after the last) a value-initialised pair.
+        virtual Pair<K, V> GetCurrent()
+        {
+            if (index < 0 || index >= capacity)
+                return Pair<K, V>();
+            return Pair<K, V>(entries[index].key, entries[index].value);
+        }
 
         virtual bool MoveNext()
         {

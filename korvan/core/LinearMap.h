@@ -22,7 +22,13 @@ public:
     public:
         explicit LinearIterator(const LinearMap* map) : map(map), index(-1) {}
 
-        virtual Pair<K, V> GetCurrent() { return Pair<K, V>(map->keys[index], map->values[index]); }
+        // Outside the entries (before the first step, after the last) a value-initialised pair.
+        virtual Pair<K, V> GetCurrent()
+        {
+            if (index < 0 || index >= map->GetCount())
+                return Pair<K, V>();
+            return Pair<K, V>(map->keys[index], map->values[index]);
+        }
 
         virtual bool MoveNext()
         {

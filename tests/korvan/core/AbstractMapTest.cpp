@@ -102,6 +102,19 @@ TYPED_TEST(AbstractMapTest, IteratorsVisitEveryEntryOnceAndThenKeepAnsweringFals
     EXPECT_FALSE(it->MoveNext());
 }
 
+TYPED_TEST(AbstractMapTest, ReadingAnIteratorBeforeItsFirstStepIsSafe)
+{
+    AbstractMap<int, String>& map = *this->map;
+    map.Add(1, String("one"));
+    Managed<Iterator<Pair<int, String>>> it = map.GetIterator();
+    // No meaning is attached to the pair; reading it must not touch memory outside the map.
+    it->GetCurrent();
+    ASSERT_TRUE(it->MoveNext());
+    EXPECT_STREQ("one", it->GetCurrent().value.GetCString());
+    EXPECT_FALSE(it->MoveNext());
+    it->GetCurrent();
+}
+
 TYPED_TEST(AbstractMapTest, ClearEmptiesTheMapForRefilling)
 {
     AbstractMap<int, String>& map = *this->map;

@@ -15,11 +15,20 @@ using namespace Korvan;
 namespace
 {
 
+// count distinct random even keys in an order of their own; seed picks the order, not the set, so that
+// lookups can walk the keys of a map in another order. An odd key (a key plus 1) is never present.
 std::vector<int> Keys(int count, unsigned seed)
 {
-    std::vector<int> keys(count);
-    for (int i = 0; i < count; i++)
-        keys[i] = i * 7919 + 13;
+    std::mt19937 random(12345);
+    std::vector<int> keys;
+    keys.reserve(count);
+    std::unordered_map<int, bool> seen;
+    while (static_cast<int>(keys.size()) < count)
+    {
+        int key = static_cast<int>(random() & 0x7ffffffeu);
+        if (seen.emplace(key, true).second)
+            keys.push_back(key);
+    }
     std::shuffle(keys.begin(), keys.end(), std::mt19937(seed));
     return keys;
 }
@@ -33,6 +42,7 @@ struct EngineHash
     static void Put(Type& map, int key, int value) { map[key] = value; }
     static bool Get(const Type& map, int key, int& value) { return map.TryGetValue(key, value); }
     static void Erase(Type& map, int key) { map.Remove(key); }
+    static void Clear(Type& map) { map.Clear(); }
 };
 
 struct StandardHash
@@ -50,6 +60,7 @@ struct StandardHash
         return true;
     }
     static void Erase(Type& map, int key) { map.erase(key); }
+    static void Clear(Type& map) { map.clear(); }
 };
 
 struct EngineOrdered
@@ -60,6 +71,7 @@ struct EngineOrdered
     static void Put(Type& map, int key, int value) { map[key] = value; }
     static bool Get(const Type& map, int key, int& value) { return map.TryGetValue(key, value); }
     static void Erase(Type& map, int key) { map.Remove(key); }
+    static void Clear(Type& map) { map.Clear(); }
 };
 
 struct StandardOrdered
@@ -77,6 +89,7 @@ struct StandardOrdered
         return true;
     }
     static void Erase(Type& map, int key) { map.erase(key); }
+    static void Clear(Type& map) { map.clear(); }
 };
 
 // Builds a map of n shuffled keys from empty, growth included.
@@ -92,6 +105,25 @@ template <typename M> void Insert(benchmark::State& state)
         M::Destroy(map);
     }
     state.SetItemsProcessed(state.iterations() * keys.size());
+}
+
+// Empties a map that was filled before and fills it again: the same insertions without the cost of
+// fetching fresh memory from the system, which dominates a first fill of a large table.
+template <typename M> void Refill(benchmark::State& state)
+{
+    std::vector<int> keys = Keys(static_cast<int>(state.range(0)), 6);
+    typename M::Type* map = M::Make();
+    for (int key : keys)
+        M::Put(*map, key, key);
+    for (auto _ : state)
+    {
+        M::Clear(*map);
+        for (int key : keys)
+            M::Put(*map, key, key);
+        benchmark::DoNotOptimize(map);
+    }
+    state.SetItemsProcessed(state.iterations() * keys.size());
+    M::Destroy(map);
 }
 
 // Looks every key up in another order, then as many absent keys.
@@ -141,6 +173,7 @@ template <typename M> void InsertRemove(benchmark::State& state)
 
 #define KORVAN_MAP_BENCHMARKS(M)                                                                             \
     BENCHMARK_TEMPLATE(Insert, M)->Arg(1000)->Arg(100000);                                                   \
+    BENCHMARK_TEMPLATE(Refill, M)->Arg(1000)->Arg(100000);                                                   \
     BENCHMARK_TEMPLATE(Lookup, M)->Arg(1000)->Arg(100000);                                                   \
     BENCHMARK_TEMPLATE(InsertRemove, M)->Arg(1000)->Arg(100000);
 
