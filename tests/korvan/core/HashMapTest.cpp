@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <random>
 #include <vector>
 
 using namespace Korvan;
@@ -270,4 +273,64 @@ TEST(HashMapTest, CapacitiesOutsideTheTableRangeAreRefused)
         smallest[key] = key;
     EXPECT_EQ(10, smallest.GetCount());
     EXPECT_EQ(5, smallest[5]);
+}
+
+TEST(HashMapTest, RandomOperationsMatchTheStandardMap)
+{
+    std::mt19937 random(8150);
+    for (int keyRange : {48, 300, 5000})
+    {
+        SCOPED_TRACE(keyRange);
+        HashMap<int, int> map(6);
+        std::map<int, int> model;
+        int mostEntries = 0;
+        for (int step = 0; step < 6000; step++)
+        {
+            int key = static_cast<int>(random() % keyRange) * 64 + 5;
+            int value = static_cast<int>(random());
+            bool present = model.count(key) != 0;
+            switch (random() % 4)
+            {
+            case 0:
+                map[key] = value;
+                model[key] = value;
+                break;
+            case 1:
+                if (present)
+                    EXPECT_THROW(map.Add(key, value), Exception);
+                else
+                {
+                    map.Add(key, value);
+                    model[key] = value;
+                }
+                break;
+            default:
+                if (present)
+                {
+                    map.Remove(key);
+                    model.erase(key);
+                }
+                else
+                    EXPECT_THROW(map.Remove(key), Exception);
+                break;
+            }
+            ASSERT_EQ(static_cast<int>(model.size()), map.GetCount());
+            mostEntries = std::max(mostEntries, map.GetCount());
+            int found = 0;
+            int probe = static_cast<int>(random() % keyRange) * 64 + 5;
+            ASSERT_EQ(model.count(probe) != 0, map.TryGetValue(probe, found));
+            if (model.count(probe) != 0)
+            {
+                ASSERT_EQ(model[probe], found);
+            }
+        }
+        // Live entries alone decide the size, however many removals there were.
+        EXPECT_LE(map.GetCount(), (map.GetCapacity() / 8) * 5 + 1);
+        EXPECT_LE(map.GetCapacity(), std::max(64, 8 * mostEntries));
+        std::map<int, int> visited;
+        Managed<Iterator<Pair<int, int>>> it = map.GetIterator();
+        while (it->MoveNext())
+            visited[it->GetCurrent().key] = it->GetCurrent().value;
+        EXPECT_EQ(model, visited);
+    }
 }
