@@ -14,6 +14,8 @@ public:
     void AddRef();
     // Deletes the object through its virtual destructor when the last reference goes.
     void Release();
+    // The references held right now; the resource cache reads it to see which assets only it holds.
+    int GetReferenceCount() const { return referenceCount; }
 
 private:
     int referenceCount;

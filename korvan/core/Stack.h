@@ -21,6 +21,11 @@ public:
     T& Peek() { return items.GetLast(); }
     const T& Peek() const { return items.GetLast(); }
     bool IsEmpty() const { return items.GetCount() == 0; }
+    // The depth, and the elements by index from the bottom (0) up: the resource proxy's services read
+    // the parameters of every load in progress this way.
+    int GetCount() const { return items.GetCount(); }
+    T& operator[](int index) { return items[index]; }
+    const T& operator[](int index) const { return items[index]; }
 
     void SetTop(T value)
     {
