@@ -1,0 +1,37 @@
+// The native folder tree under a root folder.
+#pragma once
+
+#include "korvan/core/String.h"
+#include "korvan/io/FileSystem.h"
+
+namespace Korvan
+{
+namespace IO
+{
+
+class NativeFileSystem : public FileSystem
+{
+public:
+    // A new native file system over the folder root ("" leaves paths as they are).
+    static FileSystem* Create(String root);
+
+    virtual ~NativeFileSystem();
+
+    // Opens root + path; paths that would leave the root are refused.
+    virtual Stream* OpenFile(String path, FileMode mode);
+    virtual void DeleteFile(String path);
+    virtual void MoveFile(String from, String to);
+    virtual void CreateDirectory(String path);
+    virtual void DeleteDirectory(String path);
+    virtual void MoveDirectory(String from, String to);
+
+protected:
+    // Stores the root with a '/' appended unless it is empty or ends with one.
+    explicit NativeFileSystem(String root);
+
+    // Empty, or ending with '/'.
+    String root;
+};
+
+} // namespace IO
+} // namespace Korvan
