@@ -72,4 +72,8 @@ public:
 private:
     T* object_;
 };
+
+// Gives up every mutex the calling thread still owns, for the next waiter to take as abandoned. A thread
+// calls it when its function returns, before anyone can see it ended.
+void AbandonOwnedMutexes();
 } // namespace compat

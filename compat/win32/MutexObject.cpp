@@ -113,6 +113,14 @@ OwnedMutexes::~OwnedMutexes()
 }
 } // namespace
 
+void compat::AbandonOwnedMutexes()
+{
+    std::vector<MutexObject*> mutexes;
+    mutexes.swap(ownedMutexes.mutexes);
+    for (MutexObject* mutex : mutexes)
+        mutex->Abandon();
+}
+
 HANDLE WINAPI CreateMutexA(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCSTR name)
 {
     if (name)

@@ -35,6 +35,8 @@ public:
             state_ = State::Running;
         }
         const DWORD code = function_(parameter_);
+        // Mutexes still held are abandoned before the end is visible, as a wait on the thread promises.
+        compat::AbandonOwnedMutexes();
         {
             std::lock_guard<std::mutex> guard(lock_);
             state_ = State::Ended;
