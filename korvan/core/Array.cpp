@@ -1,11 +1,21 @@
-// Instantiations of the array for the core's own element types; compiling every member here catches
-// template errors before any user does.
+// The array's failures, and its instantiations for the core's own element types: compiling every
+// member here catches template errors before any user does.
 #include "korvan/core/Array.h"
 
 #include "korvan/core/String.h"
 
 namespace Korvan
 {
+
+void ThrowArrayEmpty()
+{
+    throw Exception("The array doesn't contain any elements");
+}
+
+void ThrowArrayValueMissing()
+{
+    throw Exception("The Array doesn't contain the given value");
+}
 
 template class Array<bool>;
 template class Array<char>;

@@ -5,10 +5,15 @@
 #include "korvan/core/Exception.h"
 #include "korvan/core/Object.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Korvan
 {
+
+// The two failures of arrays, thrown out of line so that the element operations stay small.
+[[noreturn]] void ThrowArrayEmpty();
+[[noreturn]] void ThrowArrayValueMissing();
 
 template <class T> class Array : public Object
 {
@@ -40,36 +45,43 @@ public:
         if (n <= 0 || capacity >= n)
             return;
         T* block = new T[n];
+        // Locals, so that stores into an int block cannot be taken for writes to the count.
+        T* old = items;
+        const int used = count;
         try
         {
-            // Moving hands owning handles over; for every other element type it is the plain assignment.
-            for (int i = 0; i < count; ++i)
-                block[i] = std::move(items[i]);
+            // Element-wise move assignment in increasing order (a block copy for plain types); moving
+            // hands owning handles over, for every other element type it is the plain assignment.
+            std::move(old, old + used, block);
         }
         catch (...)
         {
             delete[] block;
             throw;
         }
-        delete[] items;
+        delete[] old;
         items = block;
         capacity = n;
     }
 
     int Add(T value)
     {
-        if (count == capacity)
-            Reserve(count * 2 + 10);
-        items[count] = std::move(value);
-        return count++;
+        const int index = count;
+        if (index == capacity)
+            Reserve(index * 2 + 10);
+        items[index] = std::move(value);
+        count = index + 1;
+        return index;
     }
 
     int AddEmpty()
     {
-        if (count == capacity)
-            Reserve(count * 2 + 10);
-        items[count] = T();
-        return count++;
+        const int index = count;
+        if (index == capacity)
+            Reserve(index * 2 + 10);
+        items[index] = T();
+        count = index + 1;
+        return index;
     }
 
     void SetCount(int n)
@@ -89,18 +101,22 @@ public:
 
     int IndexOf(T value) const
     {
-        for (int i = 0; i < count; ++i)
-            if (items[i] == value)
+        const T* block = items;
+        const int used = count;
+        for (int i = 0; i < used; ++i)
+            if (block[i] == value)
                 return i;
         return -1;
     }
 
     T RemoveAt(int index)
     {
-        T removed = std::move(items[index]);
-        for (int i = index; i < count - 1; ++i)
-            items[i] = std::move(items[i + 1]);
-        --count;
+        T* block = items;
+        const int used = count;
+        T removed = std::move(block[index]);
+        // Assignment down one place in increasing order (a block move for plain types).
+        std::move(block + index + 1, block + used, block + index);
+        count = used - 1;
         return removed;
     }
 
@@ -108,16 +124,17 @@ public:
     {
         int index = IndexOf(std::move(value));
         if (index == -1)
-            throw Exception("The Array doesn't contain the given value");
+            ThrowArrayValueMissing();
         return RemoveAt(index);
     }
 
     T Pop()
     {
-        if (count <= 0)
-            throw Exception("The array doesn't contain any elements");
-        --count;
-        return std::move(items[count]);
+        const int index = count - 1;
+        if (index < 0)
+            ThrowArrayEmpty();
+        count = index;
+        return std::move(items[index]);
     }
 
     void Swap(int i, int j)

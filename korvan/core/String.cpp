@@ -218,8 +218,17 @@ String::Storage* String::NewStorage(int length)
     return s;
 }
 
+namespace
+{
+char emptyText[1] = {0};
+}
+
+String::Storage String::emptyStorage = {0, 1, emptyText, 0};
+
 void String::ReleaseStorage(Storage* s)
 {
+    if (s == &emptyStorage)
+        return;
     if (--s->referenceCount == 0)
     {
         if (s->text != reinterpret_cast<char*>(s + 1))
@@ -229,8 +238,6 @@ void String::ReleaseStorage(Storage* s)
 }
 
 String::String(Storage* adopted) : storage(adopted) {}
-
-String::String() : storage(NewStorage(0)) {}
 
 String::String(const char* text)
 {
@@ -243,11 +250,6 @@ String::String(const char* text, int length) : storage(NewStorage(length))
 {
     if (length > 0)
         std::memcpy(storage->text, text, size_t(length));
-}
-
-String::String(const String& other) : Object(other), storage(other.storage)
-{
-    ++storage->referenceCount;
 }
 
 String::String(int value)
@@ -299,7 +301,8 @@ String String::operator=(const String& other)
 {
     if (storage != other.storage)
     {
-        ++other.storage->referenceCount;
+        if (other.storage != &emptyStorage)
+            ++other.storage->referenceCount;
         ReleaseStorage(storage);
         storage = other.storage;
     }
@@ -345,7 +348,7 @@ char* String::CopyCString() const
 
 void String::SetChar(int index, char c)
 {
-    if (storage->referenceCount > 1)
+    if (storage->referenceCount > 1 || storage == &emptyStorage)
     {
         Storage* own = NewStorage(storage->length);
         std::memcpy(own->text, storage->text, size_t(storage->length));
@@ -630,12 +633,22 @@ int String::GetHash() const
 {
     if (storage->hash == -1)
     {
-        // Unsigned arithmetic gives the wrap-around of 32-bit signed sums without overflow.
-        uint32_t hash = 0;
+        // Unsigned arithmetic gives the wrap-around of 32-bit signed sums without overflow; four
+        // partial sums let the multiplications of neighbouring bytes run side by side.
         const signed char* text = reinterpret_cast<const signed char*>(storage->text);
-        for (int i = 0; i < storage->length; ++i)
-            hash += uint32_t(int32_t(text[i])) * uint32_t(i + 1);
-        storage->hash = int32_t(hash);
+        const int length = storage->length;
+        uint32_t h0 = 0, h1 = 0, h2 = 0, h3 = 0;
+        int i = 0;
+        for (; i + 4 <= length; i += 4)
+        {
+            h0 += uint32_t(int32_t(text[i])) * uint32_t(i + 1);
+            h1 += uint32_t(int32_t(text[i + 1])) * uint32_t(i + 2);
+            h2 += uint32_t(int32_t(text[i + 2])) * uint32_t(i + 3);
+            h3 += uint32_t(int32_t(text[i + 3])) * uint32_t(i + 4);
+        }
+        for (; i < length; ++i)
+            h0 += uint32_t(int32_t(text[i])) * uint32_t(i + 1);
+        storage->hash = int32_t(h0 + h1 + h2 + h3);
     }
     return storage->hash;
 }

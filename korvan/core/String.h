@@ -22,10 +22,14 @@ public:
         int length;
     };
 
-    String();
+    String() : storage(&emptyStorage) {}
     String(const char* text);
     String(const char* text, int length);
-    String(const String& other);
+    String(const String& other) : Object(other), storage(other.storage)
+    {
+        if (storage != &emptyStorage)
+            ++storage->referenceCount;
+    }
     explicit String(int value);
     explicit String(float value);
     explicit String(double value);
@@ -95,6 +99,10 @@ private:
     static Storage* NewStorage(int length);
     static void ReleaseStorage(Storage* storage);
     explicit String(Storage* adopted);
+
+    // Default-constructed strings share one static empty text whose count and hash are never written,
+    // so the slots of a new array of strings cost no allocation and the text is safe on every thread.
+    static Storage emptyStorage;
 
     Storage* storage;
 };

@@ -73,9 +73,17 @@ private:
     int* destroyed;
 };
 
+template <class T> std::vector<T> Copy(Array<T>& array)
+{
+    std::vector<T> copy;
+    for (int i = 0; i < array.GetCount(); ++i)
+        copy.push_back(array[i]);
+    return copy;
+}
+
 std::vector<int> Contents(Array<int>& array)
 {
-    return std::vector<int>(array.GetData(), array.GetData() + array.GetCount());
+    return Copy(array);
 }
 
 } // namespace
@@ -280,9 +288,9 @@ TEST(ArrayTest, SortsKeysOfEverySizeAndOrder)
                                         : int(random());
                 keys.Add(Key{time, i});
             }
-            std::vector<Key> before(keys.GetData(), keys.GetData() + n);
+            std::vector<Key> before = Copy(keys);
             keys.Sort();
-            std::vector<Key> after(keys.GetData(), keys.GetData() + n);
+            std::vector<Key> after = Copy(keys);
             EXPECT_TRUE(std::is_sorted(after.begin(), after.end())) << n << " keys, order " << order;
             // Nothing lost or duplicated: every original value is present once.
             std::vector<int> values;

@@ -497,6 +497,16 @@ TEST(StringTest, Hash)
     EXPECT_EQ(String("ab").GetHash(10), 3);
     EXPECT_EQ(String(high).GetHash(10), -6);
 
+    // Every length, so each byte position is weighted by its place whatever the text's length.
+    const char mixed[] = "aZ\x80\xff 9~\x01q\xc8mn0";
+    for (int length = 0; length <= 13; ++length)
+    {
+        int expected = 0;
+        for (int i = 0; i < length; ++i)
+            expected += static_cast<signed char>(mixed[i]) * (i + 1);
+        EXPECT_EQ(String(mixed, length).GetHash(), expected) << length;
+    }
+
     // Long texts wrap in 32 bits without trapping.
     std::string many(100000, char(0x7f));
     int64_t sum = 0;
