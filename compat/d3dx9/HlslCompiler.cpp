@@ -269,7 +269,7 @@ bool Reflect(GlslWriter& writer, ShaderCode& out, std::string& log)
         const spirv_cross::SPIRType& type = writer.get_type(r.type_id);
         ShaderConstant c;
         c.name = writer.get_name(r.id);
-        c.glslName = "ks_" + c.name;
+        c.glslName = std::string("ks") + stageTag + "_" + c.name;
         writer.set_name(r.id, c.glslName);
         writer.unset_decoration(r.id, spv::DecorationBinding);
         writer.unset_decoration(r.id, spv::DecorationDescriptorSet);

@@ -1,0 +1,1000 @@
+// The Direct3D 9 device.
+#include "compat/d3d9/Device9.h"
+
+#include "compat/d3d9/Conversions.h"
+#include "compat/d3d9/CubeTexture9.h"
+#include "compat/d3d9/Direct3D9.h"
+#include "compat/d3d9/FormatTable.h"
+#include "compat/d3d9/IndexBuffer9.h"
+#include "compat/d3d9/Shader9.h"
+#include "compat/d3d9/Surface9.h"
+#include "compat/d3d9/Texture9.h"
+#include "compat/d3d9/VertexBuffer9.h"
+#include "compat/d3d9/VertexDeclaration9.h"
+#include "compat/d3d9/VolumeTexture9.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace compat
+{
+IDirect3DDevice9* DeviceInterface(Device9* device)
+{
+    return device;
+}
+void DeviceAddRef(Device9* device)
+{
+    device->AddRef();
+}
+void DeviceRelease(Device9* device)
+{
+    device->Release();
+}
+void DeviceForget(Device9* device, const void* object)
+{
+    device->Forget(object);
+}
+
+namespace
+{
+DWORD FloatBits(float f)
+{
+    DWORD d;
+    std::memcpy(&d, &f, 4);
+    return d;
+}
+
+UINT SampleCount(D3DMULTISAMPLE_TYPE type)
+{
+    return type >= D3DMULTISAMPLE_2_SAMPLES ? type : 0;
+}
+
+RECT Intersect(const RECT& a, const RECT& b)
+{
+    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+           std::min(a.bottom, b.bottom)};
+    if (r.right < r.left)
+        r.right = r.left;
+    if (r.bottom < r.top)
+        r.bottom = r.top;
+    return r;
+}
+
+bool Inside(const RECT& r, const Surface9* s)
+{
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
+           static_cast<UINT>(r.right) <= s->Width() && static_cast<UINT>(r.bottom) <= s->Height();
+}
+
+void Detach(GLenum framebuffer)
+{
+    glFramebufferRenderbuffer(framebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    glFramebufferRenderbuffer(framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+}
+} // namespace
+
+Device9* Device9::Create(Direct3D9* direct3d, SDL_Window* window, const D3DPRESENT_PARAMETERS& requested,
+                         HRESULT& result)
+{
+    D3DPRESENT_PARAMETERS p = requested;
+    int windowWidth = 0, windowHeight = 0;
+    SDL_GetWindowSize(window, &windowWidth, &windowHeight);
+    if (p.BackBufferWidth == 0)
+        p.BackBufferWidth = static_cast<UINT>(windowWidth > 0 ? windowWidth : 1);
+    if (p.BackBufferHeight == 0)
+        p.BackBufferHeight = static_cast<UINT>(windowHeight > 0 ? windowHeight : 1);
+    if (p.BackBufferFormat == D3DFMT_UNKNOWN)
+        p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    if (p.BackBufferCount == 0)
+        p.BackBufferCount = 1;
+    const FormatInfo* colour = FindFormat(p.BackBufferFormat);
+    const FormatInfo* depth = p.EnableAutoDepthStencil ? FindFormat(p.AutoDepthStencilFormat) : nullptr;
+    const UINT samples = SampleCount(p.MultiSampleType);
+    result = D3DERR_INVALIDCALL;
+    if (!colour || !colour->renderTarget || (p.EnableAutoDepthStencil && (!depth || !depth->depth)) ||
+        samples > direct3d->MaxSamples() || p.BackBufferCount > 3 ||
+        (!p.Windowed && (requested.BackBufferWidth == 0 || requested.BackBufferHeight == 0)))
+        return nullptr;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context)
+    {
+        result = D3DERR_NOTAVAILABLE;
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    if (!p.Windowed)
+    {
+        SDL_SetWindowSize(window, static_cast<int>(p.BackBufferWidth), static_cast<int>(p.BackBufferHeight));
+        SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN);
+    }
+    SDL_GL_SetSwapInterval(p.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
+
+    Device9* device = new Device9();
+    device->direct3d = direct3d;
+    direct3d->AddRef();
+    device->window = window;
+    device->context = context;
+    device->parameters = p;
+    device->manager.Create();
+    HRESULT made = D3D_OK;
+    device->backBuffer = Surface9::CreateRenderbuffer(device, device, p.BackBufferWidth, p.BackBufferHeight,
+                                                      colour, samples, D3DUSAGE_RENDERTARGET, made);
+    if (device->backBuffer && samples)
+        device->resolveBuffer = Surface9::CreateRenderbuffer(
+            device, device, p.BackBufferWidth, p.BackBufferHeight, colour, 0, D3DUSAGE_RENDERTARGET, made);
+    if (SUCCEEDED(made) && depth)
+        device->autoDepthStencil =
+            Surface9::CreateRenderbuffer(device, device, p.BackBufferWidth, p.BackBufferHeight, depth,
+                                         samples, D3DUSAGE_DEPTHSTENCIL, made);
+    if (FAILED(made))
+    {
+        device->Release();
+        result = made;
+        return nullptr;
+    }
+    device->ResetStates();
+    result = D3D_OK;
+    return device;
+}
+
+Device9::~Device9()
+{
+    MakeCurrent();
+    for (Surface9* s : {backBuffer, autoDepthStencil, resolveBuffer})
+        if (s)
+            s->Destroy();
+    manager.Destroy();
+    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    direct3d->Release();
+}
+
+ULONG Device9::Release()
+{
+    ULONG left = --references;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+void Device9::MakeCurrent()
+{
+    if (SDL_GL_GetCurrentContext() != context)
+        SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
+}
+
+void Device9::ResetStates()
+{
+    DWORD* rs = state.renderStates;
+    rs[D3DRS_ZENABLE] = autoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
+    rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
+    rs[D3DRS_ZWRITEENABLE] = TRUE;
+    rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
+    rs[D3DRS_CULLMODE] = D3DCULL_CCW;
+    rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
+    rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_DITHERENABLE] = FALSE;
+    rs[D3DRS_ALPHABLENDENABLE] = FALSE;
+    rs[D3DRS_STENCILENABLE] = FALSE;
+    rs[D3DRS_STENCILFAIL] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILZFAIL] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
+    rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
+    rs[D3DRS_STENCILREF] = 0;
+    rs[D3DRS_STENCILMASK] = 0xFFFFFFFF;
+    rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFF;
+    rs[D3DRS_POINTSIZE] = FloatBits(1.0f);
+    rs[D3DRS_MULTISAMPLEANTIALIAS] = TRUE;
+    rs[D3DRS_COLORWRITEENABLE] = 0xF;
+    rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
+    rs[D3DRS_SCISSORTESTENABLE] = FALSE;
+    rs[D3DRS_SLOPESCALEDEPTHBIAS] = 0;
+    rs[D3DRS_DEPTHBIAS] = 0;
+    rs[D3DRS_SEPARATEALPHABLENDENABLE] = FALSE;
+    rs[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
+    rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
+    rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
+    for (bool& d : state.renderStateDirty)
+        d = true;
+    state.renderStatesDirty = true;
+    for (DWORD* ss : state.samplerStates)
+    {
+        ss[D3DSAMP_ADDRESSU] = ss[D3DSAMP_ADDRESSV] = ss[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
+        ss[D3DSAMP_BORDERCOLOR] = 0;
+        ss[D3DSAMP_MAGFILTER] = ss[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
+        ss[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
+        ss[D3DSAMP_MIPMAPLODBIAS] = 0;
+        ss[D3DSAMP_MAXMIPLEVEL] = 0;
+        ss[D3DSAMP_MAXANISOTROPY] = 1;
+    }
+    state.samplersDirty = (1u << kSamplerUnits) - 1;
+    state.renderTargets[0] = backBuffer;
+    state.depthStencil = autoDepthStencil;
+    state.targetsDirty = true;
+    SetFullViewport(backBuffer);
+}
+
+void Device9::SetFullViewport(const Surface9* target)
+{
+    state.viewport = {0, 0, target->Width(), target->Height(), 0.0f, 1.0f};
+    state.scissor = {0, 0, static_cast<LONG>(target->Width()), static_cast<LONG>(target->Height())};
+    state.viewportDirty = true;
+}
+
+void Device9::Forget(const void* object)
+{
+    for (IDirect3DBaseTexture9*& t : state.textures)
+        if (t == object)
+            t = nullptr;
+    for (UINT i = 0; i < kMaxRenderTargets; ++i)
+        if (state.renderTargets[i] == object)
+        {
+            // A destroyed target 0 leaves the back buffer bound, as target 0 can never be empty.
+            state.renderTargets[i] = i == 0 ? backBuffer : nullptr;
+            state.targetsDirty = true;
+        }
+    if (state.depthStencil == object)
+    {
+        state.depthStencil = nullptr;
+        state.targetsDirty = true;
+    }
+    for (DeviceState::Stream& s : state.streams)
+        if (s.buffer == object)
+        {
+            s.buffer = nullptr;
+            state.inputDirty = true;
+        }
+    if (state.indices == object)
+        state.indices = nullptr, state.inputDirty = true;
+    if (state.declaration == object)
+        state.declaration = nullptr, state.inputDirty = true;
+    if (state.vertexShader == object)
+        state.vertexShader = nullptr;
+    if (state.pixelShader == object)
+        state.pixelShader = nullptr;
+    manager.ForgetShader(object);
+}
+
+HRESULT Device9::GetDirect3D(IDirect3D9** out)
+{
+    if (!out)
+        return D3DERR_INVALIDCALL;
+    direct3d->AddRef();
+    *out = direct3d;
+    return D3D_OK;
+}
+
+HRESULT Device9::GetDeviceCaps(D3DCAPS9* caps)
+{
+    if (!caps)
+        return D3DERR_INVALIDCALL;
+    direct3d->FillCaps(*caps);
+    return D3D_OK;
+}
+
+HRESULT Device9::BeginScene()
+{
+    if (inScene)
+        return D3DERR_INVALIDCALL;
+    inScene = true;
+    return D3D_OK;
+}
+
+HRESULT Device9::EndScene()
+{
+    if (!inScene)
+        return D3DERR_INVALIDCALL;
+    inScene = false;
+    glFlush();
+    return D3D_OK;
+}
+
+HRESULT Device9::Present(const RECT*, const RECT*, HWND, const void*)
+{
+    MakeCurrent();
+    Surface9* source = backBuffer;
+    const GLint w = static_cast<GLint>(backBuffer->Width()), h = static_cast<GLint>(backBuffer->Height());
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    manager.Invalidate(D3DRS_SCISSORTESTENABLE);
+    manager.Invalidate(D3DRS_COLORWRITEENABLE);
+    if (resolveBuffer)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, manager.BlitReadFramebuffer());
+        Detach(GL_READ_FRAMEBUFFER);
+        backBuffer->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, manager.BlitDrawFramebuffer());
+        Detach(GL_DRAW_FRAMEBUFFER);
+        resolveBuffer->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = resolveBuffer;
+    }
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(window, &dw, &dh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, manager.BlitReadFramebuffer());
+    Detach(GL_READ_FRAMEBUFFER);
+    source->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+    glReadBuffer(GL_COLOR_ATTACHMENT0);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    // Surfaces hold row 0 at the top; the window's row 0 is at the bottom.
+    glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
+                      (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
+    SDL_GL_SwapWindow(window);
+    return D3D_OK;
+}
+
+HRESULT Device9::Clear(DWORD count, const void* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
+{
+    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !state.depthStencil)
+        return D3DERR_INVALIDCALL;
+    if ((flags & D3DCLEAR_STENCIL) && !state.depthStencil->Format()->stencil)
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    manager.ApplyTargets();
+    GLbitfield bits = 0;
+    if (flags & D3DCLEAR_TARGET)
+    {
+        bits |= GL_COLOR_BUFFER_BIT;
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glClearColor(((color >> 16) & 0xff) / 255.0f, ((color >> 8) & 0xff) / 255.0f, (color & 0xff) / 255.0f,
+                     ((color >> 24) & 0xff) / 255.0f);
+        manager.Invalidate(D3DRS_COLORWRITEENABLE);
+    }
+    if (flags & D3DCLEAR_ZBUFFER)
+    {
+        bits |= GL_DEPTH_BUFFER_BIT;
+        glDepthMask(GL_TRUE);
+        glClearDepth(z);
+        manager.Invalidate(D3DRS_ZWRITEENABLE);
+    }
+    if (flags & D3DCLEAR_STENCIL)
+    {
+        bits |= GL_STENCIL_BUFFER_BIT;
+        glStencilMask(0xFFFFFFFF);
+        glClearStencil(static_cast<GLint>(stencil));
+        manager.Invalidate(D3DRS_STENCILWRITEMASK);
+    }
+    if (!bits)
+        return D3D_OK;
+    // Direct3D clears the viewport (within the scissor rectangle when the test is on), and within that
+    // the rectangles given.
+    const D3DVIEWPORT9& v = state.viewport;
+    RECT area{static_cast<LONG>(v.X), static_cast<LONG>(v.Y), static_cast<LONG>(v.X + v.Width),
+              static_cast<LONG>(v.Y + v.Height)};
+    if (state.renderStates[D3DRS_SCISSORTESTENABLE])
+        area = Intersect(area, state.scissor);
+    glEnable(GL_SCISSOR_TEST);
+    manager.Invalidate(D3DRS_SCISSORTESTENABLE);
+    const RECT* list = static_cast<const RECT*>(rects);
+    const DWORD n = list && count ? count : 1;
+    for (DWORD i = 0; i < n; ++i)
+    {
+        RECT r = list && count ? Intersect(area, list[i]) : area;
+        glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
+        glClear(bits);
+    }
+    state.viewportDirty = true; // puts the scissor rectangle back
+    if (bits & GL_COLOR_BUFFER_BIT)
+        manager.MarkTargetsWritten();
+    return D3D_OK;
+}
+
+HRESULT Device9::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface)
+{
+    if (!surface || swapChain != 0 || index >= parameters.BackBufferCount)
+        return D3DERR_INVALIDCALL;
+    backBuffer->AddRef();
+    *surface = backBuffer;
+    return D3D_OK;
+}
+
+HRESULT Device9::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D3DMULTISAMPLE_TYPE samples,
+                                    DWORD, BOOL, IDirect3DSurface9** surface, HANDLE*)
+{
+    if (!surface)
+        return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    const FormatInfo* info = FindFormat(format);
+    if (!info || !info->renderTarget || width == 0 || height == 0 ||
+        SampleCount(samples) > direct3d->MaxSamples())
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    HRESULT result;
+    *surface = Surface9::CreateRenderbuffer(this, nullptr, width, height, info, SampleCount(samples),
+                                            D3DUSAGE_RENDERTARGET, result);
+    return result;
+}
+
+HRESULT Device9::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT format,
+                                           D3DMULTISAMPLE_TYPE samples, DWORD, BOOL,
+                                           IDirect3DSurface9** surface, HANDLE*)
+{
+    if (!surface)
+        return D3DERR_INVALIDCALL;
+    *surface = nullptr;
+    const FormatInfo* info = FindFormat(format);
+    if (!info || !info->depth || width == 0 || height == 0 || SampleCount(samples) > direct3d->MaxSamples())
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    HRESULT result;
+    *surface = Surface9::CreateRenderbuffer(this, nullptr, width, height, info, SampleCount(samples),
+                                            D3DUSAGE_DEPTHSTENCIL, result);
+    return result;
+}
+
+HRESULT Device9::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
+{
+    Surface9* s = static_cast<Surface9*>(surface);
+    if (index >= kMaxRenderTargets || (index == 0 && !s) || (s && !(s->Usage() & D3DUSAGE_RENDERTARGET)))
+        return D3DERR_INVALIDCALL;
+    state.renderTargets[index] = s;
+    state.targetsDirty = true;
+    // A new target 0 resets the viewport and the scissor rectangle to its whole size.
+    if (index == 0)
+        SetFullViewport(s);
+    return D3D_OK;
+}
+
+HRESULT Device9::GetRenderTarget(DWORD index, IDirect3DSurface9** surface)
+{
+    if (!surface || index >= kMaxRenderTargets)
+        return D3DERR_INVALIDCALL;
+    *surface = state.renderTargets[index];
+    if (!*surface)
+        return D3DERR_NOTFOUND;
+    (*surface)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT Device9::SetDepthStencilSurface(IDirect3DSurface9* surface)
+{
+    Surface9* s = static_cast<Surface9*>(surface);
+    if (s && !s->Format()->depth)
+        return D3DERR_INVALIDCALL;
+    state.depthStencil = s;
+    state.targetsDirty = true;
+    return D3D_OK;
+}
+
+HRESULT Device9::GetDepthStencilSurface(IDirect3DSurface9** surface)
+{
+    if (!surface)
+        return D3DERR_INVALIDCALL;
+    *surface = state.depthStencil;
+    if (!*surface)
+        return D3DERR_NOTFOUND;
+    (*surface)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT Device9::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
+                             const RECT* destRect, D3DTEXTUREFILTERTYPE filter)
+{
+    Surface9* src = static_cast<Surface9*>(source);
+    Surface9* dst = static_cast<Surface9*>(dest);
+    if (!src || !dst || src == dst || dst->Samples() > 1)
+        return D3DERR_INVALIDCALL;
+    if (!(dst->Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) ||
+        src->Format()->depth != dst->Format()->depth)
+        return D3DERR_INVALIDCALL;
+    const RECT whole{0, 0, static_cast<LONG>(src->Width()), static_cast<LONG>(src->Height())};
+    const RECT wholeDest{0, 0, static_cast<LONG>(dst->Width()), static_cast<LONG>(dst->Height())};
+    RECT s = sourceRect ? *sourceRect : whole;
+    RECT d = destRect ? *destRect : wholeDest;
+    if (!Inside(s, src) || !Inside(d, dst))
+        return D3DERR_INVALIDCALL;
+    const bool depth = src->Format()->depth;
+    const bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
+    if (depth && !sameSize)
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    const GLbitfield bits =
+        depth ? (GL_DEPTH_BUFFER_BIT |
+                 (src->Format()->stencil && dst->Format()->stencil ? GL_STENCIL_BUFFER_BIT : 0))
+              : GL_COLOR_BUFFER_BIT;
+    const GLenum glFilter = !depth && !sameSize && filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glStencilMask(0xFFFFFFFF);
+    for (D3DRENDERSTATETYPE r :
+         {D3DRS_SCISSORTESTENABLE, D3DRS_COLORWRITEENABLE, D3DRS_ZWRITEENABLE, D3DRS_STENCILWRITEMASK})
+        manager.Invalidate(r);
+
+    auto blit = [&](const Surface9* from, const RECT& fr, const Surface9* to, const RECT& tr, GLenum f)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, manager.BlitReadFramebuffer());
+        Detach(GL_READ_FRAMEBUFFER);
+        from->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        glReadBuffer(depth ? GL_NONE : GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, manager.BlitDrawFramebuffer());
+        Detach(GL_DRAW_FRAMEBUFFER);
+        to->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
+        GLenum drawBuffer = depth ? GL_NONE : GL_COLOR_ATTACHMENT0;
+        glDrawBuffers(1, &drawBuffer);
+        glBlitFramebuffer(fr.left, fr.top, fr.right, fr.bottom, tr.left, tr.top, tr.right, tr.bottom, bits,
+                          f);
+    };
+    HRESULT result = D3D_OK;
+    if (src->Samples() > 1 && !sameSize)
+    {
+        // A multisampled source resolves at its own size first, then stretches.
+        Surface9* resolved = Surface9::CreateRenderbuffer(this, nullptr, src->Width(), src->Height(),
+                                                          src->Format(), 0, D3DUSAGE_RENDERTARGET, result);
+        if (!resolved)
+            return result;
+        blit(src, whole, resolved, whole, GL_NEAREST);
+        blit(resolved, s, dst, d, glFilter);
+        resolved->Release();
+    }
+    else
+        blit(src, s, dst, d, glFilter);
+    dst->MarkWritten();
+    return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT Device9::SetViewport(const D3DVIEWPORT9* viewport)
+{
+    if (!viewport || viewport->Width == 0 || viewport->Height == 0)
+        return D3DERR_INVALIDCALL;
+    state.viewport = *viewport;
+    state.viewportDirty = true;
+    return D3D_OK;
+}
+
+HRESULT Device9::GetViewport(D3DVIEWPORT9* viewport)
+{
+    if (!viewport)
+        return D3DERR_INVALIDCALL;
+    *viewport = state.viewport;
+    return D3D_OK;
+}
+
+HRESULT Device9::SetScissorRect(const RECT* rect)
+{
+    if (!rect || rect->right < rect->left || rect->bottom < rect->top)
+        return D3DERR_INVALIDCALL;
+    state.scissor = *rect;
+    state.viewportDirty = true;
+    return D3D_OK;
+}
+
+HRESULT Device9::GetScissorRect(RECT* rect)
+{
+    if (!rect)
+        return D3DERR_INVALIDCALL;
+    *rect = state.scissor;
+    return D3D_OK;
+}
+
+HRESULT Device9::SetRenderState(D3DRENDERSTATETYPE which, DWORD value)
+{
+    if (static_cast<UINT>(which) >= D3D_RENDERSTATE_COUNT)
+        return D3DERR_INVALIDCALL;
+    if (state.renderStates[which] != value)
+    {
+        state.renderStates[which] = value;
+        manager.Invalidate(which);
+    }
+    return D3D_OK;
+}
+
+HRESULT Device9::GetRenderState(D3DRENDERSTATETYPE which, DWORD* value)
+{
+    if (!value || static_cast<UINT>(which) >= D3D_RENDERSTATE_COUNT)
+        return D3DERR_INVALIDCALL;
+    *value = state.renderStates[which];
+    return D3D_OK;
+}
+
+HRESULT Device9::SetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD value)
+{
+    int unit = SamplerUnit(sampler);
+    if (unit < 0 || static_cast<UINT>(type) >= D3D_SAMPLERSTATE_COUNT)
+        return D3DERR_INVALIDCALL;
+    if (state.samplerStates[unit][type] != value)
+    {
+        state.samplerStates[unit][type] = value;
+        state.samplersDirty |= 1u << unit;
+    }
+    return D3D_OK;
+}
+
+HRESULT Device9::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD* value)
+{
+    int unit = SamplerUnit(sampler);
+    if (!value || unit < 0 || static_cast<UINT>(type) >= D3D_SAMPLERSTATE_COUNT)
+        return D3DERR_INVALIDCALL;
+    *value = state.samplerStates[unit][type];
+    return D3D_OK;
+}
+
+HRESULT Device9::SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture)
+{
+    int unit = SamplerUnit(sampler);
+    if (unit < 0)
+        return D3DERR_INVALIDCALL;
+    if (state.textures[unit] != texture)
+    {
+        state.textures[unit] = texture;
+        state.texturesDirty |= 1u << unit;
+    }
+    return D3D_OK;
+}
+
+HRESULT Device9::GetTexture(DWORD sampler, IDirect3DBaseTexture9** texture)
+{
+    int unit = SamplerUnit(sampler);
+    if (!texture || unit < 0)
+        return D3DERR_INVALIDCALL;
+    *texture = state.textures[unit];
+    if (*texture)
+        (*texture)->AddRef();
+    return D3D_OK;
+}
+
+namespace
+{
+// The checks every texture kind makes; null with the result when the request cannot be met.
+const FormatInfo* CheckTexture(D3DFORMAT format, DWORD usage, D3DPOOL pool, UINT width, UINT height,
+                               UINT depth, UINT limit, HRESULT& result)
+{
+    result = D3DERR_INVALIDCALL;
+    const FormatInfo* info = FindFormat(format);
+    if (!info || width == 0 || height == 0 || depth == 0 || width > limit || height > limit || depth > limit)
+        return nullptr;
+    if ((usage & D3DUSAGE_RENDERTARGET) && (!info->renderTarget || pool != D3DPOOL_DEFAULT))
+        return nullptr;
+    if ((usage & D3DUSAGE_DEPTHSTENCIL) && (!info->depth || pool != D3DPOOL_DEFAULT))
+        return nullptr;
+    result = D3D_OK;
+    return info;
+}
+
+HRESULT AllocationResult(GLenum error)
+{
+    return error == GL_NO_ERROR        ? D3D_OK
+           : error == GL_OUT_OF_MEMORY ? D3DERR_OUTOFVIDEOMEMORY
+                                       : D3DERR_INVALIDCALL;
+}
+} // namespace
+
+HRESULT Device9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
+                               D3DPOOL pool, IDirect3DTexture9** texture, HANDLE*)
+{
+    if (!texture)
+        return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    HRESULT result;
+    D3DCAPS9 caps;
+    direct3d->FillCaps(caps);
+    const FormatInfo* info =
+        CheckTexture(format, usage, pool, width, height, 1, caps.MaxTextureWidth, result);
+    if (!info)
+        return result;
+    MakeCurrent();
+    Texture9* t = new Texture9(this, width, height, levels, usage, info, pool);
+    result = AllocationResult(t->storage.Allocate());
+    if (FAILED(result))
+        t->Release();
+    else
+        *texture = t;
+    return result;
+}
+
+HRESULT Device9::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
+                                     D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** texture,
+                                     HANDLE*)
+{
+    if (!texture)
+        return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    HRESULT result;
+    D3DCAPS9 caps;
+    direct3d->FillCaps(caps);
+    const FormatInfo* info =
+        CheckTexture(format, usage, pool, width, height, depth, caps.MaxVolumeExtent, result);
+    if (!info)
+        return result;
+    if (info->compressed || info->depth || (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)))
+        return D3DERR_INVALIDCALL; // volumes are neither compressed nor rendered to here, as in Direct3D 9
+    MakeCurrent();
+    VolumeTexture9* t = new VolumeTexture9(this, width, height, depth, levels, usage, info, pool);
+    result = AllocationResult(t->storage.Allocate());
+    if (FAILED(result))
+        t->Release();
+    else
+        *texture = t;
+    return result;
+}
+
+HRESULT Device9::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                   IDirect3DCubeTexture9** texture, HANDLE*)
+{
+    if (!texture)
+        return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    HRESULT result;
+    D3DCAPS9 caps;
+    direct3d->FillCaps(caps);
+    const FormatInfo* info = CheckTexture(format, usage, pool, edge, edge, 1, caps.MaxTextureWidth, result);
+    if (!info)
+        return result;
+    MakeCurrent();
+    CubeTexture9* t = new CubeTexture9(this, edge, levels, usage, info, pool);
+    result = AllocationResult(t->storage.Allocate());
+    if (FAILED(result))
+        t->Release();
+    else
+        *texture = t;
+    return result;
+}
+
+HRESULT Device9::CreateVertexBuffer(UINT length, DWORD usage, DWORD, D3DPOOL pool,
+                                    IDirect3DVertexBuffer9** buffer, HANDLE*)
+{
+    if (!buffer || length == 0)
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    VertexBuffer9* b = new VertexBuffer9(this, length, usage, pool);
+    if (!b->storage.Valid())
+    {
+        b->Release();
+        *buffer = nullptr;
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *buffer = b;
+    return D3D_OK;
+}
+
+HRESULT Device9::CreateIndexBuffer(UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool,
+                                   IDirect3DIndexBuffer9** buffer, HANDLE*)
+{
+    if (!buffer || length == 0 || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    IndexBuffer9* b = new IndexBuffer9(this, length, usage, format, pool);
+    if (!b->storage.Valid())
+    {
+        b->Release();
+        *buffer = nullptr;
+        return D3DERR_OUTOFVIDEOMEMORY;
+    }
+    *buffer = b;
+    return D3D_OK;
+}
+
+HRESULT Device9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
+                                         IDirect3DVertexDeclaration9** declaration)
+{
+    if (!declaration)
+        return D3DERR_INVALIDCALL;
+    HRESULT result;
+    *declaration = VertexDeclaration9::Create(this, elements, result);
+    return result;
+}
+
+HRESULT Device9::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
+{
+    state.declaration = static_cast<VertexDeclaration9*>(declaration);
+    state.inputDirty = true;
+    return D3D_OK;
+}
+
+HRESULT Device9::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration)
+{
+    if (!declaration)
+        return D3DERR_INVALIDCALL;
+    *declaration = state.declaration;
+    if (*declaration)
+        (*declaration)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT Device9::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
+{
+    if (stream >= kMaxStreams)
+        return D3DERR_INVALIDCALL;
+    state.streams[stream] = {static_cast<VertexBuffer9*>(buffer), offset, stride};
+    state.inputDirty = true;
+    return D3D_OK;
+}
+
+HRESULT Device9::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offset, UINT* stride)
+{
+    if (stream >= kMaxStreams || !buffer || !offset || !stride)
+        return D3DERR_INVALIDCALL;
+    const DeviceState::Stream& s = state.streams[stream];
+    *buffer = s.buffer;
+    if (*buffer)
+        (*buffer)->AddRef();
+    *offset = s.offset;
+    *stride = s.stride;
+    return D3D_OK;
+}
+
+HRESULT Device9::SetIndices(IDirect3DIndexBuffer9* indices)
+{
+    state.indices = static_cast<IndexBuffer9*>(indices);
+    state.inputDirty = true;
+    return D3D_OK;
+}
+
+HRESULT Device9::GetIndices(IDirect3DIndexBuffer9** indices)
+{
+    if (!indices)
+        return D3DERR_INVALIDCALL;
+    *indices = state.indices;
+    if (*indices)
+        (*indices)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT Device9::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader)
+{
+    if (!shader)
+        return D3DERR_INVALIDCALL;
+    *shader = nullptr;
+    MakeCurrent();
+    VertexShader9* s = new VertexShader9(this);
+    std::string log;
+    if (!s->object.Create(function, ShaderCode::Vertex, log))
+    {
+        s->Release();
+        return D3DERR_INVALIDCALL;
+    }
+    *shader = s;
+    return D3D_OK;
+}
+
+HRESULT Device9::SetVertexShader(IDirect3DVertexShader9* shader)
+{
+    state.vertexShader = static_cast<VertexShader9*>(shader);
+    return D3D_OK;
+}
+
+HRESULT Device9::GetVertexShader(IDirect3DVertexShader9** shader)
+{
+    if (!shader)
+        return D3DERR_INVALIDCALL;
+    *shader = state.vertexShader;
+    if (*shader)
+        (*shader)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT Device9::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader)
+{
+    if (!shader)
+        return D3DERR_INVALIDCALL;
+    *shader = nullptr;
+    MakeCurrent();
+    PixelShader9* s = new PixelShader9(this);
+    std::string log;
+    if (!s->object.Create(function, ShaderCode::Pixel, log))
+    {
+        s->Release();
+        return D3DERR_INVALIDCALL;
+    }
+    *shader = s;
+    return D3D_OK;
+}
+
+HRESULT Device9::SetPixelShader(IDirect3DPixelShader9* shader)
+{
+    state.pixelShader = static_cast<PixelShader9*>(shader);
+    return D3D_OK;
+}
+
+HRESULT Device9::GetPixelShader(IDirect3DPixelShader9** shader)
+{
+    if (!shader)
+        return D3DERR_INVALIDCALL;
+    *shader = state.pixelShader;
+    if (*shader)
+        (*shader)->AddRef();
+    return D3D_OK;
+}
+
+HRESULT Device9::SetVertexShaderConstantF(UINT start, const float* data, UINT count)
+{
+    if (!data || start > kVertexConstants || count > kVertexConstants - start)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(state.vertexConstants[start], data, count * 4 * sizeof(float));
+    ++state.vertexGeneration;
+    return D3D_OK;
+}
+
+HRESULT Device9::GetVertexShaderConstantF(UINT start, float* data, UINT count)
+{
+    if (!data || start > kVertexConstants || count > kVertexConstants - start)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(data, state.vertexConstants[start], count * 4 * sizeof(float));
+    return D3D_OK;
+}
+
+// The compiler keeps integer and boolean constants in float registers, so the integer and boolean
+// register files have no reader; their setters accept what Direct3D accepts.
+HRESULT Device9::SetVertexShaderConstantI(UINT start, const int* data, UINT count)
+{
+    return data && start + count <= 16 ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT Device9::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count)
+{
+    return data && start + count <= 16 ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT Device9::SetPixelShaderConstantF(UINT start, const float* data, UINT count)
+{
+    if (!data || start > kPixelConstants || count > kPixelConstants - start)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(state.pixelConstants[start], data, count * 4 * sizeof(float));
+    ++state.pixelGeneration;
+    return D3D_OK;
+}
+
+HRESULT Device9::GetPixelShaderConstantF(UINT start, float* data, UINT count)
+{
+    if (!data || start > kPixelConstants || count > kPixelConstants - start)
+        return D3DERR_INVALIDCALL;
+    std::memcpy(data, state.pixelConstants[start], count * 4 * sizeof(float));
+    return D3D_OK;
+}
+
+HRESULT Device9::SetPixelShaderConstantI(UINT start, const int* data, UINT count)
+{
+    return data && start + count <= 16 ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT Device9::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count)
+{
+    return data && start + count <= 16 ? D3D_OK : D3DERR_INVALIDCALL;
+}
+
+HRESULT Device9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
+{
+    const GLenum mode = ConvertPrimitiveType(type);
+    if (mode == GL_NONE)
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    if (!manager.ApplyForDraw())
+        return D3DERR_INVALIDCALL;
+    if (primitiveCount == 0)
+        return D3D_OK;
+    glDrawArrays(mode, static_cast<GLint>(startVertex),
+                 static_cast<GLsizei>(VertexCount(type, primitiveCount)));
+    manager.MarkTargetsWritten();
+    return D3D_OK;
+}
+
+HRESULT Device9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT, UINT, UINT startIndex,
+                                      UINT primitiveCount)
+{
+    const GLenum mode = ConvertPrimitiveType(type);
+    if (mode == GL_NONE || !state.indices)
+        return D3DERR_INVALIDCALL;
+    const UINT count = VertexCount(type, primitiveCount);
+    const UINT size = state.indices->IndexSize();
+    if (static_cast<unsigned long long>(startIndex + count) * size > state.indices->storage.Size())
+        return D3DERR_INVALIDCALL;
+    MakeCurrent();
+    if (!manager.ApplyForDraw())
+        return D3DERR_INVALIDCALL;
+    if (count == 0)
+        return D3D_OK;
+    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), state.indices->IndexType(),
+                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * size),
+                             baseVertexIndex);
+    manager.MarkTargetsWritten();
+    return D3D_OK;
+}
+} // namespace compat

@@ -1,0 +1,186 @@
+// The Direct3D object. Creating it makes a hidden window with a GL context once, to learn what the GL
+// implementation offers.
+#include "compat/d3d9/Direct3D9.h"
+
+#include "compat/d3d9/Device9.h"
+#include "compat/win32/WindowObject.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace compat
+{
+Direct3D9* Direct3D9::Create()
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return nullptr;
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = probe ? SDL_GL_CreateContext(probe) : nullptr;
+    Direct3D9* d3d = nullptr;
+    if (context)
+    {
+        SDL_GL_MakeCurrent(probe, context);
+        if (epoxy_gl_version() >= 33 &&
+            (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")) &&
+            epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc"))
+        {
+            d3d = new Direct3D9();
+            GLint value = 0;
+            glGetIntegerv(GL_MAX_SAMPLES, &value);
+            d3d->maxSamples = static_cast<UINT>(value);
+            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+            d3d->maxTextureSize = static_cast<UINT>(value);
+            glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &value);
+            d3d->max3DTextureSize = static_cast<UINT>(value);
+            if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic"))
+            {
+                GLfloat a = 1;
+                glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &a);
+                d3d->maxAnisotropy = static_cast<UINT>(a);
+            }
+            const char* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            std::snprintf(d3d->renderer, sizeof(d3d->renderer), "OpenGL %s", name ? name : "");
+        }
+        SDL_GL_MakeCurrent(previousWindow, previousContext);
+        SDL_GL_DeleteContext(context);
+    }
+    if (probe)
+        SDL_DestroyWindow(probe);
+    if (!d3d)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return d3d;
+}
+
+Direct3D9::~Direct3D9()
+{
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+ULONG Direct3D9::Release()
+{
+    ULONG left = --references;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+HRESULT Direct3D9::GetAdapterIdentifier(UINT adapter, DWORD, D3DADAPTER_IDENTIFIER9* identifier)
+{
+    if (adapter != 0 || !identifier)
+        return D3DERR_INVALIDCALL;
+    std::memset(identifier, 0, sizeof(*identifier));
+    std::snprintf(identifier->Driver, sizeof(identifier->Driver), "korvan-gl");
+    std::snprintf(identifier->Description, sizeof(identifier->Description), "%s", renderer);
+    std::snprintf(identifier->DeviceName, sizeof(identifier->DeviceName), "\\\\.\\DISPLAY1");
+    return D3D_OK;
+}
+
+UINT Direct3D9::GetAdapterModeCount(UINT adapter, D3DFORMAT format)
+{
+    if (adapter != 0 || (format != D3DFMT_X8R8G8B8 && format != D3DFMT_A8R8G8B8))
+        return 0;
+    int n = SDL_GetNumDisplayModes(0);
+    return n > 0 ? static_cast<UINT>(n) : 0;
+}
+
+HRESULT Direct3D9::EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* out)
+{
+    if (!out || mode >= GetAdapterModeCount(adapter, format))
+        return D3DERR_INVALIDCALL;
+    SDL_DisplayMode m;
+    if (SDL_GetDisplayMode(0, static_cast<int>(mode), &m) != 0)
+        return D3DERR_INVALIDCALL;
+    *out = {static_cast<UINT>(m.w), static_cast<UINT>(m.h), static_cast<UINT>(m.refresh_rate), format};
+    return D3D_OK;
+}
+
+HRESULT Direct3D9::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
+{
+    if (adapter != 0 || !mode)
+        return D3DERR_INVALIDCALL;
+    SDL_DisplayMode m;
+    if (SDL_GetDesktopDisplayMode(0, &m) != 0)
+        return D3DERR_NOTAVAILABLE;
+    *mode = {static_cast<UINT>(m.w), static_cast<UINT>(m.h), static_cast<UINT>(m.refresh_rate),
+             D3DFMT_X8R8G8B8};
+    return D3D_OK;
+}
+
+HRESULT Direct3D9::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT, BOOL,
+                                              D3DMULTISAMPLE_TYPE samples, DWORD* qualityLevels)
+{
+    if (adapter != 0 || type != D3DDEVTYPE_HAL)
+        return D3DERR_INVALIDCALL;
+    const UINT count = samples >= D3DMULTISAMPLE_2_SAMPLES ? samples : 0;
+    if (count > maxSamples)
+        return D3DERR_NOTAVAILABLE;
+    if (qualityLevels)
+        *qualityLevels = 1;
+    return D3D_OK;
+}
+
+void Direct3D9::FillCaps(D3DCAPS9& caps) const
+{
+    std::memset(&caps, 0, sizeof(caps));
+    caps.DeviceType = D3DDEVTYPE_HAL;
+    caps.PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
+    caps.MaxTextureWidth = caps.MaxTextureHeight = maxTextureSize;
+    caps.MaxVolumeExtent = max3DTextureSize;
+    caps.MaxAnisotropy = maxAnisotropy;
+    caps.MaxPrimitiveCount = 0xFFFFFF;
+    caps.MaxVertexIndex = 0xFFFFFF;
+    caps.MaxStreams = 16;
+    caps.MaxStreamStride = 255;
+    caps.VertexShaderVersion = D3DVS_VERSION(3, 0);
+    caps.MaxVertexShaderConst = 256;
+    caps.PixelShaderVersion = D3DPS_VERSION(3, 0);
+    caps.NumSimultaneousRTs = 4;
+    caps.MaxSimultaneousTextures = 8;
+    caps.MaxPointSize = 64.0f;
+    caps.MaxVertexShader30InstructionSlots = 32768;
+    caps.MaxPixelShader30InstructionSlots = 32768;
+}
+
+HRESULT Direct3D9::GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps)
+{
+    if (adapter != 0 || !caps)
+        return D3DERR_INVALIDCALL;
+    if (type != D3DDEVTYPE_HAL)
+        return D3DERR_NOTAVAILABLE;
+    FillCaps(*caps);
+    return D3D_OK;
+}
+
+HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow, DWORD,
+                                D3DPRESENT_PARAMETERS* parameters, IDirect3DDevice9** device)
+{
+    if (!device)
+        return D3DERR_INVALIDCALL;
+    *device = nullptr;
+    if (adapter != 0 || !parameters)
+        return D3DERR_INVALIDCALL;
+    if (type != D3DDEVTYPE_HAL)
+        return D3DERR_NOTAVAILABLE; // only the GL implementation exists
+    SDL_Window* window = SdlWindowOf(parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow);
+    if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
+        return D3DERR_INVALIDCALL;
+    HRESULT result;
+    Device9* made = Device9::Create(this, window, *parameters, result);
+    if (made)
+        *device = made;
+    return result;
+}
+} // namespace compat
+
+IDirect3D9* Direct3DCreate9(UINT)
+{
+    return compat::Direct3D9::Create();
+}

@@ -1,0 +1,60 @@
+// Turns the pending state of a device into GL calls: render targets, viewport and scissor, render
+// states, samplers and textures, vertex input and the program with its constants. Only what changed
+// since the last draw is applied.
+#pragma once
+
+#include "compat/d3d9/DeviceState.h"
+
+#include <epoxy/gl.h>
+
+#include <map>
+#include <utility>
+
+namespace compat
+{
+class StateManager
+{
+public:
+    explicit StateManager(DeviceState& state) : state(state) {}
+
+    // Creates the GL objects and sets the GL state that never changes; runs with the context current.
+    void Create();
+    void Destroy();
+
+    // Binds the render targets and sets viewport and scissor; every draw, clear and blit needs them.
+    void ApplyTargets();
+    // Everything a draw needs; false when the shaders cannot make a program.
+    bool ApplyForDraw();
+    // The render states that a clear or a blit overrode are applied again at the next draw.
+    void Invalidate(D3DRENDERSTATETYPE state);
+    // Forgets the programs made with a shader that goes.
+    void ForgetShader(const void* shader);
+
+    // Framebuffers of blits, apart from the one of the render targets.
+    GLuint BlitReadFramebuffer() const { return blitRead; }
+    GLuint BlitDrawFramebuffer() const { return blitDraw; }
+    // Rendering into the bound targets makes texture levels below them stale.
+    void MarkTargetsWritten();
+
+private:
+    void ApplyRenderStates();
+    void ApplySamplers();
+    void ApplyInput();
+    bool ApplyProgram();
+    GLuint Link();
+
+    DeviceState& state;
+    GLuint drawFramebuffer = 0;
+    GLuint blitRead = 0;
+    GLuint blitDraw = 0;
+    GLuint vertexArray = 0;
+    GLuint driverBlock = 0;
+    GLuint samplers[kSamplerUnits] = {};
+    GLenum boundTargets[kSamplerUnits] = {};
+    GLuint boundTextures[kSamplerUnits] = {};
+    std::map<std::pair<const void*, const void*>, GLuint> programs;
+    GLuint currentProgram = 0;
+    float driverViewport[4] = {};
+    bool anisotropy = false;
+};
+} // namespace compat

@@ -1,0 +1,306 @@
+// Pixel read-back tests of the device: clears, a textured indexed quad through an HLSL program into the
+// back buffer and into a render-target texture, depth, culling, multisampling and cube textures.
+#include "tests/compat/d3d9/DeviceFixture.h"
+
+#include <cstring>
+
+namespace
+{
+const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+const float kWhite[4] = {1, 1, 1, 1};
+
+// A texel colour that differs at every position of an 8x8 image.
+uint32_t TexelAt(UINT x, UINT y)
+{
+    return 0xFF000000u | (x * 32u) << 16 | (y * 32u) << 8 | ((x + y) * 16u);
+}
+
+std::vector<uint32_t> Pattern(UINT width, UINT height)
+{
+    std::vector<uint32_t> texels;
+    for (UINT y = 0; y < height; ++y)
+        for (UINT x = 0; x < width; ++x)
+            texels.push_back(TexelAt(x, y));
+    return texels;
+}
+} // namespace
+
+class Draw : public DeviceFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(Program(kTexturedSource, &vs, &ps, &vsTable, &psTable));
+        device->SetVertexShader(vs);
+        device->SetPixelShader(ps);
+        SetTransform(kIdentity);
+        SetTint(kWhite);
+        BindIndices({0, 1, 2, 2, 1, 3});
+        // Linear filtering: any texel that is not exactly on its pixel blends with its neighbours.
+        device->SetSamplerState(ImageSampler(), D3DSAMP_MINFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(ImageSampler(), D3DSAMP_MAGFILTER, D3DTEXF_LINEAR);
+        device->SetSamplerState(ImageSampler(), D3DSAMP_ADDRESSU, D3DTADDRESS_CLAMP);
+        device->SetSamplerState(ImageSampler(), D3DSAMP_ADDRESSV, D3DTADDRESS_CLAMP);
+    }
+    void SetTransform(const float* m)
+    {
+        ASSERT_EQ(D3D_OK,
+                  vsTable->SetFloatArray(device, vsTable->GetConstantByName(nullptr, "Transform"), m, 16));
+    }
+    void SetTint(const float* c)
+    {
+        ASSERT_EQ(D3D_OK, psTable->SetFloatArray(device, psTable->GetConstantByName(nullptr, "Tint"), c, 4));
+    }
+    DWORD ImageSampler() { return psTable->GetSamplerIndex(psTable->GetConstantByName(nullptr, "Image")); }
+    void DrawQuad() { ASSERT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2)); }
+
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    LPD3DXCONSTANTTABLE vsTable = nullptr;
+    LPD3DXCONSTANTTABLE psTable = nullptr;
+};
+
+TEST_F(Draw, ClearFillsTheViewportAndTheRectanglesWithinIt)
+{
+    ASSERT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF336699, 1.0f, 0));
+    for (uint32_t p : ReadBackBuffer())
+        ASSERT_EQ(0xFF336699u, p);
+
+    D3DVIEWPORT9 viewport{2, 2, 4, 4, 0, 1};
+    device->SetViewport(&viewport);
+    const RECT rects[] = {{0, 0, 3, 3}, {5, 5, 8, 8}};
+    ASSERT_EQ(D3D_OK, device->Clear(2, rects, D3DCLEAR_TARGET, 0xFF00FF00, 1.0f, 0));
+    std::vector<uint32_t> pixels = ReadBackBuffer();
+    for (UINT y = 0; y < kHeight; ++y)
+        for (UINT x = 0; x < kWidth; ++x)
+        {
+            const bool inside = (x >= 2 && x < 3 && y >= 2 && y < 3) || (x >= 5 && x < 6 && y >= 5 && y < 6);
+            EXPECT_EQ(inside ? 0xFF00FF00u : 0xFF336699u, pixels[y * kWidth + x]) << x << "," << y;
+        }
+    // A depth clear needs a depth buffer.
+    device->SetDepthStencilSurface(nullptr);
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 1.0f, 0));
+}
+
+TEST_F(Draw, TexturedQuadLandsTexelForPixelTheRightWayUp)
+{
+    IDirect3DTexture9* texture = MakeTexture(kWidth, kHeight, Pattern(kWidth, kHeight));
+    device->SetTexture(ImageSampler(), texture);
+    BindVertices(FullQuad(kWidth, kHeight));
+    const float halfRed[4] = {0.5f, 1, 1, 1};
+    SetTint(halfRed);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    DrawQuad();
+    std::vector<uint32_t> pixels = ReadBackBuffer();
+    for (UINT y = 0; y < kHeight; ++y)
+        for (UINT x = 0; x < kWidth; ++x)
+        {
+            uint32_t t = TexelAt(x, y);
+            uint32_t red = (((t >> 16) & 0xFF) * 128 + 127) / 255; // the tint halves red, rounding to nearest
+            uint32_t expected = (t & 0xFF00FFFFu) | red << 16;
+            uint32_t got = pixels[y * kWidth + x];
+            EXPECT_NEAR(static_cast<int>(expected >> 16 & 0xFF), static_cast<int>(got >> 16 & 0xFF), 1)
+                << x << "," << y;
+            EXPECT_EQ(expected & 0xFF00FFFFu, got & 0xFF00FFFFu) << x << "," << y;
+        }
+}
+
+TEST_F(Draw, RenderTargetTextureKeepsItsRowsWhenSampled)
+{
+    // Render the pattern into a texture, then draw that texture into the back buffer.
+    IDirect3DTexture9* source = MakeTexture(kWidth, kHeight, Pattern(kWidth, kHeight));
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                            D3DPOOL_DEFAULT, &target, nullptr));
+    owned.push_back(target);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(D3D_OK, target->GetSurfaceLevel(0, &surface));
+    IDirect3DSurface9* back = nullptr;
+    device->GetRenderTarget(0, &back);
+
+    D3DVIEWPORT9 small{0, 0, 2, 2, 0, 1};
+    device->SetViewport(&small);
+    ASSERT_EQ(D3D_OK, device->SetRenderTarget(0, surface));
+    D3DVIEWPORT9 viewport{};
+    device->GetViewport(&viewport);
+    EXPECT_EQ(kWidth, viewport.Width); // a new target 0 resets the viewport to its size
+    EXPECT_EQ(kHeight, viewport.Height);
+
+    BindVertices(FullQuad(kWidth, kHeight));
+    device->SetTexture(ImageSampler(), source);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    DrawQuad();
+    EXPECT_EQ(Pattern(kWidth, kHeight), Read(surface));
+
+    device->SetRenderTarget(0, back);
+    device->SetTexture(ImageSampler(), target);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    DrawQuad();
+    EXPECT_EQ(Pattern(kWidth, kHeight), ReadBackBuffer());
+    // A render-target texture cannot be locked.
+    D3DLOCKED_RECT locked{};
+    EXPECT_EQ(D3DERR_INVALIDCALL, target->LockRect(0, &locked, nullptr, 0));
+    back->Release();
+    surface->Release();
+}
+
+TEST_F(Draw, NearerDepthWinsWithClipSpaceDepthFromZeroToOne)
+{
+    IDirect3DTexture9* white = MakeTexture(1, 1, {0xFFFFFFFF});
+    device->SetTexture(ImageSampler(), white);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    device->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESS);
+    struct Case
+    {
+        const char* what;
+        float firstZ, secondZ;
+        uint32_t expected; // first drawn red, second green, cleared blue
+    };
+    const Case cases[] = {
+        {"second nearer", 0.6f, 0.3f, 0xFF00FF00},
+        {"first nearer", 0.3f, 0.6f, 0xFFFF0000},
+        {"z = 0 is drawn", 0.5f, 0.0f, 0xFF00FF00},
+        {"z below 0 is clipped", 0.5f, -0.001f, 0xFFFF0000},
+        {"z above 1 is clipped", 1.001f, 1.5f, 0xFF0000FF},
+    };
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+    for (const Case& c : cases)
+    {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF0000FF, 1.0f, 0);
+        BindVertices(FullQuad(kWidth, kHeight, c.firstZ));
+        SetTint(red);
+        DrawQuad();
+        BindVertices(FullQuad(kWidth, kHeight, c.secondZ));
+        SetTint(green);
+        DrawQuad();
+        std::vector<uint32_t> pixels = ReadBackBuffer();
+        EXPECT_EQ(c.expected, pixels[3 * kWidth + 4]) << c.what;
+        EXPECT_EQ(c.expected, pixels[0]) << c.what;
+    }
+}
+
+TEST_F(Draw, CullModesFollowTheWindingOnScreen)
+{
+    IDirect3DTexture9* white = MakeTexture(1, 1, {0xFFFFFFFF});
+    device->SetTexture(ImageSampler(), white);
+    // Two triangles: the left one clockwise on screen (y down), the right one counter-clockwise.
+    const std::vector<Vertex> vertices = {
+        {-1, 1, 0.5f, 1, 0, 0},  {0, 1, 0.5f, 1, 0, 0},
+        {-1, -1, 0.5f, 1, 0, 0}, // left: top-left, top-right, bottom-left
+        {0, 1, 0.5f, 1, 0, 0},   {0, -1, 0.5f, 1, 0, 0},
+        {1, 1, 0.5f, 1, 0, 0}, // right: top-left, bottom-left, top-right
+    };
+    BindVertices(vertices);
+    struct Case
+    {
+        D3DCULL mode;
+        bool left, right;
+    };
+    const Case cases[] = {{D3DCULL_NONE, true, true}, {D3DCULL_CCW, true, false}, {D3DCULL_CW, false, true}};
+    for (const Case& c : cases)
+    {
+        device->SetRenderState(D3DRS_CULLMODE, c.mode);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+        ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 2));
+        std::vector<uint32_t> pixels = ReadBackBuffer();
+        EXPECT_EQ(c.left ? 0xFFFFFFFFu : 0u, pixels[1 * kWidth + 1] & 0xFFFFFFFFu) << "mode " << c.mode;
+        EXPECT_EQ(c.right ? 0xFFFFFFFFu : 0u, pixels[1 * kWidth + 6]) << "mode " << c.mode;
+    }
+}
+
+TEST_F(Draw, MultisampledTargetResolvesThroughStretchRect)
+{
+    DWORD quality = 0;
+    EXPECT_EQ(D3D_OK, d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE,
+                                                      D3DMULTISAMPLE_4_SAMPLES, &quality));
+    EXPECT_EQ(D3DERR_NOTAVAILABLE, d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE,
+                                                                   D3DMULTISAMPLE_16_SAMPLES, &quality));
+    IDirect3DSurface9* tooMany = nullptr;
+    EXPECT_EQ(D3DERR_INVALIDCALL,
+              device->CreateRenderTarget(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_16_SAMPLES, 0,
+                                         FALSE, &tooMany, nullptr));
+
+    IDirect3DSurface9* multisampled = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateRenderTarget(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_4_SAMPLES,
+                                                 0, FALSE, &multisampled, nullptr));
+    owned.push_back(multisampled);
+    IDirect3DSurface9* back = nullptr;
+    device->GetRenderTarget(0, &back);
+    device->SetRenderTarget(0, multisampled);
+    device->SetDepthStencilSurface(nullptr);
+    IDirect3DTexture9* white = MakeTexture(1, 1, {0xFFFFFFFF});
+    device->SetTexture(ImageSampler(), white);
+    // A triangle over the upper-left half: pixels on the diagonal are partly covered.
+    std::vector<Vertex> quad = FullQuad(kWidth, kHeight);
+    BindVertices({quad[0], quad[1], quad[2]});
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1));
+
+    IDirect3DTexture9* resolved = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                            D3DPOOL_DEFAULT, &resolved, nullptr));
+    owned.push_back(resolved);
+    IDirect3DSurface9* level = nullptr;
+    resolved->GetSurfaceLevel(0, &level);
+    ASSERT_EQ(D3D_OK, device->StretchRect(multisampled, nullptr, level, nullptr, D3DTEXF_NONE));
+    std::vector<uint32_t> pixels = Read(level);
+    EXPECT_EQ(0xFFFFFFFFu, pixels[0]);                    // fully covered
+    EXPECT_EQ(0xFF000000u, pixels[kWidth * kHeight - 1]); // not covered
+    int partial = 0;
+    for (uint32_t p : pixels)
+        partial += p != 0xFFFFFFFFu && p != 0xFF000000u;
+    EXPECT_GT(partial, 0) << "no pixel blends samples";
+    // The resolve can also stretch.
+    RECT half{0, 0, 4, 4};
+    ASSERT_EQ(D3D_OK, device->StretchRect(multisampled, nullptr, level, &half, D3DTEXF_LINEAR));
+    RECT outside{0, 0, 9, 9};
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->StretchRect(multisampled, &outside, level, nullptr, D3DTEXF_NONE));
+    level->Release();
+    device->SetRenderTarget(0, back);
+    back->Release();
+}
+
+TEST_F(Draw, CubeTextureShowsEachFaceTheRightWayUp)
+{
+    const char* source = R"(
+samplerCUBE Cube;
+float4 Direction;
+struct VsIn { float4 position : K_POSITION; };
+float4 vsMain(VsIn i) : POSITION { return i.position; }
+float4 psMain() : COLOR { return texCUBE(Cube, Direction.xyz); }
+)";
+    IDirect3DVertexShader9* cubeVs = nullptr;
+    IDirect3DPixelShader9* cubePs = nullptr;
+    LPD3DXCONSTANTTABLE table = nullptr, unused = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Program(source, &cubeVs, &cubePs, &unused, &table));
+    device->SetVertexShader(cubeVs);
+    device->SetPixelShader(cubePs);
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateCubeTexture(2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr));
+    owned.push_back(cube);
+    // Each face: its top row is the face's colour, its bottom row that colour at half strength.
+    const uint32_t colours[6] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFFFF00FF, 0xFF00FFFF};
+    for (UINT face = 0; face < 6; ++face)
+    {
+        D3DLOCKED_RECT locked{};
+        ASSERT_EQ(D3D_OK, cube->LockRect(static_cast<D3DCUBEMAP_FACES>(face), 0, &locked, nullptr, 0));
+        uint32_t half = (colours[face] >> 1) & 0x7F7F7F7F;
+        uint32_t rows[2][2] = {{colours[face], colours[face]}, {half | 0xFF000000, half | 0xFF000000}};
+        for (int y = 0; y < 2; ++y)
+            std::memcpy(static_cast<char*>(locked.pBits) + y * locked.Pitch, rows[y], 8);
+        cube->UnlockRect(static_cast<D3DCUBEMAP_FACES>(face), 0);
+    }
+    device->SetTexture(table->GetSamplerIndex(table->GetConstantByName(nullptr, "Cube")), cube);
+    BindVertices(FullQuad(kWidth, kHeight));
+    // Directions towards the upper half of each face as its image is seen (Direct3D's cube layout).
+    const float directions[6][4] = {{1, 0.5f, 0, 0},  {-1, 0.5f, 0, 0}, {0, 1, -0.5f, 0},
+                                    {0, -1, 0.5f, 0}, {0, 0.5f, 1, 0},  {0, 0.5f, -1, 0}};
+    D3DXHANDLE direction = table->GetConstantByName(nullptr, "Direction");
+    for (UINT face = 0; face < 6; ++face)
+    {
+        ASSERT_EQ(D3D_OK, table->SetFloatArray(device, direction, directions[face], 4));
+        DrawQuad();
+        EXPECT_EQ(colours[face], ReadBackBuffer()[0]) << "face " << face;
+    }
+}
