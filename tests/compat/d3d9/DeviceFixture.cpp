@@ -32,6 +32,10 @@ const D3DXMACRO kMacros[] = {{"K_POSITION", "TEXCOORD0"}, {"K_TEXCOORD0", "TEXCO
 void DeviceFixture::SetUp()
 {
     ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
+    // The GL library stays loaded for the whole run, so that the leak check can still name the driver's
+    // own allocations at exit.
+    static const bool loaded = SDL_GL_LoadLibrary(nullptr) == 0;
+    ASSERT_TRUE(loaded) << SDL_GetError();
     window = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     ASSERT_NE(nullptr, window) << SDL_GetError();
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
@@ -71,7 +75,8 @@ void DeviceFixture::TearDown()
         d3d->Release();
     if (window)
         SDL_DestroyWindow(window);
-    SDL_Quit();
+    // SDL stays initialised: quitting would unload the GL driver before the leak check can name the
+    // driver's own allocations.
 }
 
 void DeviceFixture::Program(const char* source, IDirect3DVertexShader9** vs, IDirect3DPixelShader9** ps,
