@@ -3,6 +3,7 @@
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
 #include "korvan/core/String.h"
+#include "korvan/math/Matrix4.h"
 
 #include <gtest/gtest.h>
 
@@ -381,4 +382,13 @@ TEST(ArrayTest, ArraysOfArraysAreFilledInPlace)
         String("a;b").Split(';', faces[i]);
     EXPECT_EQ(faces[5].GetCount(), 2);
     EXPECT_EQ(faces[5][1], "b");
+}
+
+TEST(ArrayTest, NewMatrixSlotsHoldTheIdentity)
+{
+    Array<Math::Matrix4> matrices;
+    matrices.SetCount(3);
+    for (int m = 0; m < 3; ++m)
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(matrices[m][i], i % 5 == 0 ? 1.0f : 0.0f) << m << ", " << i;
 }
