@@ -231,9 +231,12 @@ void Device9::SetFullViewport(const Surface9* target)
 
 void Device9::Forget(const void* object)
 {
-    for (IDirect3DBaseTexture9*& t : state.textures)
-        if (t == object)
-            t = nullptr;
+    for (UINT unit = 0; unit < kSamplerUnits; ++unit)
+        if (state.textures[unit] == object)
+        {
+            state.textures[unit] = nullptr;
+            state.texturesDirty |= 1u << unit;
+        }
     for (UINT i = 0; i < kMaxRenderTargets; ++i)
         if (state.renderTargets[i] == object)
         {

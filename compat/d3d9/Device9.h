@@ -100,6 +100,7 @@ public:
     HRESULT DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex, UINT minVertexIndex,
                                  UINT numVertices, UINT startIndex, UINT primitiveCount) override;
 
+    const D3DPRESENT_PARAMETERS& PresentParameters() const { return parameters; }
     // Unbinds an object that is being destroyed.
     void Forget(const void* object);
     // Makes this device's context current (for objects destroyed while another context is current).

@@ -175,7 +175,10 @@ HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow,
     HRESULT result;
     Device9* made = Device9::Create(this, window, *parameters, result);
     if (made)
+    {
         *device = made;
+        *parameters = made->PresentParameters(); // with the sizes and formats taken from the window
+    }
     return result;
 }
 } // namespace compat

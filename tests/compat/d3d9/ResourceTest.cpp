@@ -53,6 +53,7 @@ TEST_F(DeviceFixture, CreationRefusesWhatItCannotMake)
         EXPECT_EQ(c.expected == D3D_OK, made != nullptr) << c.what;
         if (made)
         {
+            EXPECT_EQ(kWidth, p.BackBufferWidth) << "the parameters are filled in";
             IDirect3DSurface9* back = nullptr;
             ASSERT_EQ(D3D_OK, made->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
             D3DSURFACE_DESC desc{};
