@@ -1,0 +1,59 @@
+// A read-only file system over a zip archive, read with minizip from a file path or from any engine stream.
+#pragma once
+
+#include "korvan/core/Array.h"
+#include "korvan/core/Managed.h"
+#include "korvan/core/String.h"
+#include "korvan/io/FileSystem.h"
+#include "korvan/io/Stream.h"
+
+#include <unzip.h>
+
+namespace Korvan
+{
+namespace Utils
+{
+namespace Loaders
+{
+
+class ZipFileSystem : public IO::FileSystem
+{
+public:
+    // Opens the archive file at the path; throws "Could not open Zip-archive: " + path.
+    static ZipFileSystem* Create(String path);
+    // Opens the archive held by the stream (a reference is kept); throws "Could not open Zip-archive" and
+    // leaves the stream where it was.
+    static ZipFileSystem* Create(IO::Stream* stream);
+
+    virtual ~ZipFileSystem();
+
+    // The whole entry, inflated into memory; names are compared ignoring ASCII case.
+    virtual IO::Stream* OpenFile(String path, IO::FileMode mode);
+    virtual void GetFiles(String directory, Array<IO::FileInfo*>* files);
+
+    // What the stream callbacks saw; they run inside minizip's C frames and must not throw there.
+    struct CallbackState
+    {
+        IO::Stream* stream = nullptr;
+        bool failed = false;
+        int code = 0;
+        String message;
+    };
+
+private:
+    ZipFileSystem() {}
+    ZipFileSystem(const ZipFileSystem&) = delete;
+    ZipFileSystem& operator=(const ZipFileSystem&) = delete;
+
+    // Throws, after a minizip call has returned, the exception a stream callback caught during it.
+    void RethrowCallbackFailure();
+
+    Managed<IO::Stream> source;
+    zlib_filefunc_def callbacks = {};
+    CallbackState state;
+    unzFile archive = nullptr;
+};
+
+} // namespace Loaders
+} // namespace Utils
+} // namespace Korvan
