@@ -3,13 +3,42 @@
 #pragma once
 
 #include "compat/win32/windef.h"
+#include "compat/win32/winuser.h"
+
+#include <cstdint>
+#include <string>
 
 struct SDL_Window;
 
 namespace compat
 {
-struct WindowObject;
+struct WindowObject
+{
+    HWND handle = nullptr;
+    SDL_Window* window = nullptr;
+    uint32_t sdlId = 0;
+    WNDPROC procedure = nullptr;
+    UINT classStyle = 0;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    bool destroying = false;
+};
 
 // The SDL window of a handle made by CreateWindowExA, or null for a null or destroyed handle.
 SDL_Window* SdlWindowOf(HWND window);
+
+// The live window of a handle, or null. Handles are never reused, so a stale one stays invalid.
+WindowObject* FindWindowObject(HWND window);
+// The live window with this SDL window id, or null.
+WindowObject* FindWindowObjectBySdlId(uint32_t sdlId);
+
+// The live, shown window whose client area holds the screen point, or null.
+WindowObject* FindWindowObjectAt(int x, int y);
+
+// Starts SDL's video subsystem once, with the hints the stand-in needs; false when it cannot start.
+bool StartVideo();
+
+// Records the window that the window system reports as focused (null: none of ours) as the
+// foreground and focus window.
+void SetForegroundRecord(HWND window);
 } // namespace compat
