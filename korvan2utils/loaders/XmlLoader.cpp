@@ -1,0 +1,57 @@
+// XmlLoader: TinyXML parsing of a document's bytes from the program-wide proxy.
+#include "korvan2utils/loaders/XmlLoader.h"
+
+#include "korvan/core/Buffer.h"
+#include "korvan/core/Exception.h"
+#include "korvan2utils/loaders/TiXmlDocumentWrapper.h"
+#include "korvan2utils/resources/Resource.h"
+
+#include <tinyxml.h>
+
+#include <cstring>
+
+namespace Korvan
+{
+namespace Utils
+{
+namespace Loaders
+{
+
+Xml::Document* XmlLoader::Parse(const unsigned char* data, int length)
+{
+    // The parser wants a terminated text; the buffer has no terminator of its own.
+    char* text = new char[length + 1];
+    if (length > 0)
+        std::memcpy(text, data, length);
+    text[length] = 0;
+    TiXmlDocument* document = new TiXmlDocument();
+    document->Parse(text, nullptr, TIXML_ENCODING_UNKNOWN);
+    delete[] text;
+    if (document->Error())
+    {
+        String message(document->ErrorDesc());
+        delete document;
+        throw Exception(message);
+    }
+    return new TiXmlDocumentWrapper(document);
+}
+
+Object* XmlLoader::Load(ResourceType type, String descriptor, ResourceProxy* proxy)
+{
+    Resource<Buffer, ResourceTypeBuffer> buffer(ResourceProxy::GetGlobal(), descriptor);
+    return Parse(buffer.Get()->GetData(), buffer.Get()->GetSize());
+}
+
+void XmlLoader::GetSupportedTypes(Array<ResourceType>* types)
+{
+    types->Add(ResourceTypeXmlDocument);
+}
+
+String XmlLoader::GetName()
+{
+    return String("XmlLoader");
+}
+
+} // namespace Loaders
+} // namespace Utils
+} // namespace Korvan

@@ -1,0 +1,25 @@
+// Studio::Root: the studio's top widget, whose layout element gathers those of its tool windows.
+#pragma once
+
+#include "korvan2utils/gui/Widget.h"
+
+namespace Korvan
+{
+namespace Utils
+{
+namespace Studio
+{
+
+class Root : public GUI::Widget
+{
+public:
+    Root() {}
+    virtual ~Root() {}
+
+    // A new element named "studio_root".
+    virtual Xml::Element* SaveToXml();
+};
+
+} // namespace Studio
+} // namespace Utils
+} // namespace Korvan
