@@ -1,0 +1,29 @@
+// Saving a widget tree's layout: the root's element written as a document, and a root without one refused.
+#include "korvan2utils/gui/SaveLayout.h"
+
+#include "korvan/core/Exception.h"
+#include "korvan/core/Managed.h"
+#include "korvan2utils/studio/Root.h"
+#include "tests/korvan2utils/xml/TextStream.h"
+
+#include <gtest/gtest.h>
+
+using namespace Korvan;
+using namespace Korvan::Utils;
+using KorvanTest::TextStream;
+
+TEST(SaveLayout, WritesTheRootsElementAndRefusesAWidgetWithout)
+{
+    Managed<TextStream> stream(new TextStream());
+    Managed<Studio::Root> root(new Studio::Root());
+    GUI::SaveLayout(Resource<GUI::Widget, ResourceTypeGUIWidget>(root.Get()),
+                    Resource<IO::Stream, ResourceTypeOutputStream>(stream.Get()));
+    EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<studio_root />\n", stream->text);
+
+    Managed<GUI::Widget> plain(new GUI::Widget());
+    Managed<TextStream> other(new TextStream());
+    EXPECT_THROW(GUI::SaveLayout(Resource<GUI::Widget, ResourceTypeGUIWidget>(plain.Get()),
+                                 Resource<IO::Stream, ResourceTypeOutputStream>(other.Get())),
+                 Exception);
+    EXPECT_EQ("", other->text);
+}

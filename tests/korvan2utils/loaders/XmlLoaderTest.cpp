@@ -1,0 +1,114 @@
+// The XML loader: parsed documents walked through the read-only elements, parse errors and caching.
+#include "korvan2utils/loaders/XmlLoader.h"
+
+#include "ImageFixtures.h"
+#include "korvan/core/Managed.h"
+#include "korvan/core/Map.h"
+#include "korvan2utils/resources/FileOpener.h"
+#include "korvan2utils/resources/Resource.h"
+
+#include <gtest/gtest.h>
+
+using namespace KorvanTest;
+using namespace Korvan::Utils::Loaders;
+
+namespace
+{
+
+Bytes Text(const std::string& s)
+{
+    return Bytes(s.begin(), s.end());
+}
+
+class XmlLoading : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        files = new MemoryFileSystem();
+        files->files["scene.xml"] =
+            Text("<?xml version=\"1.0\"?>\n<scene a=\"1\" b=\"two\">\n"
+                 "  <node name=\"n1\"/>\n  <!-- c -->\n  <node name=\"n2\">text</node>\n"
+                 "</scene>\n");
+        files->files["empty.xml"] = Bytes();
+        files->files["bad.xml"] = Text("<a><b></a>");
+        proxy.SetFileSystem(files);
+        for (ResourceProxy::Service* service :
+             std::initializer_list<ResourceProxy::Service*>{new FileOpener(), new XmlLoader()})
+        {
+            proxy.AddService(service);
+            service->Release();
+        }
+    }
+
+    ResourceProxy proxy;
+    MemoryFileSystem* files;
+};
+
+std::string MessageOf(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (Exception& e)
+    {
+        return e.GetMessage().GetCString();
+    }
+    return "";
+}
+
+} // namespace
+
+TEST_F(XmlLoading, WalksTheParsedTreeReadOnly)
+{
+    Resource<Xml::Document, ResourceTypeXmlDocument> document(&proxy, String("scene.xml"));
+    Xml::Element* root = document.Get()->GetRoot();
+    ASSERT_NE(nullptr, root);
+    EXPECT_STREQ("scene", root->GetName().GetCString());
+    EXPECT_EQ(nullptr, root->GetParent());
+    EXPECT_STREQ("two", root->GetAttribute(String("b")).GetCString());
+    EXPECT_STREQ("", root->GetAttribute(String("B")).GetCString());
+    EXPECT_TRUE(root->HasAttribute(String("a")));
+    EXPECT_FALSE(root->HasAttribute(String("z")));
+    Map<String, String> attributes;
+    root->GetAttributes(&attributes);
+    EXPECT_EQ(2, attributes.GetCount());
+
+    Xml::Element* first = root->GetFirstChild();
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, root->GetFirstChild());
+    EXPECT_EQ(nullptr, first->GetFirstChild());
+    EXPECT_EQ(nullptr, first->GetFirstChild());
+    Xml::Element* second = first->GetNextSibling();
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(root, second->GetParent());
+    EXPECT_STREQ("n2", second->GetAttribute(String("name")).GetCString());
+    EXPECT_STREQ("text", second->GetInnerText().GetCString());
+    EXPECT_EQ(nullptr, second->GetFirstChild());
+    EXPECT_EQ(nullptr, second->GetNextSibling());
+
+    EXPECT_EQ("Xml::Element::SetName(): Document is read-only",
+              MessageOf([&] { root->SetName(String("x")); }));
+    EXPECT_EQ("Xml::Element::SetAttribute(): Document is read-only",
+              MessageOf([&] { root->SetAttribute(String("a"), String("2")); }));
+    EXPECT_EQ("Xml::Element::SetInnerText(): Document is read-only",
+              MessageOf([&] { root->SetInnerText(String("x")); }));
+    EXPECT_STREQ("scene", root->GetName().GetCString());
+
+    Resource<Xml::Document, ResourceTypeXmlDocument> again(&proxy, String("scene.xml"));
+    EXPECT_EQ(document.Get(), again.Get());
+}
+
+TEST_F(XmlLoading, ParseErrorsCarryTheParsersDescription)
+{
+    std::string empty =
+        MessageOf([&] { Resource<Xml::Document, ResourceTypeXmlDocument> d(&proxy, String("empty.xml")); });
+    EXPECT_NE(std::string::npos, empty.find("XmlLoader: Error document empty.")) << empty;
+    std::string bad =
+        MessageOf([&] { Resource<Xml::Document, ResourceTypeXmlDocument> d(&proxy, String("bad.xml")); });
+    EXPECT_NE(std::string::npos, bad.find("XmlLoader: ")) << bad;
+    const unsigned char nothing = 0;
+    EXPECT_EQ("Error document empty.",
+              MessageOf([&] { Managed<Xml::Document> d(XmlLoader::Parse(&nothing, 0)); }));
+}
