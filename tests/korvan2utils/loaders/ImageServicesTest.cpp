@@ -25,6 +25,7 @@ protected:
     {
         files = new MemoryFileSystem();
         proxy.SetFileSystem(files);
+        files->Release(); // the proxy holds its own reference
         for (ResourceProxy::Service* service : std::initializer_list<ResourceProxy::Service*>{
                  new FileOpener(), new JPEGLoader(), new PNGLoader(), new TGALoader(), new HDRLoader()})
         {

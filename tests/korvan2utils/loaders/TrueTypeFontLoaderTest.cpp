@@ -36,6 +36,7 @@ protected:
         files->files["broken.ttf"] = Bytes(4096, 'x');
         ASSERT_FALSE(files->files["sans.ttf"].empty());
         proxy.SetFileSystem(files);
+        files->Release(); // the proxy holds its own reference
         for (ResourceProxy::Service* service :
              std::initializer_list<ResourceProxy::Service*>{new FileOpener(), new TrueTypeFontLoader()})
         {

@@ -33,6 +33,7 @@ protected:
         files->files["empty.xml"] = Bytes();
         files->files["bad.xml"] = Text("<a><b></a>");
         proxy.SetFileSystem(files);
+        files->Release(); // the proxy holds its own reference
         for (ResourceProxy::Service* service :
              std::initializer_list<ResourceProxy::Service*>{new FileOpener(), new XmlLoader()})
         {
