@@ -841,21 +841,30 @@ HRESULT Device9::GetIndices(IDirect3DIndexBuffer9** indices)
     return D3D_OK;
 }
 
+namespace
+{
+// Compiles a new shader object's code and hands the object out only when the code was accepted.
+template <class Shader, class Interface>
+HRESULT HandOutShader(Shader* created, const DWORD* function, ShaderCode::Stage stage, Interface** shader)
+{
+    std::string log;
+    if (!created->object.Create(function, stage, log))
+    {
+        created->Release();
+        return D3DERR_INVALIDCALL;
+    }
+    *shader = created;
+    return D3D_OK;
+}
+} // namespace
+
 HRESULT Device9::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader)
 {
     if (!shader)
         return D3DERR_INVALIDCALL;
     *shader = nullptr;
     MakeCurrent();
-    VertexShader9* s = new VertexShader9(this);
-    std::string log;
-    if (!s->object.Create(function, ShaderCode::Vertex, log))
-    {
-        s->Release();
-        return D3DERR_INVALIDCALL;
-    }
-    *shader = s;
-    return D3D_OK;
+    return HandOutShader(new VertexShader9(this), function, ShaderCode::Vertex, shader);
 }
 
 HRESULT Device9::SetVertexShader(IDirect3DVertexShader9* shader)
@@ -880,15 +889,7 @@ HRESULT Device9::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9*
         return D3DERR_INVALIDCALL;
     *shader = nullptr;
     MakeCurrent();
-    PixelShader9* s = new PixelShader9(this);
-    std::string log;
-    if (!s->object.Create(function, ShaderCode::Pixel, log))
-    {
-        s->Release();
-        return D3DERR_INVALIDCALL;
-    }
-    *shader = s;
-    return D3D_OK;
+    return HandOutShader(new PixelShader9(this), function, ShaderCode::Pixel, shader);
 }
 
 HRESULT Device9::SetPixelShader(IDirect3DPixelShader9* shader)
