@@ -4,6 +4,7 @@
 
 #include "compat/d3d9/Surface9.h"
 #include "compat/d3dx9/d3dx9.h"
+#include "tests/compat/d3d9/TestWindow.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -45,7 +46,7 @@ protected:
     // The vertices of a quad over the whole viewport of the given size, shifted by Direct3D's half pixel.
     static std::vector<Vertex> FullQuad(UINT width, UINT height, float z = 0.5f);
 
-    SDL_Window* window = nullptr;
+    HWND window = nullptr;
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
     IDirect3DVertexDeclaration9* declaration = nullptr;
@@ -78,12 +79,7 @@ inline const D3DXMACRO kMacros[] = {
 
 inline void DeviceFixture::SetUp()
 {
-    ASSERT_EQ(0, SDL_Init(SDL_INIT_VIDEO)) << SDL_GetError();
-    // The GL library stays loaded for the whole run, so that the leak check can still name the driver's
-    // own allocations at exit.
-    static const bool loaded = SDL_GL_LoadLibrary(nullptr) == 0;
-    ASSERT_TRUE(loaded) << SDL_GetError();
-    window = SDL_CreateWindow("test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    window = MakeTestWindow(kWidth, kHeight);
     ASSERT_NE(nullptr, window) << SDL_GetError();
     d3d = Direct3DCreate9(D3D_SDK_VERSION);
     ASSERT_NE(nullptr, d3d);
@@ -94,9 +90,8 @@ inline void DeviceFixture::SetUp()
     p.EnableAutoDepthStencil = TRUE;
     p.AutoDepthStencilFormat = D3DFMT_D24S8;
     p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-    HWND handle = reinterpret_cast<HWND>(window);
     ASSERT_EQ(D3D_OK,
-              d3d->CreateDevice(0, D3DDEVTYPE_HAL, handle, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device));
+              d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, D3DCREATE_HARDWARE_VERTEXPROCESSING, &p, &device));
     const D3DVERTEXELEMENT9 elements[] = {{0, 0, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TEXCOORD, 0},
                                           {0, 16, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 8},
                                           D3DDECL_END()};
@@ -121,9 +116,9 @@ inline void DeviceFixture::TearDown()
     if (d3d)
         d3d->Release();
     if (window)
-        SDL_DestroyWindow(window);
-    // SDL stays initialised: quitting would unload the GL driver before the leak check can name the
-    // driver's own allocations.
+        DestroyWindow(window);
+    // SDL stays initialised (the window layer keeps the GL driver loaded), so that the leak check can
+    // still name the driver's own allocations.
 }
 
 inline void DeviceFixture::Program(const char* source, IDirect3DVertexShader9** vs,

@@ -1,6 +1,8 @@
 // Draws and state changes through the Direct3D 9 stand-in against the same draws made directly in GL,
 // and the time to compile and link a vertex and pixel shader pair.
 #include "compat/d3dx9/d3dx9.h"
+#include "compat/win32/WindowObject.h"
+#include "tests/compat/d3d9/TestWindow.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -27,27 +29,26 @@ const int kDrawsPerFrame = 100;
 
 struct Stand
 {
-    SDL_Window* window = nullptr;
+    HWND window = nullptr;
     IDirect3D9* d3d = nullptr;
     IDirect3DDevice9* device = nullptr;
 
     Stand()
     {
-        SDL_Init(SDL_INIT_VIDEO);
-        window = SDL_CreateWindow("bench", 0, 0, 256, 256, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window = MakeTestWindow(256, 256);
         d3d = Direct3DCreate9(D3D_SDK_VERSION);
         D3DPRESENT_PARAMETERS p{};
         p.Windowed = TRUE;
         p.EnableAutoDepthStencil = TRUE;
         p.AutoDepthStencilFormat = D3DFMT_D24S8;
         p.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
-        d3d->CreateDevice(0, D3DDEVTYPE_HAL, reinterpret_cast<HWND>(window), 0, &p, &device);
+        d3d->CreateDevice(0, D3DDEVTYPE_HAL, window, 0, &p, &device);
     }
     ~Stand()
     {
         device->Release();
         d3d->Release();
-        SDL_DestroyWindow(window);
+        DestroyWindow(window);
     }
 };
 
@@ -133,11 +134,11 @@ BENCHMARK(StandInDraws)->Unit(benchmark::kMicrosecond);
 // The same frame in plain GL: one program, one vertex array, a uniform, a texture and blending per draw.
 static void DirectGlDraws(benchmark::State& run)
 {
-    SDL_Init(SDL_INIT_VIDEO);
+    HWND handle = MakeTestWindow(256, 256);
+    SDL_Window* window = compat::SdlWindowOf(handle);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_Window* window = SDL_CreateWindow("bench", 0, 0, 256, 256, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     SDL_GL_MakeCurrent(window, context);
     const char* vsText = "#version 330\nuniform mat4 Transform;\nlayout(location=0) in vec4 p;\n"
@@ -208,7 +209,7 @@ static void DirectGlDraws(benchmark::State& run)
     glDeleteProgram(program);
     SDL_GL_MakeCurrent(window, nullptr);
     SDL_GL_DeleteContext(context);
-    SDL_DestroyWindow(window);
+    DestroyWindow(handle);
 }
 BENCHMARK(DirectGlDraws)->Unit(benchmark::kMicrosecond);
 

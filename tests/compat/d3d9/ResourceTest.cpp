@@ -48,7 +48,7 @@ TEST_F(DeviceFixture, CreationRefusesWhatItCannotMake)
         p.EnableAutoDepthStencil = TRUE;
         p.AutoDepthStencilFormat = c.depth;
         IDirect3DDevice9* made = nullptr;
-        HWND handle = c.window ? reinterpret_cast<HWND>(window) : nullptr;
+        HWND handle = c.window ? window : nullptr;
         EXPECT_EQ(c.expected, d3d->CreateDevice(c.adapter, c.type, handle, 0, &p, &made)) << c.what;
         EXPECT_EQ(c.expected == D3D_OK, made != nullptr) << c.what;
         if (made)
