@@ -27,6 +27,43 @@ BufferPlacement ToD3DBufferPlacement(BufferMode mode)
     return Look(table, mode, "Invalid buffer mode enum");
 }
 
+BufferPlacement ToD3DTexturePlacement(PixelFormat format, bool renderable)
+{
+    BufferPlacement placement = {D3DUSAGE_AUTOGENMIPMAP, D3DPOOL_MANAGED};
+    if (format == PixelFormatDepth24Stencil8 || format == PixelFormatDepth16)
+        placement.usage = 0;
+    if (renderable)
+    {
+        placement.usage |= D3DUSAGE_RENDERTARGET;
+        placement.pool = D3DPOOL_DEFAULT;
+    }
+    return placement;
+}
+
+const char* TextureCreationMessage(HRESULT result, bool twoDimensional)
+{
+    switch (result)
+    {
+    case D3DERR_INVALIDCALL:
+        return twoDimensional ? "Error creating texture (invalid call, format might be unsupported)"
+                              : "Error creating texture (invalid call)";
+    case D3DERR_OUTOFVIDEOMEMORY:
+        return "Error creating texture (out of video memory)";
+    case E_OUTOFMEMORY:
+        return "Error creating texture (out of memory)";
+    default:
+        return "Error creating texture";
+    }
+}
+
+D3DFORMAT ToD3DFormat(PixelFormat format)
+{
+    static const D3DFORMAT table[] = {D3DFMT_A8R8G8B8,      D3DFMT_R16F, D3DFMT_R32F,  D3DFMT_A16B16G16R16F,
+                                      D3DFMT_A32B32G32R32F, D3DFMT_L8,   D3DFMT_D24S8, D3DFMT_D16,
+                                      D3DFMT_DXT1,          D3DFMT_DXT3, D3DFMT_DXT5};
+    return Look(table, format, "Unsupported pixel format");
+}
+
 DWORD ToD3DLockFlags(BufferMode bufferMode, LockMode lockMode)
 {
     DWORD flags = lockMode == LockModeRead ? D3DLOCK_READONLY : 0;

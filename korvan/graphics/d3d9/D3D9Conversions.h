@@ -32,6 +32,13 @@ struct BufferPlacement
 };
 
 BufferPlacement ToD3DBufferPlacement(BufferMode mode);
+// Usage and pool of a texture of any kind: automatic mipmaps except for the depth formats, render-target
+// usage in the default pool when renderable.
+BufferPlacement ToD3DTexturePlacement(PixelFormat format, bool renderable);
+// The message of a failed texture creation; 2D textures say that the format may be the cause.
+const char* TextureCreationMessage(HRESULT result, bool twoDimensional);
+// The Direct3D format of a pixel format (code 4 for a value outside the enumeration).
+D3DFORMAT ToD3DFormat(PixelFormat format);
 // A volatile buffer discards its old contents on every lock.
 DWORD ToD3DLockFlags(BufferMode bufferMode, LockMode lockMode);
 D3DTEXTUREFILTERTYPE ToD3DFilter(FilterMode mode);
