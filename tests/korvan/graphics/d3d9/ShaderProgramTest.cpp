@@ -240,6 +240,15 @@ TEST_F(ShaderProgramTest, CompileFailuresCarryCode5AndTheCompilersText)
     EXPECT_TRUE(device.Calls("Create").empty());
 }
 
+TEST_F(ShaderProgramTest, WarningsAloneStillMakeAShader)
+{
+    // An attribute the compiler does not know is only warned about.
+    Managed<D3D9Shader> shader(Compile(
+        ShaderTypePixel, "float4 psMain() : COLOR { [shiny] for (int i = 0; i < 2; ++i) {} return 1; }"));
+    EXPECT_NE(nullptr, shader->GetPixelShader());
+    EXPECT_NE(nullptr, shader->GetConstantTable());
+}
+
 // A device without capabilities has no profile, and the compiler then fails without any text.
 struct DeviceWithoutCaps : Testing::RecordingDevice
 {
