@@ -2,6 +2,7 @@
 // red and blue where shaders expect them, cube faces, automatic and uploaded mip levels.
 #include "korvan/core/Exception.h"
 #include "korvan/graphics/d3d9/D3D9SamplerState.h"
+#include "korvan/graphics/d3d9/D3D9Surface.h"
 #include "korvan/graphics/d3d9/D3D9Texture2D.h"
 #include "korvan/graphics/d3d9/D3D9TextureCube.h"
 #include "tests/korvan/graphics/d3d9/gpu/GpuFixture.h"
@@ -208,4 +209,58 @@ float4 psMain() : COLOR { return texCUBE(Sky, Direction); }
         DrawQuad();
         gpu::ExpectColour(Pixel(4, 4), 40 * face, 250 - 40 * face, 17 * face + 3);
     }
+}
+
+TEST_F(TextureGpuTest, SurfacesOfRenderableTexturesAreTargetsAndCopyDestinations)
+{
+    MakeProgram(R"(
+samplerCUBE Sky;
+sampler2D Image;
+float3 Direction;
+float UseImage;
+struct VsIn { float4 position : K_POSITION; float2 uv : K_TEXCOORD0; };
+struct VsOut { float4 position : POSITION; float2 uv : TEXCOORD0; };
+VsOut vsMain(VsIn i) { VsOut o; o.position = i.position; o.uv = i.uv; return o; }
+float4 psMain(VsOut i) : COLOR { return lerp(texCUBE(Sky, Direction), tex2D(Image, i.uv), UseImage); }
+)");
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(D3D_OK, device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
+    Managed<D3D9Surface> backBuffer(new D3D9Surface(device, back, true));
+
+    // Each face of a renderable cube is cleared through its own surface.
+    Managed<D3D9TextureCube> cube(new D3D9TextureCube(device, 4, PixelFormatRGBA8, true));
+    for (int face = 0; face < 6; ++face)
+    {
+        auto* surface = static_cast<D3D9Surface*>(cube->GetSurface(static_cast<CubeFace>(face), 0));
+        EXPECT_EQ(4, surface->GetWidth());
+        device->SetRenderTarget(0, surface->GetD3DSurface());
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 40 * face, 250 - 40 * face, 7), 1.0f,
+                      0);
+    }
+    device->SetRenderTarget(0, back);
+
+    // A renderable 2D texture's level 0 receives a stretched copy of the back buffer.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, D3DCOLOR_ARGB(255, 10, 20, 30), 1.0f, 0);
+    Managed<D3D9Texture2D> texture(new D3D9Texture2D(device, 16, 16, PixelFormatRGBA8, true));
+    const Math::Rect from(0, 0, kSize, kSize);
+    const Math::Rect to(0, 0, 16, 16);
+    texture->GetSurface(0)->Copy(backBuffer.operator->(), from, to, FilterModePoint);
+
+    Managed<D3D9SamplerState> state(PointSampling(0));
+    program->GetParameter(String("Sky"))->SetTexture(cube.operator->(), state.operator->());
+    program->GetParameter(String("Image"))->SetTexture(texture.operator->(), state.operator->());
+    const Math::Vector3t<float> directions[6] = {{1, 0, 0},  {0, 1, 0},  {0, 0, 1},
+                                                 {-1, 0, 0}, {0, -1, 0}, {0, 0, -1}};
+    const float off = 0.0f, on = 1.0f;
+    program->GetParameter(String("UseImage"))->SetFloatArray(1, &off);
+    for (int face = 0; face < 6; ++face)
+    {
+        SCOPED_TRACE(face);
+        program->GetParameter(String("Direction"))->SetFloat3Array(1, &directions[face]);
+        DrawQuad();
+        gpu::ExpectColour(Pixel(4, 4), 40 * face, 250 - 40 * face, 7);
+    }
+    program->GetParameter(String("UseImage"))->SetFloatArray(1, &on);
+    DrawQuad();
+    gpu::ExpectColour(Pixel(2, 5), 10, 20, 30);
 }
