@@ -6,11 +6,24 @@
 #include "korvan/core/Managed.h"
 #include "korvan/io/BufferStream.h"
 #include "korvan2utils/loaders/Bitmap2D.h"
+#include "korvan2utils/resources/Resource.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+
+// A read-only stream over a copy of the fuzz input; the caller holds its creation reference.
+inline Korvan::IO::Stream* MakeInputStream(const uint8_t* data, size_t size)
+{
+    using namespace Korvan;
+    Buffer* buffer = new Buffer(static_cast<int>(size));
+    if (size)
+        std::memcpy(buffer->GetData(), data, size);
+    IO::Stream* stream = new Utils::BufferStream(buffer);
+    buffer->Release();
+    return stream;
+}
 
 inline void RunDecoder(const uint8_t* data, size_t size,
                        Korvan::Utils::Bitmap2D* (*decode)(Korvan::IO::Stream*))

@@ -1,0 +1,258 @@
+// The four audio services behind the resource proxy, registered in the engine's order: an AudioClip request
+// is tried as RIFF/WAVE first and then decoded from the Ogg stream of the same descriptor, and sound
+// buffers are filled from either kind of clip.
+#include "korvan2utils/loaders/AudioClipLoader.h"
+#include "korvan2utils/loaders/OggLoader.h"
+#include "korvan2utils/loaders/OggStream.h"
+#include "korvan2utils/loaders/SoundBufferLoader.h"
+#include "korvan2utils/loaders/WavLoader.h"
+
+#include "AudioFixtures.h"
+#include "compat/dsound/DirectSoundObject.h"
+#include "korvan/core/Managed.h"
+#include "korvan/sound/DSound8Device.h"
+#include "korvan2utils/resources/FileOpener.h"
+#include "korvan2utils/resources/Resource.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+
+using namespace KorvanTest;
+using namespace Korvan::Utils::Loaders;
+
+namespace
+{
+
+// A sound buffer that keeps what is written into it.
+class RecordedBuffer : public Sound::Buffer
+{
+public:
+    RecordedBuffer(int bytes, int channels, int bits, int rate)
+        : bytes(bytes), channels(channels), bits(bits), rate(rate), data(bytes)
+    {
+    }
+    void Play(int) override {}
+    void PlayLooping(int) override {}
+    int Stop() override { return 0; }
+    void WriteAt(const void* from, int position, int count) override
+    {
+        ASSERT_LE(position + count, bytes);
+        std::memcpy(data.data() + position, from, count);
+    }
+    void Append(const void*, int) override {}
+    void SetPlayPosition(int) override {}
+    void SetWriteCursor(int) override {}
+    void SetFrequency(int) override {}
+    void SetPan(float) override {}
+    void SetVolume(float) override {}
+    int GetPlayPosition() override { return 0; }
+    int GetWritePosition() override { return 0; }
+    int GetFreeBytes() override { return 0; }
+    int GetFrequency() override { return rate; }
+    float GetPan() override { return 0; }
+    float GetVolume() override { return 1; }
+    int GetChannels() override { return channels; }
+    int GetBitsPerSample() override { return bits; }
+
+    int bytes, channels, bits, rate;
+    Bytes data;
+};
+
+class RecordingSoundDevice : public Sound::Device
+{
+public:
+    Sound::Buffer* CreateBuffer(int bytes, int channels, int bits, int rate) override
+    {
+        return new RecordedBuffer(bytes, channels, bits, rate);
+    }
+};
+
+class AudioServices : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        files = new MemoryFileSystem();
+        proxy.SetFileSystem(files);
+        files->Release();
+        for (ResourceProxy::Service* service : std::initializer_list<ResourceProxy::Service*>{
+                 new FileOpener(), new OggLoader(), new SoundBufferLoader(), new AudioClipLoader(),
+                 new WavLoader()})
+        {
+            proxy.AddService(service);
+            service->Release();
+        }
+        files->files["tone.ogg"] = EncodeOgg(2, 22050, 9000);
+        Bytes pcm;
+        for (int i = 0; i < 400; ++i)
+            PutU16(pcm, static_cast<unsigned>(i * 97));
+        files->files["tone.wav"] = WriteWav(WavFormat(), {Chunk("data", pcm)});
+        files->files["noise.bin"] = Bytes(300, 0x42);
+    }
+
+    std::string LoadError(ResourceType type, const char* name)
+    {
+        try
+        {
+            Managed<Object> object(proxy.Get(type, String(name)));
+        }
+        catch (Exception& e)
+        {
+            return e.GetMessage().GetCString();
+        }
+        return "";
+    }
+
+    ResourceProxy proxy;
+    MemoryFileSystem* files;
+};
+
+TEST_F(AudioServices, AnOggFileRequestedAsClipIsDecodedWholeIntoFloats)
+{
+    Resource<Audio::Clip, ResourceTypeAudioClip> clip(&proxy, String("tone.ogg"));
+    EXPECT_EQ(2, clip.Get()->GetChannelCount());
+    EXPECT_EQ(4, clip.Get()->GetBytesPerSample());
+    EXPECT_EQ(22050, clip.Get()->GetSampleRate());
+    ASSERT_EQ(9000 * 2 * 4, clip.Get()->GetSize());
+    const float* samples = static_cast<const float*>(clip.Get()->GetData());
+    for (int c = 0; c < 2; ++c)
+    {
+        double sum = 0;
+        for (int i = 1000; i < 8000; ++i)
+        {
+            double d = samples[i * 2 + c] - Tone(i, c, 22050);
+            sum += d * d;
+        }
+        EXPECT_LT(std::sqrt(sum / 7000), 0.05) << "channel " << c;
+    }
+    // The decoded stream stays cached, at its end; a second AudioStream request returns that same stream.
+    Resource<Audio::Stream, ResourceTypeAudioStream> stream(&proxy, String("tone.ogg"));
+    Resource<Audio::Stream, ResourceTypeAudioStream> again(&proxy, String("tone.ogg"));
+    EXPECT_TRUE(stream == again);
+    EXPECT_EQ(9000, stream.Get()->GetPositionInSamples());
+}
+
+TEST_F(AudioServices, AWavFileIsAnsweredByTheWavLoader)
+{
+    Resource<Audio::Clip, ResourceTypeAudioClip> clip(&proxy, String("tone.wav"));
+    EXPECT_EQ(2, clip.Get()->GetBytesPerSample());
+    EXPECT_EQ(800, clip.Get()->GetSize());
+}
+
+TEST_F(AudioServices, FailuresNameEveryServiceInTheOrderAsked)
+{
+    EXPECT_EQ("Descriptor 'noise.bin' could not be converted to an object: \n"
+              "WavLoader: Invalid WAV-File! RIFF-header not found\n"
+              "AudioClipLoader: Descriptor 'noise.bin' could not be converted to an object: \n"
+              "OggLoader: This does not appear to be an Ogg Stream\n\n",
+              LoadError(ResourceTypeAudioClip, "noise.bin"));
+    // Both refusals left the shared stream at its start.
+    Resource<IO::Stream, ResourceTypeInputStream> input(&proxy, String("noise.bin"));
+    EXPECT_EQ(0, input.Get()->GetPosition());
+    EXPECT_EQ("Descriptor 'tone.wav' could not be converted to an object: \n"
+              "SoundBufferLoader: ResoruceProxy: No SoundDevice set\n",
+              LoadError(ResourceTypeSoundBuffer, "tone.wav"));
+    SoundBufferLoader loader;
+    RecordingSoundDevice* device = new RecordingSoundDevice();
+    proxy.SetSoundDevice(device);
+    device->Release();
+    EXPECT_THROW(
+        try { loader.Load(ResourceTypeAudioClip, String("tone.wav"), &proxy); } catch (Exception& e) {
+            EXPECT_STREQ("Target type not supported", e.GetMessage().GetCString());
+            throw;
+        },
+        Exception);
+}
+
+TEST_F(AudioServices, SoundBuffersHoldTheClipWithItsSampleSizeInBits)
+{
+    RecordingSoundDevice* device = new RecordingSoundDevice();
+    proxy.SetSoundDevice(device);
+    device->Release();
+    struct Case
+    {
+        const char* name;
+        int bits;
+    } cases[] = {{"tone.wav", 16}, {"tone.ogg", 32}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Resource<Audio::Clip, ResourceTypeAudioClip> clip(&proxy, String(c.name));
+        Resource<Sound::Buffer, ResourceTypeSoundBuffer> buffer(&proxy, String(c.name));
+        RecordedBuffer* recorded = static_cast<RecordedBuffer*>(buffer.Get());
+        EXPECT_EQ(c.bits, recorded->bits);
+        EXPECT_EQ(2, recorded->channels);
+        EXPECT_EQ(22050, recorded->rate);
+        ASSERT_EQ(clip.Get()->GetSize(), recorded->bytes);
+        EXPECT_EQ(0, std::memcmp(clip.Get()->GetData(), recorded->data.data(), recorded->bytes));
+    }
+}
+
+TEST_F(AudioServices, TheEngineSoundDeviceTakesAWavClip)
+{
+    Sound::DSound8Device* device = new Sound::DSound8Device(new compat::DirectSoundObject(44100, 441));
+    proxy.SetSoundDevice(device);
+    device->Release();
+    Resource<Sound::Buffer, ResourceTypeSoundBuffer> buffer(&proxy, String("tone.wav"));
+    EXPECT_EQ(2, buffer.Get()->GetChannels());
+    EXPECT_EQ(16, buffer.Get()->GetBitsPerSample());
+}
+
+// A stream that reports a length and channel count of its choosing and delivers only some frames.
+class ScriptedAudioStream : public Audio::Stream
+{
+public:
+    ScriptedAudioStream(int channels, int length, int deliverable)
+        : channels(channels), length(length), deliverable(deliverable)
+    {
+    }
+    int GetChannelCount() override { return channels; }
+    int GetLengthInSamples() override { return length; }
+    int ReadSamples(float* out, int frames) override
+    {
+        int n = frames < deliverable ? frames : deliverable;
+        for (int i = 0; i < n * channels; ++i)
+            out[i] = 0.25f;
+        deliverable -= n;
+        return n;
+    }
+    int channels, length, deliverable;
+};
+
+TEST(AudioClipLoader, UndeliveredFramesStaySilentAndImpossibleLengthsAreRefused)
+{
+    ScriptedAudioStream shortStream(2, 10, 4);
+    Managed<Audio::Clip> clip(AudioClipLoader::DecodeStream(&shortStream));
+    ASSERT_EQ(80, clip->GetSize());
+    const float* samples = static_cast<const float*>(clip->GetData());
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(i < 8 ? 0.25f : 0.0f, samples[i]) << i;
+
+    struct Case
+    {
+        int channels, length;
+        const char* message;
+    } cases[] = {
+        {2, INT_MAX, "Audio stream too long for an audio clip"},
+        {8, INT_MAX / 16, "Audio stream too long for an audio clip"},
+        {0, 100, "Audio stream has no length that a clip can hold"},
+        {2, -131, "Audio stream has no length that a clip can hold"},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptedAudioStream stream(c.channels, c.length, 0);
+        try
+        {
+            Managed<Audio::Clip> refused(AudioClipLoader::DecodeStream(&stream));
+            ADD_FAILURE() << c.channels << " x " << c.length << " accepted";
+        }
+        catch (Exception& e)
+        {
+            EXPECT_STREQ(c.message, e.GetMessage().GetCString());
+        }
+    }
+}
+
+} // namespace
