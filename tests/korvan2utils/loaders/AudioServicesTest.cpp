@@ -8,6 +8,7 @@
 #include "korvan2utils/loaders/WavLoader.h"
 
 #include "AudioFixtures.h"
+#include "RecordingSoundDevice.h"
 #include "compat/dsound/DirectSoundObject.h"
 #include "korvan/core/Managed.h"
 #include "korvan/sound/DSound8Device.h"
@@ -24,50 +25,6 @@ using namespace Korvan::Utils::Loaders;
 
 namespace
 {
-
-// A sound buffer that keeps what is written into it.
-class RecordedBuffer : public Sound::Buffer
-{
-public:
-    RecordedBuffer(int bytes, int channels, int bits, int rate)
-        : bytes(bytes), channels(channels), bits(bits), rate(rate), data(bytes)
-    {
-    }
-    void Play(int) override {}
-    void PlayLooping(int) override {}
-    int Stop() override { return 0; }
-    void WriteAt(const void* from, int position, int count) override
-    {
-        ASSERT_LE(position + count, bytes);
-        std::memcpy(data.data() + position, from, count);
-    }
-    void Append(const void*, int) override {}
-    void SetPlayPosition(int) override {}
-    void SetWriteCursor(int) override {}
-    void SetFrequency(int) override {}
-    void SetPan(float) override {}
-    void SetVolume(float) override {}
-    int GetPlayPosition() override { return 0; }
-    int GetWritePosition() override { return 0; }
-    int GetFreeBytes() override { return 0; }
-    int GetFrequency() override { return rate; }
-    float GetPan() override { return 0; }
-    float GetVolume() override { return 1; }
-    int GetChannels() override { return channels; }
-    int GetBitsPerSample() override { return bits; }
-
-    int bytes, channels, bits, rate;
-    Bytes data;
-};
-
-class RecordingSoundDevice : public Sound::Device
-{
-public:
-    Sound::Buffer* CreateBuffer(int bytes, int channels, int bits, int rate) override
-    {
-        return new RecordedBuffer(bytes, channels, bits, rate);
-    }
-};
 
 class AudioServices : public ::testing::Test
 {
