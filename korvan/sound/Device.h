@@ -6,11 +6,17 @@
 
 namespace Korvan
 {
+
+class Window;
+
 namespace Sound
 {
 class Device : public Object
 {
 public:
+    // A new DirectSound 8 device on the window's handle; the caller holds the creation reference.
+    static Device* Create(Window* window);
+
     virtual ~Device();
 
     // The caller holds the creation reference of the new buffer.
