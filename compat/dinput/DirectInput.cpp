@@ -109,6 +109,10 @@ HRESULT WINAPI DirectInput8Create(HINSTANCE, DWORD version, REFIID interfaceId, 
         return DIERR_NOAGGREGATION;
     if (!SameGuid(interfaceId, IID_IDirectInput8A))
         return DIERR_NOINTERFACE;
+    // Focus is the cooperative levels' business: SDL must not drop controller input while no window
+    // of ours has its keyboard focus (background cooperation reads then, and offscreen windows never
+    // get the focus).
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0)
         return DIERR_GENERIC;
     *object = static_cast<IDirectInput8A*>(new DirectInput);
