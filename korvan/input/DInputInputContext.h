@@ -1,7 +1,11 @@
-// The input context of the Win32 window: keyboard and mouse fed by the window procedure.
+// The input context of the Win32 window: keyboard and mouse fed by the window procedure, game
+// controllers through DirectInput 8.
 #pragma once
 
+#include "compat/dinput/dinput.h"
+#include "korvan/core/Array.h"
 #include "korvan/input/Context.h"
+#include "korvan/input/DInputJoystick.h"
 #include "korvan/input/Win32Keyboard.h"
 #include "korvan/input/Win32Mouse.h"
 
@@ -13,10 +17,11 @@ namespace Input
 class DInputInputContext : public Context
 {
 public:
-    // Makes the keyboard and the mouse and enters the context into the input-context registry under
-    // the window's handle.
+    // Finds the attached game controllers, makes the keyboard and the mouse and enters the context into
+    // the input-context registry under the window's handle. Without DirectInput there are no joysticks.
     explicit DInputInputContext(Window* window);
-    // Leaves a null entry in the registry, so that later messages for the window post nothing.
+    // Releases the joysticks and DirectInput and leaves a null entry in the registry, so that later
+    // messages for the window post nothing.
     virtual ~DInputInputContext();
 
     void PostKeyEvent(int key, int kind) override;
@@ -27,9 +32,13 @@ public:
     Mouse* GetMouse() override;
 
 private:
+    static BOOL CALLBACK OnJoystickFound(LPCDIDEVICEINSTANCEA instance, LPVOID context);
+
     Win32Keyboard* keyboard;
     Win32Mouse* mouse;
     Window* window;
+    Array<DInputJoystick*> joysticks;
+    IDirectInput8A* directInput;
 };
 
 } // namespace Input
