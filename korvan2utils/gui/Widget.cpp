@@ -18,6 +18,11 @@ int Widget::HandleKeyEvent(int key, int kind)
     return 0;
 }
 
+int Widget::HandleMouseEvent(Math::Vector2t<int> position, Input::MouseEvent event)
+{
+    return 0;
+}
+
 } // namespace GUI
 } // namespace Utils
 } // namespace Korvan

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "korvan/core/Object.h"
+#include "korvan/input/MouseEvent.h"
+#include "korvan/math/Vector2t.h"
 #include "korvan2utils/xml/Element.h"
 
 namespace Korvan
@@ -21,6 +23,8 @@ public:
     virtual Xml::Element* SaveToXml();
     // key is the engine key code (or the character), kind the key event kind; the result is not used.
     virtual int HandleKeyEvent(int key, int kind);
+    // position is the event's (x, y) in client coordinates; the result is not used.
+    virtual int HandleMouseEvent(Math::Vector2t<int> position, Input::MouseEvent event);
 };
 
 } // namespace GUI
