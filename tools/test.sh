@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal build, and one with
-# AddressSanitizer and UndefinedBehaviorSanitizer. Exits non-zero when any test fails.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then builds the fuzz targets (clang, libFuzzer) without
+# running them. Exits non-zero when any test fails or a fuzz target does not build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -15,4 +16,7 @@ for config in build:OFF build-asan:ON; do
   cmake --build "$dir" -j "$jobs"
   (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900) || status=1
 done
+echo "== build-fuzz (fuzz targets, built only)"
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORVAN_FUZZ=ON -DKORVAN_BENCHMARKS=OFF >/dev/null
+cmake --build build-fuzz -j "$jobs" --target fuzzers || status=1
 exit $status
