@@ -12,6 +12,7 @@
 #include "compat/d3d9/VertexBuffer9.h"
 #include "compat/d3d9/VertexDeclaration9.h"
 #include "compat/d3d9/VolumeTexture9.h"
+#include "compat/win32/WindowObject.h"
 
 #include <SDL.h>
 
@@ -76,8 +77,8 @@ void Detach(GLenum framebuffer)
 }
 } // namespace
 
-Device9* Device9::Create(Direct3D9* direct3d, SDL_Window* window, const D3DPRESENT_PARAMETERS& requested,
-                         HRESULT& result)
+Device9* Device9::Create(Direct3D9* direct3d, HWND handle, SDL_Window* window,
+                         const D3DPRESENT_PARAMETERS& requested, HRESULT& result)
 {
     D3DPRESENT_PARAMETERS p = requested;
     int windowWidth = 0, windowHeight = 0;
@@ -119,6 +120,7 @@ Device9* Device9::Create(Direct3D9* direct3d, SDL_Window* window, const D3DPRESE
     Device9* device = new Device9();
     device->direct3d = direct3d;
     direct3d->AddRef();
+    device->handle = handle;
     device->window = window;
     device->context = context;
     device->parameters = p;
@@ -151,8 +153,10 @@ Device9::~Device9()
         if (s)
             s->Destroy();
     manager.Destroy();
-    SDL_GL_MakeCurrent(window, nullptr);
+    SDL_GL_MakeCurrent(Drawable(), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    if (standIn)
+        SDL_DestroyWindow(standIn);
     direct3d->Release();
 }
 
@@ -166,8 +170,20 @@ ULONG Device9::Release()
 
 void Device9::MakeCurrent()
 {
+    // Destroying the device window makes the context not current, so the check below also catches that.
     if (SDL_GL_GetCurrentContext() != context)
-        SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
+        SDL_GL_MakeCurrent(Drawable(), static_cast<SDL_GLContext>(context));
+}
+
+SDL_Window* Device9::Drawable()
+{
+    // SDL frees a destroyed window: once the handle no longer leads to it, the pointer must not be used.
+    if (!standIn && SdlWindowOf(handle) != window)
+    {
+        standIn = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        window = standIn;
+    }
+    return window;
 }
 
 void Device9::ResetStates()
@@ -303,6 +319,8 @@ HRESULT Device9::EndScene()
 HRESULT Device9::Present(const RECT*, const RECT*, HWND, const void*)
 {
     MakeCurrent();
+    if (standIn)
+        return D3D_OK; // the window is gone: nothing to show the frame in
     Surface9* source = backBuffer;
     const GLint w = static_cast<GLint>(backBuffer->Width()), h = static_cast<GLint>(backBuffer->Height());
     glDisable(GL_SCISSOR_TEST);

@@ -16,8 +16,8 @@ class Device9 : public IDirect3DDevice9
 {
 public:
     // Makes the context and the default surfaces; null with the Direct3D result on failure.
-    static Device9* Create(Direct3D9* direct3d, SDL_Window* window, const D3DPRESENT_PARAMETERS& parameters,
-                           HRESULT& result);
+    static Device9* Create(Direct3D9* direct3d, HWND handle, SDL_Window* window,
+                           const D3DPRESENT_PARAMETERS& parameters, HRESULT& result);
 
     ULONG AddRef() override { return ++references; }
     ULONG Release() override;
@@ -111,10 +111,16 @@ private:
     ~Device9() override;
     void ResetStates();
     void SetFullViewport(const Surface9* target);
+    // The window to make the context current on: the device window while it lives; once it has been
+    // destroyed (by a close request, say), a hidden window of the device's own, so that the device and its
+    // resources go on working and can be released.
+    SDL_Window* Drawable();
 
     ULONG references = 1;
     Direct3D9* direct3d = nullptr;
+    HWND handle = nullptr;
     SDL_Window* window = nullptr;
+    SDL_Window* standIn = nullptr; // made when the device window is gone
     void* context = nullptr;
     D3DPRESENT_PARAMETERS parameters = {};
     Surface9* backBuffer = nullptr;

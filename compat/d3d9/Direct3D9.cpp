@@ -169,11 +169,12 @@ HRESULT Direct3D9::CreateDevice(UINT adapter, D3DDEVTYPE type, HWND focusWindow,
         return D3DERR_INVALIDCALL;
     if (type != D3DDEVTYPE_HAL)
         return D3DERR_NOTAVAILABLE; // only the GL implementation exists
-    SDL_Window* window = SdlWindowOf(parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow);
+    HWND handle = parameters->hDeviceWindow ? parameters->hDeviceWindow : focusWindow;
+    SDL_Window* window = SdlWindowOf(handle);
     if (!window || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
         return D3DERR_INVALIDCALL;
     HRESULT result;
-    Device9* made = Device9::Create(this, window, *parameters, result);
+    Device9* made = Device9::Create(this, handle, window, *parameters, result);
     if (made)
     {
         *device = made;

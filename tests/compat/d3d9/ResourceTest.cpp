@@ -284,3 +284,16 @@ TEST_F(DeviceFixture, BlendingAndScissorApplyAtTheDraw)
     device->SetPixelShader(nullptr);
     EXPECT_EQ(D3DERR_INVALIDCALL, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
 }
+
+TEST_F(DeviceFixture, DeviceGoesOnAfterItsWindowIsDestroyed)
+{
+    // A close request destroys the window through the default procedure while the device still lives.
+    ASSERT_TRUE(DestroyWindow(window));
+    window = nullptr;
+    EXPECT_EQ(D3D_OK, device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699, 1.0f, 0));
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_EQ(0xFF336699u, pixels[0]) << "the context is current again, on a window of the device's own";
+    EXPECT_EQ(D3D_OK, device->EndScene());
+    EXPECT_EQ(D3D_OK, device->Present(nullptr, nullptr, nullptr, nullptr)) << "nothing to show it in";
+    EXPECT_EQ(D3D_OK, device->BeginScene());
+}
