@@ -44,6 +44,10 @@ struct EngineStand
         DepthStencilStateDescriptor noDepth;
         Managed<DepthStencilState> depth(device->CreateDepthStencilState(noDepth));
         device->SetDepthStencilState(depth.Get());
+        // The strip's triangles are clockwise on screen, which the start state culls.
+        RasterizerStateDescriptor noCulling;
+        Managed<RasterizerState> rasterizer(device->CreateRasterizerState(noCulling));
+        device->SetRasterizerState(rasterizer.Get());
     }
     ~EngineStand()
     {
@@ -73,6 +77,7 @@ static void EngineDraws(benchmark::State& run)
                             d->CreateTexture2D(16, 16, PixelFormatRGBA8, false)};
     SamplerStateDescriptor point;
     point.magFilter = point.minFilter = FilterModePoint;
+    point.mipFilter = FilterModeNone;
     Managed<SamplerState> sampler(d->CreateSamplerState(point));
     BlendStateDescriptor blends[2];
     blends[1].enabled = true;
