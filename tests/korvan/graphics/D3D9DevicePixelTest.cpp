@@ -258,6 +258,26 @@ TEST_F(D3D9DevicePixelTest, CullingRemovesTheTrianglesOfTheCulledWinding)
     }
 }
 
+TEST_F(D3D9DevicePixelTest, ScissorRectangleLimitsDrawsWhileTheTestIsOn)
+{
+    const Math::Rect scissor(4, 2, 12, 6);
+    device->SetScissorRects(1, &scissor);
+    RasterizerStateDescriptor d;
+    d.scissorTest = true;
+    Managed<RasterizerState> on(device->CreateRasterizerState(d));
+    device->SetRasterizerState(on.Get());
+    device->Clear(ClearFlagColor | ClearFlagDepth, 0, 0, 0, 0, 1.0f, 0);
+    Use(solid, kWidth, kHeight, Math::Vector4t<float>(1, 1, 1, 1));
+    DrawQuad(EngineDrawing::Rectangle(0, 0, kWidth, kHeight));
+    const std::vector<uint32_t> pixels = BackBuffer();
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const bool inside = x >= 4 && x < 12 && y >= 2 && y < 6;
+            EXPECT_EQ(inside ? 0xFFFFFFFFu : 0u, pixels[y * kWidth + x]) << x << ", " << y;
+        }
+}
+
 TEST_F(D3D9DevicePixelTest, MultisampledTargetIsResolvedByACopy)
 {
     Managed<Surface> multisampled(device->CreateSurface(kWidth, kHeight, PixelFormatRGBA8, 4));
