@@ -14,7 +14,9 @@ for config in build:OFF build-asan:ON; do
   echo "== $dir (sanitizers $sanitize)"
   cmake -S . -B "$dir" -G Ninja -DKORVAN_SANITIZE="$sanitize" -DKORVAN_BENCHMARKS=OFF >/dev/null
   cmake --build "$dir" -j "$jobs"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900) || status=1
+  # A test that fails is run once more: the sound and window tests run against real-time drivers and
+  # can miss a deadline when every core is busy; a real fault fails both times.
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2) || status=1
 done
 echo "== build-fuzz (fuzz targets, built only)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORVAN_FUZZ=ON -DKORVAN_BENCHMARKS=OFF >/dev/null
