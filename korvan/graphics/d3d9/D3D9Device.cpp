@@ -249,6 +249,8 @@ D3D9Device::~D3D9Device()
 
 void D3D9Device::ReleaseAll()
 {
+    Hold(appliedProgram, static_cast<Program*>(nullptr));
+    Hold(appliedInputLayout, static_cast<InputLayout*>(nullptr));
     if (backBufferWrapper)
         backBufferWrapper->Release();
     backBufferWrapper = nullptr;
@@ -268,6 +270,15 @@ void D3D9Device::ReleaseAll()
     if (device)
         device->Release();
     device = nullptr;
+}
+
+template <typename T> void D3D9Device::Hold(T*& slot, T* object)
+{
+    if (object)
+        object->AddRef();
+    if (slot)
+        slot->Release();
+    slot = object;
 }
 
 void D3D9Device::SetDefaults()
@@ -628,12 +639,12 @@ void D3D9Device::ApplyStates()
     {
         if (currentInputLayout)
             static_cast<D3D9InputLayout*>(currentInputLayout)->Apply(device);
-        appliedInputLayout = currentInputLayout;
+        Hold(appliedInputLayout, currentInputLayout);
     }
     if (currentProgram != appliedProgram)
     {
         static_cast<D3D9Program*>(currentProgram)->Apply();
-        appliedProgram = currentProgram;
+        Hold(appliedProgram, currentProgram);
     }
 }
 

@@ -112,6 +112,8 @@ private:
     int PrimitiveCount(int count) const;
     // Gives back everything the constructor made, for the destructor and a failing constructor.
     void ReleaseAll();
+    // Moves the device's reference in the slot to the object (either may be null).
+    template <typename T> static void Hold(T*& slot, T* object);
 
     DrawCallListener* listeners[MaxListeners];
     int listenerCount;
@@ -142,6 +144,8 @@ private:
     DepthStencilState* currentDepthStencil;
     RasterizerState* appliedRasterizer;
     RasterizerState* currentRasterizer;
+    // The applied input layout and program carry a reference of the device's own, so that neither can go
+    // (and another be made at its address, passing for the applied one) while Direct3D still uses it.
     InputLayout* appliedInputLayout;
     InputLayout* currentInputLayout;
     Program* appliedProgram;

@@ -659,6 +659,26 @@ TEST_F(D3D9DeviceTest, ANewProgramUnbindsEveryTextureStage)
     EXPECT_TRUE(Calls("SetTexture").empty()) << "the applied program keeps its textures";
 }
 
+// A program or input layout made after the applied one was released may get its address; it must still be
+// bound at its first draw.
+TEST_F(D3D9DeviceTest, AProgramOrLayoutMadeAfterTheAppliedOneWentIsBound)
+{
+    Managed<D3D9Device> device(Make());
+    const InputElementDescriptor elements[] = {
+        InputElementDescriptor(SemanticPosition, 0, 4, 0, DataTypeFloat32, false)};
+    for (int round = 0; round < 8; ++round)
+    {
+        Managed<Program> program(MakeProgram(device.Get()));
+        Managed<InputLayout> layout(device->CreateInputLayout(elements, 1));
+        device->SetProgram(program.Get());
+        device->SetInputLayout(layout.Get());
+        direct3d.device->calls.clear();
+        device->Draw(0, 3);
+        EXPECT_EQ(1u, Calls("SetVertexShader ").size()) << "round " << round;
+        EXPECT_EQ(1u, Calls("SetVertexDeclaration").size()) << "round " << round;
+    }
+}
+
 TEST_F(D3D9DeviceTest, ProgramsNeedOneShaderOfEachStage)
 {
     Managed<D3D9Device> device(Make());
