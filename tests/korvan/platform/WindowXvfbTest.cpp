@@ -3,11 +3,7 @@
 #include "korvan/input/Key.h"
 #include "korvan/platform/WindowProc.h"
 #include "tests/korvan/platform/EngineWindowFixture.h"
-
-#include <SDL2/SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "tests/korvan/platform/XTestInput.h"
 
 #include <chrono>
 #include <thread>
@@ -24,44 +20,22 @@ protected:
     void SetUp() override
     {
         EngineWindowTest::SetUp();
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
         // Away from the screen's corner, so that the pointer can leave the window to the left and top.
         ASSERT_TRUE(window->SetPosition(200, 150));
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        ASSERT_TRUE(SDL_GetWindowWMInfo(compat::SdlWindowOf(handle), &info));
-        ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
-        xWindow = info.info.x11.window;
-        XWindowAttributes attributes;
-        for (int i = 0; i < 200; ++i)
-        {
-            testing_window::Pump();
-            XGetWindowAttributes(display, xWindow, &attributes);
-            if (attributes.map_state == IsViewable)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_EQ(attributes.map_state, IsViewable);
+        ASSERT_TRUE(x.Attach(handle));
+        ASSERT_TRUE(x.WaitUntilViewable([] { testing_window::Pump(); }));
         MoveTo(160, 100);
-        XSetInputFocus(display, xWindow, RevertToParent, CurrentTime);
+        x.Focus();
         Settle();
         keys.clear();
         mice.clear();
-    }
-
-    void TearDown() override
-    {
-        if (display)
-            XCloseDisplay(display);
-        EngineWindowTest::TearDown();
     }
 
     // Pumps as the device's present does until the X server's input has arrived and nothing more comes,
     // collecting what the window procedure posted.
     void Settle()
     {
-        XSync(display, False);
+        x.Sync();
         for (int quiet = 0, i = 0; quiet < 10 && i < 300; ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -74,30 +48,10 @@ protected:
         }
     }
 
-    void MoveTo(int clientX, int clientY)
-    {
-        POINT point = {clientX, clientY};
-        ClientToScreen(handle, &point);
-        XTestFakeMotionEvent(display, DefaultScreen(display), point.x, point.y, CurrentTime);
-        XSync(display, False);
-    }
-
-    void Key(KeySym symbol, bool down)
-    {
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down ? True : False, CurrentTime);
-    }
-
-    void Tap(KeySym symbol)
-    {
-        Key(symbol, true);
-        Key(symbol, false);
-    }
-
-    void Click(unsigned button)
-    {
-        XTestFakeButtonEvent(display, button, True, CurrentTime);
-        XTestFakeButtonEvent(display, button, False, CurrentTime);
-    }
+    void MoveTo(int clientX, int clientY) { x.MoveTo(clientX, clientY); }
+    void Key(KeySym symbol, bool down) { x.Key(symbol, down); }
+    void Tap(KeySym symbol) { x.Tap(symbol); }
+    void Click(unsigned button) { x.Click(button); }
 
     // The mouse events other than moves.
     std::vector<MouseEvent> Presses() const
@@ -109,8 +63,7 @@ protected:
         return rest;
     }
 
-    Display* display = nullptr;
-    ::Window xWindow = 0;
+    testing_xinput::XTestInput x;
     std::vector<KeyEvent> keys;
     std::vector<MouseEvent> mice;
 };
@@ -178,11 +131,11 @@ TEST_F(WindowXvfbTest, DragOutOfTheTopLeftGivesNegativeCoordinates)
     MoveTo(10, 10);
     Settle();
     mice.clear();
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XSync(display, False);
+    x.Button(1, true);
+    x.Sync();
     MoveTo(-20, -15);
     Settle();
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    x.Button(1, false);
     Settle();
     ASSERT_GE(mice.size(), 3u);
     EXPECT_EQ(mice[0].kind, MouseEventDown);
@@ -198,15 +151,7 @@ TEST_F(WindowXvfbTest, DragOutOfTheTopLeftGivesNegativeCoordinates)
 TEST_F(WindowXvfbTest, CloseRequestIsRecordedForThePresent)
 {
     Korvan::ClosedWindow = nullptr;
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = xWindow;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, xWindow, False, NoEventMask, &event);
-    XSync(display, False);
+    x.RequestClose();
     for (int i = 0; i < 200 && Korvan::ClosedWindow == nullptr; ++i)
     {
         testing_window::Pump();
