@@ -14,7 +14,9 @@ namespace Loaders
 Object* OggLoader::Load(ResourceType type, String descriptor, ResourceProxy* proxy)
 {
     Resource<IO::Stream, ResourceTypeInputStream> input(proxy, descriptor);
-    return new OggStream(input);
+    // The stream keeps the input object alone, not the proxy: the proxy caches the stream, and a reference
+    // back to it would keep the proxy, its cache and its devices alive after their owner let go of them.
+    return new OggStream(Resource<IO::Stream, ResourceTypeInputStream>(input.Get()));
 }
 
 void OggLoader::GetSupportedTypes(Array<ResourceType>* types)

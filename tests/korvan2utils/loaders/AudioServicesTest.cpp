@@ -91,6 +91,22 @@ TEST_F(AudioServices, AnOggFileRequestedAsClipIsDecodedWholeIntoFloats)
     EXPECT_EQ(9000, stream.Get()->GetPositionInSamples());
 }
 
+TEST_F(AudioServices, ACachedOggStreamHoldsItsInputButNotTheProxy)
+{
+    const int proxyReferences = proxy.GetReferenceCount();
+    Audio::Stream* stream =
+        static_cast<Audio::Stream*>(proxy.Get(ResourceTypeAudioStream, String("tone.ogg")));
+    // Only the cache holds the stream once the caller lets go, and nothing cached holds the proxy, so the
+    // proxy's owner can still destroy it and everything it caches.
+    EXPECT_EQ(proxyReferences, proxy.GetReferenceCount());
+    std::vector<float> frames(2 * 100);
+    EXPECT_EQ(100, stream->ReadSamples(frames.data(), 100));
+    stream->Release();
+    Resource<Audio::Stream, ResourceTypeAudioStream> again(&proxy, String("tone.ogg"));
+    EXPECT_EQ(100, again.Get()->GetPositionInSamples());
+    EXPECT_EQ(proxyReferences + 1, proxy.GetReferenceCount());
+}
+
 TEST_F(AudioServices, AWavFileIsAnsweredByTheWavLoader)
 {
     Resource<Audio::Clip, ResourceTypeAudioClip> clip(&proxy, String("tone.wav"));
