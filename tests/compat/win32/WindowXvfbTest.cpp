@@ -1,11 +1,7 @@
 // Real X input in a real window (under xvfb-run): keys, characters, modifiers, mouse buttons, the
 // wheel and the close request arrive as the messages Windows sends for the same input.
 #include "tests/compat/win32/WindowFixture.h"
-
-#include <SDL2/SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "tests/compat/win32/XTestInput.h"
 
 #include <chrono>
 #include <thread>
@@ -21,43 +17,20 @@ protected:
     void SetUp() override
     {
         WindowTest::SetUp();
-        display = XOpenDisplay(nullptr);
-        ASSERT_NE(display, nullptr);
         window = MakeWindow();
-        SDL_SysWMinfo info;
-        SDL_VERSION(&info.version);
-        ASSERT_TRUE(SDL_GetWindowWMInfo(compat::SdlWindowOf(window), &info));
-        ASSERT_EQ(info.subsystem, SDL_SYSWM_X11);
-        xWindow = info.info.x11.window;
+        ASSERT_TRUE(x.Attach(window));
         // Wait until the window is mapped, then put the pointer and the keyboard focus on it.
-        XWindowAttributes attributes;
-        for (int i = 0; i < 200; ++i)
-        {
-            testing_window::Pump();
-            XGetWindowAttributes(display, xWindow, &attributes);
-            if (attributes.map_state == IsViewable)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        ASSERT_EQ(attributes.map_state, IsViewable);
+        ASSERT_TRUE(x.WaitUntilViewable([] { testing_window::Pump(); }));
         MoveTo(160, 100);
-        XSetInputFocus(display, xWindow, RevertToParent, CurrentTime);
-        XSync(display, False);
+        x.Focus();
         Settle();
         testing_window::Log().clear();
-    }
-
-    void TearDown() override
-    {
-        if (display)
-            XCloseDisplay(display);
-        WindowTest::TearDown();
     }
 
     // Pumps until the X server's input has arrived and nothing more comes.
     void Settle()
     {
-        XSync(display, False);
+        x.Sync();
         size_t seen = InputLog().size();
         for (int quiet = 0, i = 0; quiet < 10 && i < 300; ++i)
         {
@@ -69,24 +42,9 @@ protected:
         }
     }
 
-    void MoveTo(int clientX, int clientY)
-    {
-        POINT point = {clientX, clientY};
-        ClientToScreen(window, &point);
-        XTestFakeMotionEvent(display, DefaultScreen(display), point.x, point.y, CurrentTime);
-        XSync(display, False);
-    }
-
-    void Key(KeySym symbol, bool down)
-    {
-        XTestFakeKeyEvent(display, XKeysymToKeycode(display, symbol), down ? True : False, CurrentTime);
-    }
-
-    void Tap(KeySym symbol)
-    {
-        Key(symbol, true);
-        Key(symbol, false);
-    }
+    void MoveTo(int clientX, int clientY) { x.MoveTo(clientX, clientY); }
+    void Key(KeySym symbol, bool down) { x.Key(symbol, down); }
+    void Tap(KeySym symbol) { x.Tap(symbol); }
 
     // The key and character messages only.
     static std::vector<Received> Keys()
@@ -119,8 +77,7 @@ protected:
         }
     }
 
-    Display* display = nullptr;
-    ::Window xWindow = 0;
+    testing_xinput::XTestInput x;
     HWND window = nullptr;
 };
 
@@ -216,8 +173,7 @@ TEST_F(WindowXvfbTest, MouseButtonsIncludingXButtons)
     {
         SCOPED_TRACE(c.button);
         testing_window::Log().clear();
-        XTestFakeButtonEvent(display, c.button, True, CurrentTime);
-        XTestFakeButtonEvent(display, c.button, False, CurrentTime);
+        x.Click(c.button);
         Settle();
         const auto log = Without(WM_MOUSEMOVE);
         ASSERT_EQ(log.size(), 2u);
@@ -237,8 +193,7 @@ TEST_F(WindowXvfbTest, WheelNotchesAre120WithScreenCoordinates)
     testing_window::Log().clear();
     for (unsigned button : {4u, 5u})
     {
-        XTestFakeButtonEvent(display, button, True, CurrentTime);
-        XTestFakeButtonEvent(display, button, False, CurrentTime);
+        x.Click(button);
     }
     Settle();
     const auto log = Without(WM_MOUSEMOVE);
@@ -254,15 +209,7 @@ TEST_F(WindowXvfbTest, WheelNotchesAre120WithScreenCoordinates)
 
 TEST_F(WindowXvfbTest, CloseRequestSendsCloseThenDestroys)
 {
-    XEvent event = {};
-    event.xclient.type = ClientMessage;
-    event.xclient.window = xWindow;
-    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-    event.xclient.format = 32;
-    event.xclient.data.l[0] = (long)XInternAtom(display, "WM_DELETE_WINDOW", False);
-    event.xclient.data.l[1] = CurrentTime;
-    XSendEvent(display, xWindow, False, NoEventMask, &event);
-    XSync(display, False);
+    x.RequestClose();
     for (int i = 0; i < 200 && IsWindow(window); ++i)
     {
         testing_window::Pump();

@@ -3,6 +3,7 @@
 #include "korvan/core/Exception.h"
 #include "korvan/input/DInputJoystick.h"
 #include "korvan/platform/Win32Window.h"
+#include "tests/korvan/input/VirtualJoysticks.h"
 #include "tests/korvan/platform/EngineWindowFixture.h"
 
 #include <cstring>
@@ -197,29 +198,17 @@ class ContextJoystickTest : public testing_engine_window::EngineWindowTest
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0);
+        ASSERT_TRUE(joysticks.Init());
         EngineWindowTest::SetUp();
     }
 
     void TearDown() override
     {
         EngineWindowTest::TearDown();
-        for (SDL_Joystick* joystick : opened)
-            SDL_JoystickClose(joystick);
-        for (int index = SDL_NumJoysticks() - 1; index >= 0; --index)
-            if (SDL_JoystickIsVirtual(index))
-                SDL_JoystickDetachVirtual(index);
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        joysticks.Quit();
     }
 
-    SDL_Joystick* Attach(int axes, int buttons, int hats)
-    {
-        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);
-        EXPECT_GE(index, 0) << SDL_GetError();
-        SDL_Joystick* joystick = SDL_JoystickOpen(index);
-        opened.push_back(joystick);
-        return joystick;
-    }
+    SDL_Joystick* Attach(int axes, int buttons, int hats) { return joysticks.Attach(axes, buttons, hats); }
 
     // A context made after the controllers were attached (the fixture's own was made before).
     Context* Remake()
@@ -229,7 +218,7 @@ protected:
         return context;
     }
 
-    std::vector<SDL_Joystick*> opened;
+    testing_joysticks::VirtualJoysticks joysticks;
 };
 
 TEST_F(ContextJoystickTest, ControllersAttachedAtCreationBecomeJoysticks)

@@ -3,7 +3,7 @@
 #include "korvan/input/Key.h"
 #include "korvan/platform/WindowProc.h"
 #include "tests/korvan/platform/EngineWindowFixture.h"
-#include "tests/korvan/platform/XTestInput.h"
+#include "tests/compat/win32/XTestInput.h"
 
 #include <chrono>
 #include <thread>

@@ -4,6 +4,7 @@
 #include "korvan/input/Context.h"
 #include "korvan/input/Joystick.h"
 #include "korvan2utils/application/Application.h"
+#include "tests/korvan/input/VirtualJoysticks.h"
 #include "tests/korvan2utils/application/StubDevice.h"
 
 #include <SDL2/SDL.h>
@@ -20,28 +21,15 @@ using Korvan::Utils::Application;
 class ApplicationJoystickTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_JOYSTICK), 0) << SDL_GetError(); }
+    void SetUp() override { ASSERT_TRUE(joysticks.Init()); }
 
     void TearDown() override
     {
         app.reset();
-        for (SDL_Joystick* joystick : opened)
-            SDL_JoystickClose(joystick);
-        for (int index = SDL_NumJoysticks() - 1; index >= 0; --index)
-            if (SDL_JoystickIsVirtual(index))
-                SDL_JoystickDetachVirtual(index);
-        SDL_QuitSubSystem(SDL_INIT_JOYSTICK);
+        joysticks.Quit();
     }
 
-    SDL_Joystick* Attach(int axes, int buttons, int hats)
-    {
-        const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, axes, buttons, hats);
-        EXPECT_GE(index, 0) << SDL_GetError();
-        SDL_Joystick* joystick = SDL_JoystickOpen(index);
-        EXPECT_NE(joystick, nullptr) << SDL_GetError();
-        opened.push_back(joystick);
-        return joystick;
-    }
+    SDL_Joystick* Attach(int axes, int buttons, int hats) { return joysticks.Attach(axes, buttons, hats); }
 
     void Start()
     {
@@ -53,7 +41,7 @@ protected:
 
     apptest::StubFactory factory;
     std::unique_ptr<Application> app;
-    std::vector<SDL_Joystick*> opened;
+    testing_joysticks::VirtualJoysticks joysticks;
 };
 
 TEST_F(ApplicationJoystickTest, OnlyControllersAttachedBeforeStartAreSeen)

@@ -9,7 +9,7 @@
 #include "korvan/platform/WindowProc.h"
 #include "korvan2utils/application/Application.h"
 #include "korvan2utils/gui/Widget.h"
-#include "tests/korvan/platform/XTestInput.h"
+#include "tests/compat/win32/XTestInput.h"
 
 #include <SDL2/SDL.h>
 
