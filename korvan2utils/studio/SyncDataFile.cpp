@@ -1,0 +1,255 @@
+// Writing and reading the sync data file.
+#include "korvan2utils/studio/SyncDataFile.h"
+
+#include "korvan/core/Exception.h"
+#include "korvan2utils/probes/ProbeProxy.h"
+#include "korvan2utils/studio/SyncData.h"
+
+namespace Korvan
+{
+namespace Utils
+{
+namespace Studio
+{
+
+namespace
+{
+
+const int32_t EmptySlot = -1;
+
+// A damaged file ends the reading like a cut-off one.
+class Damaged
+{
+};
+
+int32_t ReadCount(IO::Stream* stream)
+{
+    int32_t count = stream->ReadInt32();
+    if (count < 0)
+        throw Damaged();
+    return count;
+}
+
+int32_t ReadIndex(IO::Stream* stream, int count)
+{
+    int32_t index = stream->ReadInt32();
+    if (index < 0 || index >= count)
+        throw Damaged();
+    return index;
+}
+
+// A pattern of the file; keys go in through SetKey, so keys out of order or at one time are taken as the
+// editors would take them.
+Pattern* ReadPattern(IO::Stream* stream)
+{
+    Pattern* pattern = new Pattern();
+    try
+    {
+        int32_t keys = ReadCount(stream);
+        for (int32_t i = 0; i < keys; ++i)
+        {
+            Key key;
+            key.interpolation = stream->ReadInt32();
+            key.leftValue = stream->ReadFloat();
+            key.rightValue = stream->ReadFloat();
+            key.time = stream->ReadInt32();
+            pattern->SetKey(key);
+        }
+    }
+    catch (...)
+    {
+        pattern->Release();
+        throw;
+    }
+    return pattern;
+}
+
+// The rest of a block slot after its start; null for a block whose group had been removed when it was
+// written, which is read whole and dropped.
+Block* ReadBlock(SyncData* data, IO::Stream* stream, int32_t start)
+{
+    int32_t length = stream->ReadInt32();
+    int32_t groupIndex = stream->ReadInt32();
+    if (groupIndex != EmptySlot && (groupIndex < 0 || groupIndex >= data->GetGroupCount()))
+        throw Damaged();
+    TrackGroup* group = groupIndex == EmptySlot ? nullptr : data->GetGroup(groupIndex);
+    int32_t patterns = ReadCount(stream);
+    if (group && patterns != group->tracks.GetCount())
+        throw Damaged();
+
+    // Made with no group, so that it starts without patterns; the read ones go in as they arrive.
+    Block* block = new Block(start, length, nullptr);
+    try
+    {
+        for (int32_t j = 0; j < patterns; ++j)
+            block->patterns.Add(ReadPattern(stream));
+    }
+    catch (...)
+    {
+        block->Release();
+        throw;
+    }
+    if (!group)
+    {
+        block->Release();
+        return nullptr;
+    }
+    block->group = group;
+    return block;
+}
+
+void ReadSections(SyncData* data, IO::Stream* stream)
+{
+    int32_t trackCount = ReadCount(stream);
+    for (int32_t i = 0; i < trackCount; ++i)
+        data->AddTrack(stream->ReadString());
+
+    int32_t groupCount = ReadCount(stream);
+    for (int32_t g = 0; g < groupCount; ++g)
+    {
+        String name = stream->ReadString();
+        int32_t members = ReadCount(stream);
+        Array<Track*> tracks;
+        for (int32_t m = 0; m < members; ++m)
+            tracks.Add(data->GetTrack(ReadIndex(stream, data->GetTrackCount())));
+        TrackGroup* group = data->GetGroup(data->AddGroup(name));
+        group->tracks = std::move(tracks);
+    }
+
+    int32_t slotCount = ReadCount(stream);
+    for (int32_t b = 0; b < slotCount; ++b)
+    {
+        int32_t start = stream->ReadInt32();
+        data->AddBlock(start == EmptySlot ? nullptr : ReadBlock(data, stream, start));
+    }
+
+    int32_t linkCount = ReadCount(stream);
+    ProbeProxy* probes = ProbeProxy::GetGlobal();
+    for (int32_t l = 0; l < linkCount; ++l)
+    {
+        int32_t track = ReadIndex(stream, data->GetTrackCount());
+        int32_t probeCount = ReadCount(stream);
+        Array<Probe*> linked;
+        for (int32_t p = 0; p < probeCount; ++p)
+            linked.Add(probes->GetProbe(stream->ReadString()));
+        // A second link of the same track adds its probes to the first, as linking does.
+        for (int p = 0; p < linked.GetCount(); ++p)
+            data->LinkProbe(track, linked[p]);
+    }
+
+    if (stream->GetPosition() == stream->GetLength())
+        return;
+    uint32_t names = stream->ReadUInt32();
+    for (uint32_t n = 0; n < names; ++n)
+    {
+        int32_t marker = stream->ReadInt32();
+        if (marker == EmptySlot)
+            continue;
+        stream->Seek(IO::SeekOriginCurrent, -4);
+        String name = stream->ReadString();
+        // A name for an empty or missing slot is ignored.
+        if (n < (uint32_t)data->GetBlockCount())
+            data->SetBlockName((int)n, name);
+    }
+}
+
+} // namespace
+
+void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
+{
+    for (int b = 0; b < data->GetBlockCount(); ++b)
+    {
+        Block* block = data->GetBlock(b);
+        if (block && block->start == EmptySlot)
+            throw Exception(String::Format(
+                "SyncData::Save(): Block %d starts at qtick -1, which syncdata.bin cannot store", b));
+    }
+
+    stream->WriteInt32(data->GetTrackCount());
+    for (int i = 0; i < data->GetTrackCount(); ++i)
+        stream->WriteString(data->GetTrack(i)->name);
+
+    stream->WriteInt32(data->GetGroupCount());
+    for (int g = 0; g < data->GetGroupCount(); ++g)
+    {
+        TrackGroup* group = data->GetGroup(g);
+        stream->WriteString(group->name);
+        stream->WriteInt32(group->tracks.GetCount());
+        for (int m = 0; m < group->tracks.GetCount(); ++m)
+            stream->WriteInt32(data->GetTrackIndex(group->tracks[m]));
+    }
+
+    stream->WriteInt32(data->GetBlockCount());
+    for (int b = 0; b < data->GetBlockCount(); ++b)
+    {
+        Block* block = data->GetBlock(b);
+        if (!block)
+        {
+            stream->WriteInt32(EmptySlot);
+            continue;
+        }
+        stream->WriteInt32(block->start);
+        stream->WriteInt32(block->length);
+        stream->WriteInt32(data->GetGroupIndex(block->group));
+        stream->WriteInt32(block->patterns.GetCount());
+        for (int j = 0; j < block->patterns.GetCount(); ++j)
+        {
+            Pattern* pattern = block->patterns[j];
+            stream->WriteInt32(pattern->GetKeyCount());
+            for (int k = 0; k < pattern->GetKeyCount(); ++k)
+            {
+                const Key& key = pattern->GetKey(k);
+                stream->WriteInt32(key.interpolation);
+                stream->WriteFloat(key.leftValue);
+                stream->WriteFloat(key.rightValue);
+                stream->WriteInt32(key.time);
+            }
+        }
+    }
+
+    // In track-table order, so that the same model always gives the same bytes.
+    int linked = 0;
+    for (int i = 0; i < data->GetTrackCount(); ++i)
+        if (data->GetLinks(data->GetTrack(i)))
+            ++linked;
+    stream->WriteInt32(linked);
+    for (int i = 0; i < data->GetTrackCount(); ++i)
+    {
+        const Array<Probe*>* list = data->GetLinks(data->GetTrack(i));
+        if (!list)
+            continue;
+        stream->WriteInt32(i);
+        stream->WriteInt32(list->GetCount());
+        for (int p = 0; p < list->GetCount(); ++p)
+            stream->WriteString((*list)[p]->GetFullName());
+    }
+
+    stream->WriteUInt32((uint32_t)data->GetBlockCount());
+    for (int b = 0; b < data->GetBlockCount(); ++b)
+    {
+        Block* block = data->GetBlock(b);
+        if (block)
+            stream->WriteString(block->name);
+        else
+            stream->WriteInt32(EmptySlot);
+    }
+}
+
+void SyncDataFile::Read(SyncData* data, IO::Stream* stream)
+{
+    data->Clear();
+    try
+    {
+        ReadSections(data, stream);
+    }
+    catch (Exception&)
+    {
+    }
+    catch (Damaged&)
+    {
+    }
+}
+
+} // namespace Studio
+} // namespace Utils
+} // namespace Korvan
