@@ -1,7 +1,9 @@
-// Writes small seed inputs for the WAV, Ogg and zip fuzz targets into the folder given on the command line
-// (its subfolders wav/, ogg/ and zip/).
+// Writes small seed inputs for the WAV, Ogg, zip, sync data and timeline fuzz targets into the folder given
+// on the command line (its subfolders wav/, ogg/, zip/, syncdata/ and timeline/).
 #include "../korvan2utils/loaders/AudioFixtures.h"
 #include "../korvan2utils/resources/ZipFixture.h"
+#include "korvan2utils/probes/ProbeProxy.h"
+#include "tools/syncdata/Timeline.h"
 
 #include <filesystem>
 #include <iostream>
@@ -26,7 +28,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::filesystem::path root = argv[1];
-    for (const char* folder : {"wav", "ogg", "zip"})
+    for (const char* folder : {"wav", "ogg", "zip", "syncdata", "timeline"})
         std::filesystem::create_directories(root / folder);
 
     WavFormat mono8;
@@ -54,5 +56,26 @@ int main(int argc, char** argv)
                                                    {"stored.bin", std::string(100, 's'), false},
                                                    {"empty", "", false}}));
     WriteFile((root / "zip/one.zip").string(), WriteZip(scratch.File("one.zip"), {{"B.TXT", "bee", true}}));
+
+    // A timeline with every statement, and the sync data it makes with one block removed and one renamed.
+    const std::string timeline = "group .Camera .Camera.Position.x .Camera.Fov\n"
+                                 "group .Slime .Slime.Time\n"
+                                 "block .Camera 0 8:0:0:0 Intro\n"
+                                 "key .Camera.Fov 0 linear 60\n"
+                                 "key .Camera.Fov 2:0:0:0 cosine 60 90\n"
+                                 "key .Camera.Position.x 1:0:0:0 hold -3.5\n"
+                                 "block .Slime 64 128\n"
+                                 "key .Slime.Time 0 linear 0\n"
+                                 "block .Camera 4:0:0:0 2:0:0:0\n";
+    WriteFile((root / "timeline/show.txt").string(), timeline);
+    Korvan::Utils::ProbeProxy probes;
+    probes.SetGlobal();
+    Korvan::Utils::Studio::SyncData data;
+    SyncTool::ParseTimeline(timeline, &data);
+    WriteFile((root / "syncdata/show.bin").string(), SyncTool::WriteChecked(&data));
+    data.RemoveBlock(1);
+    WriteFile((root / "syncdata/removed.bin").string(), SyncTool::WriteChecked(&data));
+    Korvan::Utils::Studio::SyncData empty;
+    WriteFile((root / "syncdata/empty.bin").string(), SyncTool::WriteChecked(&empty));
     return 0;
 }
