@@ -123,10 +123,11 @@ std::string Preamble(const HlslCompiler::Request& request)
     if (request.rowMajor)
         p += "#pragma pack_matrix(row_major)\n";
     // POSITION is the clip-space output of the vertex stage (and, read by a pixel shader, the fragment
-    // position); DEPTH is the pixel stage's depth output; VPOS is the pixel position.
+    // position); DEPTH is the pixel stage's depth output. VPOS and VFACE stay ordinary inputs here and
+    // become the fragment position and facing in the GLSL.
     p += "#define POSITION SV_Position\n#define POSITION0 SV_Position\n";
     if (request.stage == ShaderCode::Pixel)
-        p += "#define DEPTH SV_Depth\n#define DEPTH0 SV_Depth\n#define VPOS SV_Position\n";
+        p += "#define DEPTH SV_Depth\n#define DEPTH0 SV_Depth\n";
     for (const auto& [name, value] : request.macros)
         p += "#define " + name + " " + value + "\n";
     return p;
@@ -157,6 +158,25 @@ bool Reflect(GlslWriter& writer, ShaderCode& out, std::string& log)
                 return Fail(log, "vertex input semantic '" + semantic +
                                      "' is not supported (use TEXCOORD0 to TEXCOORD15)");
             writer.set_decoration(r.id, spv::DecorationLocation, static_cast<uint32_t>(index));
+        }
+        else if (semantic == "VPOS0" || semantic == "VFACE0")
+        {
+            // Not a varying: the input is left undeclared and its name stands for the GL built-in.
+            const spirv_cross::SPIRType& type = writer.get_type(r.type_id);
+            if (type.basetype != spirv_cross::SPIRType::Float || type.columns != 1 || !type.array.empty() ||
+                (semantic == "VFACE0" && type.vecsize != 1))
+                return Fail(log, "pixel input '" + semantic.substr(0, semantic.size() - 1) +
+                                     "' has an unsupported type");
+            std::string name = "v_" + semantic;
+            writer.set_name(r.id, name);
+            writer.set_remapped_variable_state(r.id, true);
+            // gl_FragCoord is shifted onto Direct3D's pixel centres below, with every other use of it.
+            static const char* const position[] = {"", "gl_FragCoord.x", "gl_FragCoord.xy",
+                                                   "vec3(gl_FragCoord.xy, 0.0)",
+                                                   "vec4(gl_FragCoord.xy, 0.0, 0.0)"};
+            std::string value = semantic == "VFACE0" ? "(gl_FrontFacing ? 1.0 : -1.0)"
+                                                     : std::string("(") + position[type.vecsize] + ")";
+            writer.add_header_line("#define " + name + " " + value);
         }
         else
         {
