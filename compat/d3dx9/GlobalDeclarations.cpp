@@ -308,9 +308,23 @@ bool GlobalDeclarations::Read(std::string& text, const std::string& fileName, Sh
     Tokenize(text, fileName);
     size_t first = 0;
     int depth = 0;
+    bool initializer = false; // the statement has reached its '='
     for (size_t i = 0; i < tokens.size(); ++i)
     {
         const std::string& t = tokens[i].text;
+        if (t == "<" && depth == 0 && !initializer)
+        {
+            // Annotations (and template arguments) may hold statements of their own.
+            for (int inner = 0; i < tokens.size(); ++i)
+            {
+                inner += tokens[i].text == "<" ? 1 : tokens[i].text == ">" ? -1 : 0;
+                if (inner == 0)
+                    break;
+            }
+            continue;
+        }
+        if (t == "=" && depth == 0)
+            initializer = true;
         if (Opens(t))
         {
             // A brace at global scope opens a function body or a block (cbuffer, technique) unless it
@@ -329,6 +343,7 @@ bool GlobalDeclarations::Read(std::string& text, const std::string& fileName, Sh
                             break;
                     }
                     first = i + 1;
+                    initializer = false;
                     continue;
                 }
             }
@@ -341,6 +356,7 @@ bool GlobalDeclarations::Read(std::string& text, const std::string& fileName, Sh
             if (!Declare(first, i, text, stage, error))
                 return false;
             first = i + 1;
+            initializer = false;
         }
     }
     return true;
@@ -409,7 +425,8 @@ bool GlobalDeclarations::Declare(size_t first, size_t last, std::string& text, S
                     args.size() < 2 || args[0].rfind(stage == ShaderCode::Vertex ? "vs" : "ps", 0) == 0;
                 static const std::regex binding("([a-z])([0-9]+)");
                 std::smatch m;
-                if (args.size() > 2 || !std::regex_match(where, m, binding))
+                if (args.size() > 2 || !std::regex_match(where, m, binding) ||
+                    !std::strchr("bcis", m[1].str()[0]))
                 {
                     error = d.location + ": the register binding of '" + d.name +
                             "' is not one this compiler reads";

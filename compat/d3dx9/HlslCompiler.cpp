@@ -412,10 +412,6 @@ bool Reflect(GlslWriter& writer, const GlobalDeclarations& globals, ShaderCode& 
         const std::string semantic = NormalSemantic(declared);
         if (vertex)
         {
-            // The point size would drive the rasteriser, not a varying.
-            if (SemanticIndex(semantic, "PSIZE") >= 0)
-                return Fail(log, At(globals, declared) + "vertex output semantic '" + semantic +
-                                     "' is not supported");
             writer.set_name(r.id, "v_" + semantic);
             writer.unset_decoration(r.id, spv::DecorationLocation);
         }
@@ -433,7 +429,14 @@ bool Reflect(GlslWriter& writer, const GlobalDeclarations& globals, ShaderCode& 
     {
         bool position = false;
         for (const spirv_cross::BuiltInResource& b : resources.builtin_outputs)
+        {
             position = position || b.builtin == spv::BuiltInPosition;
+            // GL ignores a shader's point size unless the device asks for it; the device takes the size from
+            // D3DRS_POINTSIZE only.
+            if (b.builtin == spv::BuiltInPointSize)
+                return Fail(log, At(globals, "PSIZE") +
+                                     "the vertex output PSIZE is not supported (set D3DRS_POINTSIZE)");
+        }
         if (!position)
             return Fail(log, "the vertex shader does not write POSITION");
     }

@@ -94,8 +94,9 @@ TEST_F(ConstantBinding, DeclarationsReachTheirRegistersAndDefaults)
     const Case cases[] = {
         {"register(c4) is reached by the register setter",
          R"(
+#define HIGH_REGISTER c4
 float4 Low;
-float4 High : register(c4);
+float4 High : register(HIGH_REGISTER);
 float4 psMain() : COLOR { return Low + High; }
 )",
          {{"Low", D3DXRS_FLOAT4, 0, 1}, {"High", D3DXRS_FLOAT4, 4, 1}},
@@ -147,10 +148,10 @@ float4 psMain(float2 uv : TEXCOORD0) : COLOR { return tex2D(Image, uv); }
          {{"Image", D3DXRS_SAMPLER, 1, 1}},
          [&]() { device->SetTexture(1, MakeTexture(1, 1, {0xFF806040u})); },
          0xFF806040u},
-        {"initialisers are the defaults SetDefaults writes",
+        {"initialisers, annotated or not, are the defaults SetDefaults writes",
          R"(
 float4 Tint = float4(64.0 / 255, 128.0 / 255, 192 / 255.0, 1);
-float Scale = 2;
+float Scale < string UIName = "scale"; float UIMin = 0; > = 2;
 int Count = 3;
 bool Flag = true;
 float3 Pair[2] = {1, 2, 3, {4, 5, 6}};
