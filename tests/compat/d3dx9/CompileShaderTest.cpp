@@ -334,3 +334,30 @@ TEST(CompileShader, VertexShaderWithoutPositionIsRefused)
     EXPECT_TRUE(FAILED(out.result));
     EXPECT_NE(std::string::npos, out.ErrorText().find("does not write POSITION")) << out.ErrorText();
 }
+
+TEST(CompileShader, CompiledCodeKeepsDefaultsAndStructures)
+{
+    Compiled ps;
+    Compile(ps,
+            "struct Pair { float4 a; float b; };\nPair P = {1, 2, 3, 4, 5};\n"
+            "float4 T : register(c6) = {6, 7, 8, 9};\nfloat4 psMain() : COLOR { return P.a * P.b + T; }",
+            "psMain", "ps_3_0", nullptr, 0);
+    ASSERT_EQ(D3D_OK, ps.result) << ps.ErrorText();
+    LPD3DXCONSTANTTABLE table = nullptr;
+    ASSERT_EQ(D3D_OK,
+              D3DXGetShaderConstantTable(static_cast<const DWORD*>(ps.code->GetBufferPointer()), &table));
+    D3DXCONSTANTTABLE_DESC desc{};
+    table->GetDesc(&desc);
+    EXPECT_EQ(2u, desc.Constants);
+    D3DXCONSTANT_DESC p = Describe(table, "P"), b = Describe(table, "P.b"), t = Describe(table, "T");
+    EXPECT_EQ(D3DXPC_STRUCT, p.Class);
+    EXPECT_EQ(2u, p.StructMembers);
+    ASSERT_NE(nullptr, p.DefaultValue);
+    EXPECT_EQ(5.0f, static_cast<const float*>(p.DefaultValue)[4]);
+    ASSERT_NE(nullptr, b.DefaultValue);
+    EXPECT_EQ(5.0f, *static_cast<const float*>(b.DefaultValue));
+    EXPECT_EQ(6u, t.RegisterIndex);
+    ASSERT_NE(nullptr, t.DefaultValue);
+    EXPECT_EQ(9.0f, static_cast<const float*>(t.DefaultValue)[3]);
+    table->Release();
+}
