@@ -109,12 +109,13 @@ Device9* Device9::Create(Direct3D9* direct3d, HWND handle, SDL_Window* window,
         p.BackBufferFormat = D3DFMT_X8R8G8B8;
     if (p.BackBufferCount == 0)
         p.BackBufferCount = 1;
-    const FormatInfo* colour = FindFormat(p.BackBufferFormat);
-    const FormatInfo* depth = p.EnableAutoDepthStencil ? FindFormat(p.AutoDepthStencilFormat) : nullptr;
+    const FormatInfo* colour = direct3d->Format(p.BackBufferFormat);
+    const FormatInfo* depth = p.EnableAutoDepthStencil ? direct3d->Format(p.AutoDepthStencilFormat) : nullptr;
     const UINT samples = SampleCount(p.MultiSampleType);
     result = D3DERR_INVALIDCALL;
     if (!colour || !colour->renderTarget || (p.EnableAutoDepthStencil && (!depth || !depth->depth)) ||
-        samples > direct3d->MaxSamples() || p.BackBufferCount > 3 ||
+        samples > direct3d->MaxSamples(colour) || (depth && samples > direct3d->MaxSamples(depth)) ||
+        p.BackBufferCount > 3 ||
         (!p.Windowed && (requested.BackBufferWidth == 0 || requested.BackBufferHeight == 0)))
         return nullptr;
 
@@ -359,9 +360,9 @@ HRESULT Device9::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D
     if (!surface)
         return D3DERR_INVALIDCALL;
     *surface = nullptr;
-    const FormatInfo* info = FindFormat(format);
+    const FormatInfo* info = direct3d->Format(format);
     if (!info || !info->renderTarget || width == 0 || height == 0 ||
-        SampleCount(samples) > direct3d->MaxSamples())
+        SampleCount(samples) > direct3d->MaxSamples(info))
         return D3DERR_INVALIDCALL;
     MakeCurrent();
     HRESULT result;
@@ -377,8 +378,9 @@ HRESULT Device9::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT fo
     if (!surface)
         return D3DERR_INVALIDCALL;
     *surface = nullptr;
-    const FormatInfo* info = FindFormat(format);
-    if (!info || !info->depth || width == 0 || height == 0 || SampleCount(samples) > direct3d->MaxSamples())
+    const FormatInfo* info = direct3d->Format(format);
+    if (!info || !info->depth || width == 0 || height == 0 ||
+        SampleCount(samples) > direct3d->MaxSamples(info))
         return D3DERR_INVALIDCALL;
     MakeCurrent();
     HRESULT result;
@@ -532,22 +534,18 @@ HRESULT Device9::SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture)
 HRESULT Device9::GetTexture(DWORD sampler, IDirect3DBaseTexture9** texture)
 {
     int unit = SamplerUnit(sampler);
-    if (!texture || unit < 0)
+    if (unit < 0)
         return D3DERR_INVALIDCALL;
-    *texture = state.textures[unit];
-    if (*texture)
-        (*texture)->AddRef();
-    return D3D_OK;
+    return HandOutBound(state.textures[unit], texture);
 }
 
 namespace
 {
 // The checks every texture kind makes; null with the result when the request cannot be met.
-const FormatInfo* CheckTexture(D3DFORMAT format, DWORD usage, D3DPOOL pool, UINT width, UINT height,
+const FormatInfo* CheckTexture(const FormatInfo* info, DWORD usage, D3DPOOL pool, UINT width, UINT height,
                                UINT depth, UINT limit, HRESULT& result)
 {
     result = D3DERR_INVALIDCALL;
-    const FormatInfo* info = FindFormat(format);
     if (!info || width == 0 || height == 0 || depth == 0 || width > limit || height > limit || depth > limit)
         return nullptr;
     if ((usage & D3DUSAGE_RENDERTARGET) && (!info->renderTarget || pool != D3DPOOL_DEFAULT))
@@ -576,7 +574,7 @@ HRESULT Device9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage
     D3DCAPS9 caps;
     direct3d->FillCaps(caps);
     const FormatInfo* info =
-        CheckTexture(format, usage, pool, width, height, 1, caps.MaxTextureWidth, result);
+        CheckTexture(direct3d->Format(format), usage, pool, width, height, 1, caps.MaxTextureWidth, result);
     if (!info)
         return result;
     MakeCurrent();
@@ -599,8 +597,8 @@ HRESULT Device9::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT l
     HRESULT result;
     D3DCAPS9 caps;
     direct3d->FillCaps(caps);
-    const FormatInfo* info =
-        CheckTexture(format, usage, pool, width, height, depth, caps.MaxVolumeExtent, result);
+    const FormatInfo* info = CheckTexture(direct3d->Format(format), usage, pool, width, height, depth,
+                                          caps.MaxVolumeExtent, result);
     if (!info)
         return result;
     if (info->compressed || info->depth || (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)))
@@ -624,7 +622,8 @@ HRESULT Device9::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMA
     HRESULT result;
     D3DCAPS9 caps;
     direct3d->FillCaps(caps);
-    const FormatInfo* info = CheckTexture(format, usage, pool, edge, edge, 1, caps.MaxTextureWidth, result);
+    const FormatInfo* info =
+        CheckTexture(direct3d->Format(format), usage, pool, edge, edge, 1, caps.MaxTextureWidth, result);
     if (!info)
         return result;
     MakeCurrent();
@@ -833,10 +832,12 @@ HRESULT Device9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pri
     MakeCurrent();
     if (!manager.ApplyForDraw())
         return D3DERR_INVALIDCALL;
-    if (primitiveCount == 0)
+    const unsigned long long count = VertexCount(type, primitiveCount);
+    if (count == 0)
         return D3D_OK;
-    glDrawArrays(mode, static_cast<GLint>(startVertex),
-                 static_cast<GLsizei>(VertexCount(type, primitiveCount)));
+    if (count > 0x7FFFFFFF || startVertex > 0x7FFFFFFF)
+        return D3DERR_INVALIDCALL;
+    glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
     manager.MarkTargetsWritten();
     return D3D_OK;
 }
@@ -847,9 +848,10 @@ HRESULT Device9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex
     const GLenum mode = ConvertPrimitiveType(type);
     if (mode == GL_NONE || !state.indices)
         return D3DERR_INVALIDCALL;
-    const UINT count = VertexCount(type, primitiveCount);
+    const unsigned long long count = VertexCount(type, primitiveCount);
     const UINT size = state.indices->IndexSize();
-    if (static_cast<unsigned long long>(startIndex + count) * size > state.indices->storage.Size())
+    // In 64 bits, so that a huge first index or count cannot wrap past the end of the buffer.
+    if ((startIndex + count) * size > state.indices->storage.Size())
         return D3DERR_INVALIDCALL;
     MakeCurrent();
     if (!manager.ApplyForDraw())
