@@ -75,6 +75,10 @@ public:
         *mode = {1024, 768, 60, D3DFMT_X8R8G8B8};
         return D3D_OK;
     }
+    HRESULT CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE, D3DFORMAT) override
+    {
+        return D3D_OK;
+    }
     HRESULT CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE,
                                        DWORD*) override
     {
