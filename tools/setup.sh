@@ -16,6 +16,8 @@ packages=(
   xvfb xauth xdotool libxtst-dev sox zip unzip
   # files made by common tools, read back in the loader tests: pictures, Ogg Vorbis, the desktop's sounds
   imagemagick vorbis-tools sound-theme-freedesktop
+  # XML that ships with the system, and a conforming XML reader
+  iso-codes libxml2-utils
 )
 
 missing=()
