@@ -387,6 +387,34 @@ TEST_F(FiltersTest, AddWeighsTwoPicturesAndMultiplyTakesTheirProduct)
     ExpectPicture(Read(target), Uniform({200, 50, 40, 255}), 1, "multiply by white and a factor");
 }
 
+TEST_F(FiltersTest, TheFiltersQuadShowsATextureTheRightWayUpAndTheStreamsFullscreenQuadUpsideDown)
+{
+    Picture picture;
+    for (int y = 0; y < kHeight; y++)
+        for (int x = 0; x < kWidth; x++)
+            picture.push_back({x * 16, y * 32, (x + y) * 8, 255});
+    Picture upsideDown;
+    for (int y = kHeight - 1; y >= 0; y--)
+        upsideDown.insert(upsideDown.end(), picture.begin() + y * kWidth, picture.begin() + (y + 1) * kWidth);
+    Managed<Texture2D> texture(device->CreateTexture2D(kWidth, kHeight, PixelFormatRGBA8, false));
+    texture->SetData(0, Bytes(picture).data(), false);
+    Framebuffer* white = Make(Uniform({255, 255, 255, 255}));
+    Framebuffer* target = Make(Uniform({0, 0, 0, 0}));
+
+    filters->Multiply(texture.Get(), white, target, Math::Vector4t<float>(1, 1, 1, 1));
+    ExpectPicture(Read(target), picture, 0, "quad of the filters");
+
+    Utils::GeoStream stream(device, 6);
+    painter->Framebuffer.Push(target);
+    painter->DiffuseMap.Push(texture.Get());
+    painter->Begin();
+    stream.DrawFullscreenQuad(0, 0, 0, 0);
+    painter->End();
+    painter->DiffuseMap.Pop();
+    painter->Framebuffer.Pop();
+    ExpectPicture(Read(target), upsideDown, 0, "full-screen quad of the stream");
+}
+
 TEST_F(FiltersTest, FailuresGiveTheFramebuffersMessagesAndLeaveNothingBound)
 {
     Framebuffer* a = Make(Uniform({10, 20, 30, 255}));
