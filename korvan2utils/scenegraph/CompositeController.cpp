@@ -1,6 +1,8 @@
 // Components gathered from other controllers.
 #include "korvan2utils/scenegraph/CompositeController.h"
 
+#include "korvan2utils/scenegraph/Hold.h"
+
 namespace Korvan
 {
 namespace Utils
@@ -25,12 +27,7 @@ void CompositeController::SetSource(int component, Controller* source, int sourc
 {
     if (component < 0 || component >= componentCount)
         return;
-    if (source != sources[component].Get())
-    {
-        if (source)
-            source->AddRef();
-        sources[component] = source;
-    }
+    Hold(sources[component], source);
     sourceComponents[component] = sourceComponent;
 }
 
