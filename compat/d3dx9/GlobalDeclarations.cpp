@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <regex>
@@ -44,7 +45,14 @@ bool Closes(const std::string& t)
     return t == ")" || t == "]" || t == "}";
 }
 
-// A recursive-descent reader of one initialiser; every value is a vector of scalars.
+// A recursive-descent reader of one initialiser. Every value is a vector of scalars; literals without a
+// point or exponent are integers, and dividing integers truncates, as in HLSL.
+struct Value
+{
+    std::vector<double> v;
+    bool integer = false;
+};
+
 class Evaluator
 {
 public:
@@ -52,10 +60,12 @@ public:
 
     bool Run(std::vector<double>& out)
     {
-        if (!Item(out))
+        Value value;
+        if (!Item(value))
             return false;
         if (at != tokens.size())
             return Fail("'" + tokens[at] + "'");
+        out = value.v;
         return true;
     }
 
@@ -77,67 +87,72 @@ private:
         ++at;
         return true;
     }
-    bool Item(std::vector<double>& out)
+    // Items or arguments up to the closing token, concatenated.
+    bool List(Value& out, const char* close, bool items)
     {
-        if (!Accept("{"))
-            return Sum(out);
-        while (!Accept("}"))
+        while (!Accept(close))
         {
-            std::vector<double> part;
-            if (!Item(part))
+            Value part;
+            if (!(items ? Item(part) : Sum(part)))
                 return false;
-            out.insert(out.end(), part.begin(), part.end());
-            if (!Accept(",") && Peek() != "}")
+            out.v.insert(out.v.end(), part.v.begin(), part.v.end());
+            if (!Accept(",") && Peek() != close)
                 return Fail(Peek().empty() ? std::string("an unclosed list") : "'" + Peek() + "'");
         }
         return true;
     }
-    bool Combine(std::vector<double>& left, const std::vector<double>& right, char op)
+    bool Item(Value& out) { return Accept("{") ? List(out, "}", true) : Sum(out); }
+    bool Combine(Value& left, const Value& right, char op)
     {
-        if (left.size() != right.size() && left.size() != 1 && right.size() != 1)
+        if (left.v.size() != right.v.size() && left.v.size() != 1 && right.v.size() != 1)
             return Fail("an operation on vectors of different sizes");
-        std::vector<double> result(std::max(left.size(), right.size()));
+        const bool integer = left.integer && right.integer;
+        std::vector<double> result(std::max(left.v.size(), right.v.size()));
         for (size_t i = 0; i < result.size(); ++i)
         {
-            double a = left[left.size() == 1 ? 0 : i], b = right[right.size() == 1 ? 0 : i];
-            result[i] = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
+            double a = left.v[left.v.size() == 1 ? 0 : i], b = right.v[right.v.size() == 1 ? 0 : i];
+            if (op == '/' && integer && b == 0)
+                return Fail("a division by zero");
+            double r = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
+            result[i] = integer ? std::trunc(r) : r;
         }
-        left = result;
+        left.v = result;
+        left.integer = integer;
         return true;
     }
-    bool Sum(std::vector<double>& out)
+    bool Sum(Value& out)
     {
         if (!Product(out))
             return false;
         while (Peek() == "+" || Peek() == "-")
         {
             char op = tokens[at++][0];
-            std::vector<double> right;
+            Value right;
             if (!Product(right) || !Combine(out, right, op))
                 return false;
         }
         return true;
     }
-    bool Product(std::vector<double>& out)
+    bool Product(Value& out)
     {
         if (!Unary(out))
             return false;
         while (Peek() == "*" || Peek() == "/")
         {
             char op = tokens[at++][0];
-            std::vector<double> right;
+            Value right;
             if (!Unary(right) || !Combine(out, right, op))
                 return false;
         }
         return true;
     }
-    bool Unary(std::vector<double>& out)
+    bool Unary(Value& out)
     {
         if (Accept("-"))
         {
             if (!Unary(out))
                 return false;
-            for (double& v : out)
+            for (double& v : out.v)
                 v = -v;
             return true;
         }
@@ -145,10 +160,11 @@ private:
             return Unary(out);
         return Primary(out);
     }
-    bool Primary(std::vector<double>& out)
+    bool Primary(Value& out)
     {
         static const std::regex numericType("(bool|int|uint|dword|half|float|double|min16float|min10float|"
                                             "min16int|min12int|min16uint)([1-4](x[1-4])?)?");
+        static const std::regex integerType("(bool|int|uint|dword|min16int|min12int|min16uint).*");
         const std::string t = Peek();
         if (t.empty())
             return Fail("nothing where a value belongs");
@@ -161,34 +177,37 @@ private:
         }
         if (t == "true" || t == "false")
         {
-            out = {t == "true" ? 1.0 : 0.0};
+            out.v = {t == "true" ? 1.0 : 0.0};
+            out.integer = true;
             return true;
         }
         if (std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.')
         {
             std::string digits = t;
-            bool hex = digits.size() > 1 && (digits[1] == 'x' || digits[1] == 'X');
+            const bool hex = digits.size() > 1 && (digits[1] == 'x' || digits[1] == 'X');
+            bool real = !hex && digits.find_first_of(".eE") != std::string::npos;
             while (!digits.empty() && std::strchr(hex ? "uUlL" : "fFhHuUlL", digits.back()))
+            {
+                real = real || std::strchr("fFhH", digits.back());
                 digits.pop_back();
+            }
             char* end = nullptr;
             double v = hex ? static_cast<double>(std::strtoull(digits.c_str(), &end, 16))
                            : std::strtod(digits.c_str(), &end);
             if (digits.empty() || *end)
                 return Fail("'" + t + "'");
-            out = {v};
+            out.v = {v};
+            out.integer = !real;
             return true;
         }
         if (std::regex_match(t, numericType) && Accept("("))
         {
-            while (!Accept(")"))
-            {
-                std::vector<double> part;
-                if (!Sum(part))
-                    return false;
-                out.insert(out.end(), part.begin(), part.end());
-                if (!Accept(",") && Peek() != ")")
-                    return Fail(Peek().empty() ? std::string("an unclosed constructor") : "'" + Peek() + "'");
-            }
+            out.integer = std::regex_match(t, integerType);
+            if (!List(out, ")", false))
+                return false;
+            if (out.integer)
+                for (double& v : out.v)
+                    v = std::trunc(v);
             return true;
         }
         return Fail("'" + t + "'");
@@ -309,6 +328,7 @@ bool GlobalDeclarations::Read(std::string& text, const std::string& fileName, Sh
     size_t first = 0;
     int depth = 0;
     bool initializer = false; // the statement has reached its '='
+    bool inBuffer = false;    // within the braces of a constant buffer
     for (size_t i = 0; i < tokens.size(); ++i)
     {
         const std::string& t = tokens[i].text;
@@ -327,13 +347,20 @@ bool GlobalDeclarations::Read(std::string& text, const std::string& fileName, Sh
             initializer = true;
         if (Opens(t))
         {
-            // A brace at global scope opens a function body or a block (cbuffer, technique) unless it
-            // belongs to an initialiser, a sampler_state or a structure definition.
+            // A brace at global scope opens a function body or a block (technique) unless it belongs to
+            // an initialiser, a sampler_state or a structure definition; the constants of a constant
+            // buffer are globals.
             if (t == "{" && depth == 0)
             {
                 const std::string& before = i > first ? tokens[i - 1].text : std::string();
-                bool ownBlock = before != "=" && before != "sampler_state" && tokens[first].text != "struct";
-                if (ownBlock)
+                const bool structure = tokens[first].text == "struct" && i - first <= 2;
+                if (!inBuffer && (tokens[first].text == "cbuffer" || tokens[first].text == "tbuffer"))
+                {
+                    inBuffer = true;
+                    first = i + 1;
+                    continue;
+                }
+                if (before != "=" && before != "sampler_state" && !structure)
                 {
                     int inner = 0;
                     for (; i < tokens.size(); ++i)
@@ -348,6 +375,12 @@ bool GlobalDeclarations::Read(std::string& text, const std::string& fileName, Sh
                 }
             }
             ++depth;
+        }
+        else if (t == "}" && depth == 0 && inBuffer)
+        {
+            inBuffer = false;
+            first = i + 1;
+            initializer = false;
         }
         else if (Closes(t))
             depth = std::max(0, depth - 1);
@@ -367,7 +400,7 @@ bool GlobalDeclarations::Declare(size_t first, size_t last, std::string& text, S
 {
     if (first >= last)
         return true;
-    static const char* const kSkipped[] = {"struct", "typedef", "cbuffer", "tbuffer", "technique", "pass"};
+    static const char* const kSkipped[] = {"typedef", "technique", "pass"};
     for (const char* s : kSkipped)
         if (tokens[first].text == s)
             return true;
@@ -377,12 +410,34 @@ bool GlobalDeclarations::Declare(size_t first, size_t last, std::string& text, S
         "static|uniform|extern|const|shared|volatile|row_major|column_major|snorm|unorm|precise|inline");
     for (; i < last && std::regex_match(tokens[i].text, qualifier); ++i)
         isStatic = isStatic || tokens[i].text == "static";
-    if (i >= last || !IsIdentifier(tokens[i].text))
-        return true;
-    ++i; // the type
-    if (i < last && tokens[i].text == "<")
-        while (i < last && tokens[i++].text != ">")
-            ;
+    if (i < last && tokens[i].text == "struct")
+    {
+        // "struct Name { ... } variables;" or "struct Name variables;"
+        size_t body = i;
+        while (body < last && tokens[body].text != "{")
+            ++body;
+        if (body < last)
+        {
+            for (int inner = 0; body < last; ++body)
+            {
+                inner += Opens(tokens[body].text) ? 1 : Closes(tokens[body].text) ? -1 : 0;
+                if (inner == 0)
+                    break;
+            }
+            i = body + 1;
+        }
+        else
+            i += 2;
+    }
+    else
+    {
+        if (i >= last || !IsIdentifier(tokens[i].text))
+            return true;
+        ++i; // the type
+        if (i < last && tokens[i].text == "<")
+            while (i < last && tokens[i++].text != ">")
+                ;
+    }
     // Declarators: name [array] [: semantic | : register(...)] [<annotations>] [= initialiser], ...
     while (i < last)
     {

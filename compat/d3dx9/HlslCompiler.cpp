@@ -490,7 +490,8 @@ bool Reflect(GlslWriter& writer, const GlobalDeclarations& globals, ShaderCode& 
 
     const char* stageTag = vertex ? "V" : "P";
     if (resources.uniform_buffers.size() > 1)
-        return Fail(log, "constant buffers are not supported; declare constants as globals");
+        return Fail(log, At(globals, "cbuffer") +
+                             "more than one constant buffer is not supported; declare constants as globals");
     std::vector<Placement> placements;
     std::vector<size_t> starts; // the first constant of each global
     for (const spirv_cross::Resource& r : resources.uniform_buffers)

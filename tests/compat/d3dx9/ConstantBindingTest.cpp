@@ -185,6 +185,14 @@ float4 psMain() : COLOR { return Sun.colour * Sun.power + Moon.colour * Moon.pow
                        table->SetValue(device, table->GetConstantByName(nullptr, "Sun"), sun, sizeof(sun)));
          },
          0xFF804000u},
+        {"the constants of a constant buffer are globals",
+         R"(
+cbuffer Lighting { float4 Ambient : register(c2); }
+float4 psMain() : COLOR { return Ambient; }
+)",
+         {{"Ambient", D3DXRS_FLOAT4, 2, 1}},
+         [&]() { device->SetPixelShaderConstantF(2, green, 1); },
+         0xFF004000u},
         {"a structure whose members HLSL packs into shared registers",
          R"(
 struct Packed { float a; float2 b; float c; };
