@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 
 namespace compat
 {
@@ -43,6 +42,71 @@ bool Opens(const std::string& t)
 bool Closes(const std::string& t)
 {
     return t == ")" || t == "]" || t == "}";
+}
+
+// A numeric type name (float, int3, half4x4...); integer tells the integer and boolean ones apart.
+bool IsNumericType(const std::string& t, bool& integer)
+{
+    static const char* const kBases[] = {"min16float", "min10float", "min16int", "min12int",
+                                         "min16uint",  "double",     "float",    "half",
+                                         "bool",       "dword",      "uint",     "int"};
+    for (const char* base : kBases)
+    {
+        const size_t n = std::strlen(base);
+        if (t.compare(0, n, base) != 0)
+            continue;
+        const std::string rest = t.substr(n);
+        auto dimension = [](char c) { return c >= '1' && c <= '4'; };
+        if (!(rest.empty() || (rest.size() == 1 && dimension(rest[0])) ||
+              (rest.size() == 3 && dimension(rest[0]) && rest[1] == 'x' && dimension(rest[2]))))
+            return false;
+        integer = std::strstr(base, "int") || !std::strcmp(base, "bool") || !std::strcmp(base, "dword");
+        return true;
+    }
+    return false;
+}
+
+// "#line N" or "#line N \"file\"".
+bool ReadLineDirective(const std::string& directive, int& line, std::string& file, bool& named)
+{
+    size_t i = 1;
+    auto spaces = [&]
+    {
+        size_t from = i;
+        while (i < directive.size() && (directive[i] == ' ' || directive[i] == '\t'))
+            ++i;
+        return i > from;
+    };
+    spaces();
+    if (directive.compare(i, 4, "line") != 0)
+        return false;
+    i += 4;
+    if (!spaces() || i >= directive.size() || !std::isdigit(static_cast<unsigned char>(directive[i])))
+        return false;
+    line = std::atoi(directive.c_str() + i);
+    while (i < directive.size() && std::isdigit(static_cast<unsigned char>(directive[i])))
+        ++i;
+    spaces();
+    named = i < directive.size() && directive[i] == '"';
+    if (named)
+    {
+        size_t close = directive.find('"', i + 1);
+        if (close == std::string::npos)
+            return false;
+        file = directive.substr(i + 1, close - i - 1);
+    }
+    return true;
+}
+
+bool IsQualifier(const std::string& t)
+{
+    static const char* const kQualifiers[] = {"static", "uniform",  "extern",    "const",
+                                              "shared", "volatile", "row_major", "column_major",
+                                              "snorm",  "unorm",    "precise",   "inline"};
+    for (const char* q : kQualifiers)
+        if (t == q)
+            return true;
+    return false;
 }
 
 // A recursive-descent reader of one initialiser. Every value is a vector of scalars; literals without a
@@ -162,9 +226,6 @@ private:
     }
     bool Primary(Value& out)
     {
-        static const std::regex numericType("(bool|int|uint|dword|half|float|double|min16float|min10float|"
-                                            "min16int|min12int|min16uint)([1-4](x[1-4])?)?");
-        static const std::regex integerType("(bool|int|uint|dword|min16int|min12int|min16uint).*");
         const std::string t = Peek();
         if (t.empty())
             return Fail("nothing where a value belongs");
@@ -200,9 +261,10 @@ private:
             out.integer = !real;
             return true;
         }
-        if (std::regex_match(t, numericType) && Accept("("))
+        bool integer = false;
+        if (IsNumericType(t, integer) && Accept("("))
         {
-            out.integer = std::regex_match(t, integerType);
+            out.integer = integer;
             if (!List(out, ")", false))
                 return false;
             if (out.integer)
@@ -248,14 +310,15 @@ void GlobalDeclarations::Tokenize(const std::string& text, const std::string& fi
             // #line N "file" from the preprocessor; other directives (pragmas) are not declarations.
             size_t end = text.find('\n', i);
             std::string directive = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
-            static const std::regex lineDirective(R"(#\s*line\s+(\d+)(\s+\"([^\"]*)\")?\s*)");
-            std::smatch m;
-            if (std::regex_match(directive, m, lineDirective))
+            int number = 0;
+            std::string name;
+            bool named = false;
+            if (ReadLineDirective(directive, number, name, named))
             {
-                line = std::atoi(m[1].str().c_str()) - 1; // the newline below moves onto line N
-                if (m[3].matched)
+                line = number - 1; // the newline below moves onto line N
+                if (named)
                 {
-                    files.push_back(m[3].str());
+                    files.push_back(name);
                     file = files.size() - 1;
                 }
             }
@@ -406,9 +469,7 @@ bool GlobalDeclarations::Declare(size_t first, size_t last, std::string& text, S
             return true;
     bool isStatic = false;
     size_t i = first;
-    static const std::regex qualifier(
-        "static|uniform|extern|const|shared|volatile|row_major|column_major|snorm|unorm|precise|inline");
-    for (; i < last && std::regex_match(tokens[i].text, qualifier); ++i)
+    for (; i < last && IsQualifier(tokens[i].text); ++i)
         isStatic = isStatic || tokens[i].text == "static";
     if (i < last && tokens[i].text == "struct")
     {
@@ -478,10 +539,10 @@ bool GlobalDeclarations::Declare(size_t first, size_t last, std::string& text, S
                 std::string where = args.empty() ? std::string() : args.back();
                 bool forStage =
                     args.size() < 2 || args[0].rfind(stage == ShaderCode::Vertex ? "vs" : "ps", 0) == 0;
-                static const std::regex binding("([a-z])([0-9]+)");
-                std::smatch m;
-                if (args.size() > 2 || !std::regex_match(where, m, binding) ||
-                    !std::strchr("bcis", m[1].str()[0]))
+                // One register file letter and a number.
+                const bool number =
+                    where.size() > 1 && where.find_first_not_of("0123456789", 1) == std::string::npos;
+                if (args.size() > 2 || !number || !std::strchr("bcis", where[0]))
                 {
                     error = d.location + ": the register binding of '" + d.name +
                             "' is not one this compiler reads";
@@ -489,7 +550,7 @@ bool GlobalDeclarations::Declare(size_t first, size_t last, std::string& text, S
                 }
                 if (!forStage)
                     continue;
-                const char kind = m[1].str()[0];
+                const char kind = where[0];
                 if (kind != 'c' && kind != 's')
                 {
                     error = d.location + ": register(" + where + ") on '" + d.name +
@@ -497,7 +558,7 @@ bool GlobalDeclarations::Declare(size_t first, size_t last, std::string& text, S
                     return false;
                 }
                 d.registerKind = kind;
-                d.registerIndex = static_cast<uint32_t>(std::atoi(m[2].str().c_str()));
+                d.registerIndex = static_cast<uint32_t>(std::atoi(where.c_str() + 1));
             }
             else if (t == ":" && i + 1 < last && tokens[i + 1].text == "packoffset")
             {
