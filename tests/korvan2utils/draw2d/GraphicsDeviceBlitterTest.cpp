@@ -221,6 +221,10 @@ TEST_F(BlitterTest, VerticesAreUploadedOnlyAfterQuadsChanged)
     Frame({a});
     EXPECT_EQ(device.vertices->uploads, 2);
     EXPECT_EQ(device.vertices->As<Vertex>()[2].x, 4);
+    // An index the blitter never gave out shows no bitmap, like -1.
+    Quad stray = MakeQuad(1, 1, 3, 2, 999);
+    blitter->SetQuads(a, 1, 1, &stray);
+    Frame({a});
     EXPECT_EQ(Message([&] { blitter->SetQuads(a, 1, 2, &moved); }),
               "Blitter::SetQuads(): Quads outside the group");
 }
@@ -313,6 +317,7 @@ TEST_F(BlitterTest, PinFontKeepsItsFirstTableAndModeOneShowsQuestionMarks)
         safe->SetGlyphBitmap(static_cast<unsigned char>(c), g2.Get());
     }
     int* table = blitter->PinFont(plain.Get(), 0);
+    EXPECT_EQ(plain->GetReferenceCount(), 2) << "no other face can come to live at a pinned face's address";
     EXPECT_EQ(blitter->PinFont(plain.Get(), 1), table);
     EXPECT_EQ(blitter->GetPinCount(table[200]), 1) << "the second call pins nothing";
     EXPECT_NE(table[200], table['?']);
