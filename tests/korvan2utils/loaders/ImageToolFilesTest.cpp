@@ -109,11 +109,6 @@ std::string MessageOfDecode(Decoder decode, const Bytes& file)
     return "(decoded)";
 }
 
-uint32_t Big32(const Bytes& file, size_t at)
-{
-    return (uint32_t(file[at]) << 24) | (uint32_t(file[at + 1]) << 16) | (uint32_t(file[at + 2]) << 8) | file[at + 3];
-}
-
 void PutBig32(Bytes& file, size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
