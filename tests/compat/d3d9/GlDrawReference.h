@@ -1,6 +1,7 @@
 // The reference of the draw benchmarks in plain GL, on a context of its own: one program, one vertex
-// array, and per draw a uniform, a texture and blending, into a framebuffer of the given size; the same
-// frame the Direct3D 9 stand-in and the engine draw through their own layers.
+// array, and per draw a uniform, a texture and blending (with the factors the layer measured blends with),
+// into a framebuffer of the given size; the same frame the Direct3D 9 stand-in and the engine draw
+// through their own layers.
 #pragma once
 
 #include <SDL.h>
@@ -11,7 +12,8 @@
 class GlDrawReference
 {
 public:
-    GlDrawReference(SDL_Window* window, int size) : window(window)
+    GlDrawReference(SDL_Window* window, int size, GLenum source = GL_ONE, GLenum dest = GL_ZERO)
+        : window(window)
     {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -64,6 +66,7 @@ public:
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
         glViewport(0, 0, size, size);
+        glBlendFunc(source, dest);
     }
     ~GlDrawReference()
     {

@@ -141,7 +141,9 @@ static void DirectGlDraws(benchmark::State& run)
 {
     Window* window = Window::Create(kSize, kSize, "Korvan graphics benchmark", false);
     {
-        GlDrawReference gl(compat::SdlWindowOf(window->GetHandle()), kSize);
+        // The engine's blend state blends by source alpha.
+        GlDrawReference gl(compat::SdlWindowOf(window->GetHandle()), kSize, GL_SRC_ALPHA,
+                           GL_ONE_MINUS_SRC_ALPHA);
         for (auto _ : run)
             gl.Frame(kDrawsPerFrame);
     }
@@ -158,7 +160,9 @@ static void EngineDrawRateAgainstGl(benchmark::State& run)
     EngineFrame frame(s);
     Window* window = Window::Create(kSize, kSize, "Korvan graphics benchmark", false);
     {
-        GlDrawReference gl(compat::SdlWindowOf(window->GetHandle()), kSize);
+        // The engine's blend state blends by source alpha.
+        GlDrawReference gl(compat::SdlWindowOf(window->GetHandle()), kSize, GL_SRC_ALPHA,
+                           GL_ONE_MINUS_SRC_ALPHA);
         PairedTiming timing;
         for (auto _ : run)
         {
