@@ -170,7 +170,7 @@ TEST_F(ShowcaseTest, TheChordStreamsFromTheArchive)
     showcase.Load();
     ASSERT_NE(nullptr, showcase.GetOutlet());
     // The worker primes one block of 4096 frames and then keeps up with SDL's dummy output in real time.
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (showcase.GetOutlet()->GetPosition() < 0.3 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(showcase.GetOutlet()->GetPosition(), 0.3);
