@@ -6,6 +6,7 @@
 #include "korvan/core/Exception.h"
 #include "korvan2utils/render/FramebufferProxy.h"
 #include "korvan2utils/resources/ResourceProxy.h"
+#include "tests/MessageOf.h"
 #include "tests/korvan/graphics/EngineDrawing.h"
 #include "tests/korvan/graphics/TestWindows.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
@@ -25,6 +26,9 @@ using KorvanRun::Showcase;
 
 namespace
 {
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
+
 const int Width = 64, Height = 48;
 
 struct Colour
@@ -81,19 +85,6 @@ protected:
         std::string path = scratch->File("without-" + name + ".zip");
         KorvanRun::WriteArchive(path, kept);
         return path;
-    }
-
-    static std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Exception& e)
-        {
-            return e.GetMessage().GetCString();
-        }
-        return "(nothing thrown)";
     }
 
     std::vector<uint32_t> BackBuffer(Showcase& showcase)
