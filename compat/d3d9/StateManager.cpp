@@ -71,8 +71,8 @@ void StateManager::Create()
 
 void StateManager::Destroy()
 {
-    for (auto& [key, program] : programs)
-        glDeleteProgram(program);
+    for (auto& [key, entry] : programs)
+        glDeleteProgram(entry.program);
     programs.clear();
     glDeleteSamplers(kSamplerUnits, samplers);
     glDeleteBuffers(1, &driverBlock);
@@ -94,9 +94,9 @@ void StateManager::ForgetShader(const void* shader)
     {
         if (it->first.first == shader || it->first.second == shader)
         {
-            if (currentProgram == it->second)
+            if (currentProgram == it->second.program)
                 currentProgram = 0;
-            glDeleteProgram(it->second);
+            glDeleteProgram(it->second.program);
             it = programs.erase(it);
         }
         else
@@ -270,9 +270,11 @@ void StateManager::ApplySamplers()
     for (UINT unit = 0; unit < kSamplerUnits; ++unit)
     {
         TextureStorage* storage = StorageOf(state.textures[unit]);
-        if (storage)
-            storage->PrepareForSampling();
         const uint32_t bit = 1u << unit;
+        // Automatic mipmaps are made again only for a draw that reads them: one whose program samples
+        // the unit through a mip filter.
+        if (storage && (sampledUnits & bit) && state.samplerStates[unit][D3DSAMP_MIPFILTER] != D3DTEXF_NONE)
+            storage->PrepareForSampling();
         if (state.texturesDirty & bit)
         {
             glActiveTexture(GL_TEXTURE0 + unit);
@@ -340,7 +342,7 @@ void StateManager::ApplyInput()
     state.inputDirty = false;
 }
 
-GLuint StateManager::Link()
+StateManager::Program StateManager::Link()
 {
     const ShaderObject& vs = state.vertexShader->object;
     const ShaderObject& ps = state.pixelShader->object;
@@ -353,7 +355,7 @@ GLuint StateManager::Link()
     if (!ok)
     {
         glDeleteProgram(program);
-        return 0;
+        return {};
     }
     for (const auto& [name, binding] : {std::pair<const char*, GLuint>{"KDriver", kDriverBinding},
                                         std::pair<const char*, GLuint>{"KGlobalsV", kVertexBinding},
@@ -364,6 +366,7 @@ GLuint StateManager::Link()
             glUniformBlockBinding(program, index, binding);
     }
     glUseProgram(program);
+    uint32_t sampled = 0;
     for (const ShaderObject* shader : {&vs, &ps})
     {
         const GLint base = shader == &vs ? 16 : 0;
@@ -376,11 +379,15 @@ GLuint StateManager::Link()
                 continue;
             GLint units[16];
             for (uint32_t e = 0; e < c.elements && e < 16; ++e)
+            {
                 units[e] = base + static_cast<GLint>(c.registerIndex + e);
+                if (units[e] < static_cast<GLint>(kSamplerUnits))
+                    sampled |= 1u << units[e];
+            }
             glUniform1iv(location, static_cast<GLsizei>(c.elements < 16 ? c.elements : 16), units);
         }
     }
-    return program;
+    return {program, sampled};
 }
 
 bool StateManager::ApplyProgram()
@@ -390,22 +397,20 @@ bool StateManager::ApplyProgram()
     auto key = std::make_pair(static_cast<const void*>(state.vertexShader),
                               static_cast<const void*>(state.pixelShader));
     auto it = programs.find(key);
-    GLuint program;
     if (it == programs.end())
     {
-        program = Link();
-        if (!program)
+        Program made = Link();
+        if (!made.program)
             return false;
-        programs.emplace(key, program);
-        currentProgram = program;
+        it = programs.emplace(key, made).first;
+        currentProgram = made.program;
     }
-    else
-        program = it->second;
-    if (program != currentProgram)
+    if (it->second.program != currentProgram)
     {
-        glUseProgram(program);
-        currentProgram = program;
+        glUseProgram(it->second.program);
+        currentProgram = it->second.program;
     }
+    sampledUnits = it->second.samplerUnits;
     state.vertexShader->object.BindConstants(state.vertexConstants, state.vertexGeneration, kVertexBinding);
     state.pixelShader->object.BindConstants(state.pixelConstants, state.pixelGeneration, kPixelBinding);
     return true;

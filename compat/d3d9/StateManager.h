@@ -37,11 +37,16 @@ public:
     void MarkTargetsWritten();
 
 private:
+    struct Program
+    {
+        GLuint program = 0;
+        uint32_t samplerUnits = 0; // the units the program samples, a bit each
+    };
     void ApplyRenderStates();
     void ApplySamplers();
     void ApplyInput();
     bool ApplyProgram();
-    GLuint Link();
+    Program Link();
 
     DeviceState& state;
     GLuint drawFramebuffer = 0;
@@ -52,8 +57,9 @@ private:
     GLuint samplers[kSamplerUnits] = {};
     GLenum boundTargets[kSamplerUnits] = {};
     GLuint boundTextures[kSamplerUnits] = {};
-    std::map<std::pair<const void*, const void*>, GLuint> programs;
+    std::map<std::pair<const void*, const void*>, Program> programs;
     GLuint currentProgram = 0;
+    uint32_t sampledUnits = 0; // of the current program
     float driverViewport[4] = {};
     bool anisotropy = false;
 };

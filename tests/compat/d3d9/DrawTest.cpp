@@ -304,3 +304,26 @@ float4 psMain() : COLOR { return texCUBE(Cube, Direction.xyz); }
         EXPECT_EQ(colours[face], ReadBackBuffer()[0]) << "face " << face;
     }
 }
+
+// The range of an indexed draw is checked in 64 bits: a first index or a primitive count whose sum with
+// the rest wraps in 32 bits is refused, not drawn from outside the buffer.
+TEST_F(Draw, IndexedDrawOutsideTheIndicesIsRefused)
+{
+    struct Case
+    {
+        UINT startIndex;
+        UINT primitives;
+        HRESULT expected;
+    };
+    const Case cases[] = {{0, 2, D3D_OK},
+                          {3, 1, D3D_OK},
+                          {4, 1, D3DERR_INVALIDCALL},
+                          {0xFFFFFFFEu, 1, D3DERR_INVALIDCALL},  // 0xFFFFFFFE + 3 wraps to 1
+                          {0, 0x55555556u, D3DERR_INVALIDCALL}}; // 3 x 0x55555556 wraps to 2
+    std::vector<Vertex> quad = FullQuad(kWidth, kHeight);
+    BindVertices(quad);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected,
+                  device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, c.startIndex, c.primitives))
+            << "first index " << c.startIndex << ", " << c.primitives << " primitives";
+}
