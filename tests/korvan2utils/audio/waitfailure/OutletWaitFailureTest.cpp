@@ -6,6 +6,7 @@
 #include "korvan2utils/audio/Outlet.h"
 #include "korvan2utils/audio/Stream.h"
 #include "tests/korvan2utils/audio/waitfailure/FailingWaitThread.h"
+#include "tests/korvan2utils/loaders/RecordingSoundDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +26,17 @@ struct Events
     bool released = false;
 };
 
-// Always full, so that the worker only looks at the play position each pass.
-class FullBuffer : public Sound::Buffer
+// Always full (no free bytes), so that the worker only looks at the play position each pass.
+class FullBuffer : public KorvanTest::RecordedBuffer
 {
 public:
-    explicit FullBuffer(Events* events) : events(events) {}
+    explicit FullBuffer(Events* events) : RecordedBuffer(44100, 2, 16, 44100), events(events) {}
     ~FullBuffer() override
     {
         std::lock_guard<std::mutex> hold(events->lock);
         events->released = true;
         events->changed.notify_all();
     }
-    void Play(int) override {}
     void PlayLooping(int) override
     {
         std::lock_guard<std::mutex> hold(events->lock);
@@ -49,21 +49,6 @@ public:
         events->playing = false;
         return 0;
     }
-    void WriteAt(const void*, int, int) override {}
-    void Append(const void*, int) override {}
-    void SetPlayPosition(int) override {}
-    void SetWriteCursor(int) override {}
-    void SetFrequency(int) override {}
-    void SetPan(float) override {}
-    void SetVolume(float) override {}
-    int GetPlayPosition() override { return 0; }
-    int GetWritePosition() override { return 0; }
-    int GetFreeBytes() override { return 0; }
-    int GetFrequency() override { return 44100; }
-    float GetPan() override { return 0.0f; }
-    float GetVolume() override { return 1.0f; }
-    int GetChannels() override { return 2; }
-    int GetBitsPerSample() override { return 16; }
 
 private:
     Events* events;
