@@ -29,7 +29,7 @@ inline Authoring::ZebGeometry Quad(const std::string& magic = "ZEB200")
     return g;
 }
 
-inline std::string Bytes(const Korvan::Graphics::Buffer* buffer)
+inline std::string BufferBytes(const Korvan::Graphics::Buffer* buffer)
 {
     auto* b = const_cast<Korvan::Graphics::Buffer*>(buffer);
     const unsigned char* p =

@@ -80,7 +80,7 @@ TEST_P(ZebVersions, ReadsEveryAttributeIndexAndSubMeshTheWriterWrote)
         for (size_t i = 0; i < attributes; i++)
         {
             auto* buffer = static_cast<CpuVertexBuffer*>(geometry->GetVertexBuffer(static_cast<int>(i)));
-            EXPECT_EQ(Bytes(buffer), data[i]) << i;
+            EXPECT_EQ(BufferBytes(buffer), data[i]) << i;
             EXPECT_EQ(buffer->GetStride(), strides[i]) << i;
             EXPECT_EQ(buffer->mode, Graphics::BufferModeStatic);
         }
