@@ -6,6 +6,7 @@
 #include "korvan/input/Context.h"
 #include "korvan/input/Key.h"
 #include "korvan/io/NativeFileSystem.h"
+#include "korvan/platform/StaticTables.h"
 #include "korvan/platform/Window.h"
 #include "korvan/platform/WindowProc.h"
 #include "korvan2utils/gui/Widget.h"
@@ -233,6 +234,8 @@ TEST(ApplicationTest, AFailingDevicePassesItsExceptionAndLeavesTheApplicationSto
 class RecordingWidget : public Utils::GUI::Widget
 {
 public:
+    RecordingWidget() : Utils::GUI::Widget(nullptr) {}
+
     Application* app = nullptr;
     std::vector<std::string> seen;
     bool throwOnKey = false;
@@ -262,6 +265,14 @@ protected:
         app.SetGraphicsBackend(&factory);
         app.Start();
         window = app.GetWindow()->GetHandle();
+    }
+
+    // The listener goes with the application; the widget registry lets go of it at the collection.
+    void TearDown() override
+    {
+        app.SetInputListener(nullptr);
+        Utils::GUI::Widget::CollectGarbage();
+        EXPECT_EQ(0, GlobalWidgets.GetCount());
     }
 
     void Send(UINT message, WPARAM wParam, LPARAM lParam = 0) { WindowProc(window, message, wParam, lParam); }

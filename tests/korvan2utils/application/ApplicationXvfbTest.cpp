@@ -5,6 +5,7 @@
 #include "korvan/graphics/d3d9/DX9DeviceFactory.h"
 #include "korvan/input/Key.h"
 #include "korvan/input/MouseEvent.h"
+#include "korvan/platform/StaticTables.h"
 #include "korvan/platform/Window.h"
 #include "korvan/platform/WindowProc.h"
 #include "korvan2utils/application/Application.h"
@@ -34,7 +35,10 @@ struct Seen
 class RecordingWidget : public Korvan::Utils::GUI::Widget
 {
 public:
-    RecordingWidget(Application& app, const int& frame) : app(app), frame(frame) {}
+    RecordingWidget(Application& app, const int& frame)
+        : Korvan::Utils::GUI::Widget(nullptr), app(app), frame(frame)
+    {
+    }
 
     int HandleKeyEvent(int key, int kind) override
     {
@@ -81,7 +85,13 @@ protected:
         listener->seen.clear();
     }
 
-    void TearDown() override { Korvan::ClosedWindow = nullptr; }
+    void TearDown() override
+    {
+        Korvan::ClosedWindow = nullptr;
+        app.SetInputListener(nullptr);
+        Korvan::Utils::GUI::Widget::CollectGarbage();
+        EXPECT_EQ(0, Korvan::GlobalWidgets.GetCount());
+    }
 
     bool Update()
     {
