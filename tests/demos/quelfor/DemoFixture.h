@@ -61,6 +61,80 @@ VsOut vsMain(VsIn i)
 float4 psMain(VsOut i) : COLOR { return tex2D(DiffuseMap, i.uv) * i.color; }
 )";
 
+// The post-processing programs: desaturate mixes towards grey by Saturation and scales by Value; distort
+// moves the texture coordinate by Amount along a wave in Time, so Amount 0 is the identity; blit copies.
+inline const char* const kDesaturateProgram = R"(
+float4 ScreenSpaceConformOffset;
+float4 ViewportConformFactor;
+sampler2D DiffuseMap;
+float Saturation;
+float Value;
+struct VsIn { float4 position : K_POSITION; float2 uv : K_TEXCOORD0; };
+struct VsOut { float4 position : POSITION; float2 uv : TEXCOORD0; };
+VsOut vsMain(VsIn i)
+{
+    VsOut o;
+    o.position = i.position * ViewportConformFactor + ScreenSpaceConformOffset;
+    o.uv = i.uv;
+    return o;
+}
+float4 psMain(VsOut i) : COLOR
+{
+    float4 c = tex2D(DiffuseMap, i.uv);
+    float grey = (c.r + c.g + c.b) / 3.0;
+    return float4(lerp(float3(grey, grey, grey), c.rgb, Saturation) * Value, c.a);
+}
+)";
+
+inline const char* const kDistortProgram = R"(
+float4 ScreenSpaceConformOffset;
+float4 ViewportConformFactor;
+sampler2D DiffuseMap;
+float Time;
+float Amount;
+struct VsIn { float4 position : K_POSITION; float2 uv : K_TEXCOORD0; };
+struct VsOut { float4 position : POSITION; float2 uv : TEXCOORD0; };
+VsOut vsMain(VsIn i)
+{
+    VsOut o;
+    o.position = i.position * ViewportConformFactor + ScreenSpaceConformOffset;
+    o.uv = i.uv;
+    return o;
+}
+float4 psMain(VsOut i) : COLOR
+{
+    float2 uv = i.uv + float2(sin(i.uv.y * 40.0 + Time * 10.0), 0.0) * Amount;
+    return tex2D(DiffuseMap, uv);
+}
+)";
+
+inline const char* const kBlitProgram = R"(
+float4 ScreenSpaceConformOffset;
+float4 ViewportConformFactor;
+sampler2D DiffuseMap;
+struct VsIn { float4 position : K_POSITION; float2 uv : K_TEXCOORD0; };
+struct VsOut { float4 position : POSITION; float2 uv : TEXCOORD0; };
+VsOut vsMain(VsIn i)
+{
+    VsOut o;
+    o.position = i.position * ViewportConformFactor + ScreenSpaceConformOffset;
+    o.uv = i.uv;
+    return o;
+}
+float4 psMain(VsOut i) : COLOR { return tex2D(DiffuseMap, i.uv); }
+)";
+
+// A uniform RGBA picture as PNG.
+inline Bytes UniformPng(int width, int height, std::array<unsigned char, 4> rgba)
+{
+    KorvanTest::PngPicture picture{width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}, {}, {}};
+    KorvanTest::Bytes row;
+    for (int x = 0; x < width; ++x)
+        row.insert(row.end(), rgba.begin(), rgba.end());
+    picture.rows.assign(static_cast<size_t>(height), row);
+    return KorvanTest::WritePng(picture);
+}
+
 inline Bytes Text(const std::string& text)
 {
     return Bytes(text.begin(), text.end());
