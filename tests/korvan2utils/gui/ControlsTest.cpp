@@ -1,6 +1,8 @@
 // Panels, labels, images and the default controls on a recording blitter: the quads they write, when they
 // rewrite them, and the values and layouts of slider, gauge and scroll bar driven through the root.
+#include "korvan/platform/Clock.h"
 #include "korvan2utils/gui/Button.h"
+#include "korvan2utils/gui/DefaultButton.h"
 #include "korvan2utils/gui/DefaultGauge.h"
 #include "korvan2utils/gui/DefaultScrollBar.h"
 #include "korvan2utils/gui/DefaultSlider.h"
@@ -246,6 +248,53 @@ TEST_F(ControlsTest, AClickOnTheButtonsLabelIsOneClickOfTheButton)
     Mouse(Input::MouseEventDown, 1, 20, 70);
     Mouse(Input::MouseEventUp, 1, 300, 200);
     EXPECT_FALSE(button->WasClicked());
+}
+
+} // namespace
+
+namespace
+{
+
+class DoubleClicks : public GUI::Widget
+{
+public:
+    explicit DoubleClicks(Draw2D::Blitter* blitter) : GUI::Widget(blitter) {}
+    void OnDoubleClick(GUI::Widget* sender, Input::MouseEvent) override { senders.push_back(sender); }
+    std::vector<GUI::Widget*> senders;
+};
+
+TEST_F(ControlsTest, TheButtonGlowsWhileHoveredFadesBackAndPassesDoubleClicksOn)
+{
+    DoubleClicks* owner = Attach(new DoubleClicks(blitter), 0, 0);
+    owner->SetSize(400, 300);
+    GUI::DefaultButton* button = static_cast<GUI::DefaultButton*>(skin->CreateButton());
+    button->SetPosition(10, 60);
+    owner->AddChild(button);
+    Frame();
+    GUI::Panel* background = button->GetBackground();
+    EXPECT_EQ(255, background->GetColor().w);
+    // Hovered: the glow starts at its middle, where it is cut to 1: alpha 255 - 50.
+    Move(20, 70);
+    Frame();
+    EXPECT_EQ(205, background->GetColor().w);
+    // Pressed: opaque.
+    Mouse(Input::MouseEventDown, 1, 20, 70);
+    Frame();
+    EXPECT_EQ(255, background->GetColor().w);
+    Mouse(Input::MouseEventUp, 1, 20, 70);
+    // Away again, it is opaque white once a quarter second has passed since it was last active.
+    Move(20, 70);
+    Frame();
+    Move(300, 200);
+    double left = GetClockTime();
+    while (GetClockTime() - left < 0.3)
+        Frame();
+    Frame();
+    EXPECT_EQ(Rgba(255, 255, 255, 255), background->GetColor());
+
+    Mouse(Input::MouseEventDoubleClick, 1, 20, 70);
+    ASSERT_EQ(1u, owner->senders.size());
+    EXPECT_EQ(button, owner->senders[0]);
 }
 
 } // namespace
