@@ -84,7 +84,7 @@ void TextBox::DeleteSelection()
     textChanged = true;
 }
 
-void TextBox::OnKey(Widget* sender, int key, int kind)
+void TextBox::OnKey(Widget*, int key, int kind)
 {
     int length = characters.GetCount();
     if (kind == Input::KeyEventCharacter)
@@ -194,7 +194,7 @@ void TextBox::OnKey(Widget* sender, int key, int kind)
     else if (kind == Input::KeyEventUp && key == Input::KeyShift)
         shiftHeld = false;
     if (GetParent())
-        GetParent()->OnKey(sender, key, kind);
+        GetParent()->OnKey(this, key, kind);
 }
 
 void TextBox::OnFocusLost(Widget*)
