@@ -15,6 +15,7 @@
 #include "korvan2utils/render/FramebufferProxy.h"
 #include "korvan2utils/render/State.h"
 #include "korvan2utils/resources/ResourceProxy.h"
+#include "tests/MessageOf.h"
 #include "tests/korvan2utils/application/StubDevice.h"
 
 #include <gtest/gtest.h>
@@ -29,18 +30,8 @@ using Utils::Application;
 
 namespace
 {
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(no exception)";
-}
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 // Which program-wide proxies exist right now.
 std::string Globals()
@@ -48,7 +39,7 @@ std::string Globals()
     std::string out;
     auto probe = [&](const char* name, const std::function<void()>& get)
     {
-        if (MessageOf(get) == "(no exception)")
+        if (MessageOf(get) == NoException)
             out += std::string(out.empty() ? "" : " ") + name;
     };
     probe("probes", [] { Utils::ProbeProxy::GetGlobal(); });

@@ -117,7 +117,7 @@ protected:
     testing::AssertionResult UpdateUntil(const std::function<bool()>& done)
     {
         x.Sync();
-        for (int i = 0; i < 600; ++i)
+        for (testing_xinput::Deadline deadline; !deadline.Passed();)
         {
             if (!Update())
                 return testing::AssertionFailure() << "Update returned false at frame " << frame;
@@ -133,7 +133,7 @@ protected:
     testing::AssertionResult WaitUntilQueued(Uint32 type)
     {
         x.Sync();
-        for (int i = 0; i < 600; ++i)
+        for (testing_xinput::Deadline deadline; !deadline.Passed();)
         {
             SDL_PumpEvents();
             if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type) > 0)
@@ -304,7 +304,7 @@ TEST_F(ApplicationXvfbTest, EscapeQuitsOnItsReleaseAndForGood)
     x.Key(XK_Escape, false);
     x.Sync();
     bool result = true;
-    for (int i = 0; i < 600 && result; ++i)
+    for (testing_xinput::Deadline deadline; !deadline.Passed() && result;)
     {
         result = Update();
         if (result)
@@ -323,7 +323,7 @@ TEST_F(ApplicationXvfbTest, ClosingTheWindowEndsTheLoop)
 {
     x.RequestClose();
     bool result = true;
-    for (int i = 0; i < 600 && result; ++i)
+    for (testing_xinput::Deadline deadline; !deadline.Passed() && result;)
     {
         result = Update();
         if (result)
