@@ -15,9 +15,11 @@
 #include "korvan2utils/gui/Slider.h"
 #include "korvan2utils/gui/TextBox.h"
 #include "korvan2utils/render/State.h"
-#include "tests/compat/win32/XTestInput.h"
 #include "tests/korvan/graphics/EngineDrawing.h"
 #include "tests/korvan2utils/gui/TestFont.h"
+
+// Last: the X headers define macros (None, Bool) that would break the headers above.
+#include "tests/compat/win32/XTestInput.h"
 
 #include <chrono>
 #include <functional>
