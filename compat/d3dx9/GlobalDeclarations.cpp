@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 
 namespace compat
 {
@@ -44,7 +44,79 @@ bool Closes(const std::string& t)
     return t == ")" || t == "]" || t == "}";
 }
 
-// A recursive-descent reader of one initialiser; every value is a vector of scalars.
+// A numeric type name (float, int3, half4x4...); integer tells the integer and boolean ones apart.
+bool IsNumericType(const std::string& t, bool& integer)
+{
+    static const char* const kBases[] = {"min16float", "min10float", "min16int", "min12int",
+                                         "min16uint",  "double",     "float",    "half",
+                                         "bool",       "dword",      "uint",     "int"};
+    for (const char* base : kBases)
+    {
+        const size_t n = std::strlen(base);
+        if (t.compare(0, n, base) != 0)
+            continue;
+        const std::string rest = t.substr(n);
+        auto dimension = [](char c) { return c >= '1' && c <= '4'; };
+        if (!(rest.empty() || (rest.size() == 1 && dimension(rest[0])) ||
+              (rest.size() == 3 && dimension(rest[0]) && rest[1] == 'x' && dimension(rest[2]))))
+            return false;
+        integer = std::strstr(base, "int") || !std::strcmp(base, "bool") || !std::strcmp(base, "dword");
+        return true;
+    }
+    return false;
+}
+
+// "#line N" or "#line N \"file\"".
+bool ReadLineDirective(const std::string& directive, int& line, std::string& file, bool& named)
+{
+    size_t i = 1;
+    auto spaces = [&]
+    {
+        size_t from = i;
+        while (i < directive.size() && (directive[i] == ' ' || directive[i] == '\t'))
+            ++i;
+        return i > from;
+    };
+    spaces();
+    if (directive.compare(i, 4, "line") != 0)
+        return false;
+    i += 4;
+    if (!spaces() || i >= directive.size() || !std::isdigit(static_cast<unsigned char>(directive[i])))
+        return false;
+    line = std::atoi(directive.c_str() + i);
+    while (i < directive.size() && std::isdigit(static_cast<unsigned char>(directive[i])))
+        ++i;
+    spaces();
+    named = i < directive.size() && directive[i] == '"';
+    if (named)
+    {
+        size_t close = directive.find('"', i + 1);
+        if (close == std::string::npos)
+            return false;
+        file = directive.substr(i + 1, close - i - 1);
+    }
+    return true;
+}
+
+bool IsQualifier(const std::string& t)
+{
+    static const char* const kQualifiers[] = {"static", "uniform",  "extern",    "const",
+                                              "shared", "volatile", "row_major", "column_major",
+                                              "snorm",  "unorm",    "precise",   "inline"};
+    for (const char* q : kQualifiers)
+        if (t == q)
+            return true;
+    return false;
+}
+
+// A recursive-descent reader of one initialiser. Every value is a vector of scalars; literals without a
+// point or exponent are integers, and dividing integers truncates, as in HLSL.
+struct Value
+{
+    std::vector<double> v;
+    bool integer = false;
+};
+
 class Evaluator
 {
 public:
@@ -52,10 +124,12 @@ public:
 
     bool Run(std::vector<double>& out)
     {
-        if (!Item(out))
+        Value value;
+        if (!Item(value))
             return false;
         if (at != tokens.size())
             return Fail("'" + tokens[at] + "'");
+        out = value.v;
         return true;
     }
 
@@ -77,67 +151,72 @@ private:
         ++at;
         return true;
     }
-    bool Item(std::vector<double>& out)
+    // Items or arguments up to the closing token, concatenated.
+    bool List(Value& out, const char* close, bool items)
     {
-        if (!Accept("{"))
-            return Sum(out);
-        while (!Accept("}"))
+        while (!Accept(close))
         {
-            std::vector<double> part;
-            if (!Item(part))
+            Value part;
+            if (!(items ? Item(part) : Sum(part)))
                 return false;
-            out.insert(out.end(), part.begin(), part.end());
-            if (!Accept(",") && Peek() != "}")
+            out.v.insert(out.v.end(), part.v.begin(), part.v.end());
+            if (!Accept(",") && Peek() != close)
                 return Fail(Peek().empty() ? std::string("an unclosed list") : "'" + Peek() + "'");
         }
         return true;
     }
-    bool Combine(std::vector<double>& left, const std::vector<double>& right, char op)
+    bool Item(Value& out) { return Accept("{") ? List(out, "}", true) : Sum(out); }
+    bool Combine(Value& left, const Value& right, char op)
     {
-        if (left.size() != right.size() && left.size() != 1 && right.size() != 1)
+        if (left.v.size() != right.v.size() && left.v.size() != 1 && right.v.size() != 1)
             return Fail("an operation on vectors of different sizes");
-        std::vector<double> result(std::max(left.size(), right.size()));
+        const bool integer = left.integer && right.integer;
+        std::vector<double> result(std::max(left.v.size(), right.v.size()));
         for (size_t i = 0; i < result.size(); ++i)
         {
-            double a = left[left.size() == 1 ? 0 : i], b = right[right.size() == 1 ? 0 : i];
-            result[i] = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
+            double a = left.v[left.v.size() == 1 ? 0 : i], b = right.v[right.v.size() == 1 ? 0 : i];
+            if (op == '/' && integer && b == 0)
+                return Fail("a division by zero");
+            double r = op == '+' ? a + b : op == '-' ? a - b : op == '*' ? a * b : a / b;
+            result[i] = integer ? std::trunc(r) : r;
         }
-        left = result;
+        left.v = result;
+        left.integer = integer;
         return true;
     }
-    bool Sum(std::vector<double>& out)
+    bool Sum(Value& out)
     {
         if (!Product(out))
             return false;
         while (Peek() == "+" || Peek() == "-")
         {
             char op = tokens[at++][0];
-            std::vector<double> right;
+            Value right;
             if (!Product(right) || !Combine(out, right, op))
                 return false;
         }
         return true;
     }
-    bool Product(std::vector<double>& out)
+    bool Product(Value& out)
     {
         if (!Unary(out))
             return false;
         while (Peek() == "*" || Peek() == "/")
         {
             char op = tokens[at++][0];
-            std::vector<double> right;
+            Value right;
             if (!Unary(right) || !Combine(out, right, op))
                 return false;
         }
         return true;
     }
-    bool Unary(std::vector<double>& out)
+    bool Unary(Value& out)
     {
         if (Accept("-"))
         {
             if (!Unary(out))
                 return false;
-            for (double& v : out)
+            for (double& v : out.v)
                 v = -v;
             return true;
         }
@@ -145,10 +224,8 @@ private:
             return Unary(out);
         return Primary(out);
     }
-    bool Primary(std::vector<double>& out)
+    bool Primary(Value& out)
     {
-        static const std::regex numericType("(bool|int|uint|dword|half|float|double|min16float|min10float|"
-                                            "min16int|min12int|min16uint)([1-4](x[1-4])?)?");
         const std::string t = Peek();
         if (t.empty())
             return Fail("nothing where a value belongs");
@@ -161,34 +238,38 @@ private:
         }
         if (t == "true" || t == "false")
         {
-            out = {t == "true" ? 1.0 : 0.0};
+            out.v = {t == "true" ? 1.0 : 0.0};
+            out.integer = true;
             return true;
         }
         if (std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '.')
         {
             std::string digits = t;
-            bool hex = digits.size() > 1 && (digits[1] == 'x' || digits[1] == 'X');
+            const bool hex = digits.size() > 1 && (digits[1] == 'x' || digits[1] == 'X');
+            bool real = !hex && digits.find_first_of(".eE") != std::string::npos;
             while (!digits.empty() && std::strchr(hex ? "uUlL" : "fFhHuUlL", digits.back()))
+            {
+                real = real || std::strchr("fFhH", digits.back());
                 digits.pop_back();
+            }
             char* end = nullptr;
             double v = hex ? static_cast<double>(std::strtoull(digits.c_str(), &end, 16))
                            : std::strtod(digits.c_str(), &end);
             if (digits.empty() || *end)
                 return Fail("'" + t + "'");
-            out = {v};
+            out.v = {v};
+            out.integer = !real;
             return true;
         }
-        if (std::regex_match(t, numericType) && Accept("("))
+        bool integer = false;
+        if (IsNumericType(t, integer) && Accept("("))
         {
-            while (!Accept(")"))
-            {
-                std::vector<double> part;
-                if (!Sum(part))
-                    return false;
-                out.insert(out.end(), part.begin(), part.end());
-                if (!Accept(",") && Peek() != ")")
-                    return Fail(Peek().empty() ? std::string("an unclosed constructor") : "'" + Peek() + "'");
-            }
+            out.integer = integer;
+            if (!List(out, ")", false))
+                return false;
+            if (out.integer)
+                for (double& v : out.v)
+                    v = std::trunc(v);
             return true;
         }
         return Fail("'" + t + "'");
@@ -229,14 +310,15 @@ void GlobalDeclarations::Tokenize(const std::string& text, const std::string& fi
             // #line N "file" from the preprocessor; other directives (pragmas) are not declarations.
             size_t end = text.find('\n', i);
             std::string directive = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
-            static const std::regex lineDirective(R"(#\s*line\s+(\d+)(\s+\"([^\"]*)\")?\s*)");
-            std::smatch m;
-            if (std::regex_match(directive, m, lineDirective))
+            int number = 0;
+            std::string name;
+            bool named = false;
+            if (ReadLineDirective(directive, number, name, named))
             {
-                line = std::atoi(m[1].str().c_str()) - 1; // the newline below moves onto line N
-                if (m[3].matched)
+                line = number - 1; // the newline below moves onto line N
+                if (named)
                 {
-                    files.push_back(m[3].str());
+                    files.push_back(name);
                     file = files.size() - 1;
                 }
             }
@@ -309,6 +391,7 @@ bool GlobalDeclarations::Read(std::string& text, const std::string& fileName, Sh
     size_t first = 0;
     int depth = 0;
     bool initializer = false; // the statement has reached its '='
+    bool inBuffer = false;    // within the braces of a constant buffer
     for (size_t i = 0; i < tokens.size(); ++i)
     {
         const std::string& t = tokens[i].text;
@@ -327,13 +410,20 @@ bool GlobalDeclarations::Read(std::string& text, const std::string& fileName, Sh
             initializer = true;
         if (Opens(t))
         {
-            // A brace at global scope opens a function body or a block (cbuffer, technique) unless it
-            // belongs to an initialiser, a sampler_state or a structure definition.
+            // A brace at global scope opens a function body or a block (technique) unless it belongs to
+            // an initialiser, a sampler_state or a structure definition; the constants of a constant
+            // buffer are globals.
             if (t == "{" && depth == 0)
             {
                 const std::string& before = i > first ? tokens[i - 1].text : std::string();
-                bool ownBlock = before != "=" && before != "sampler_state" && tokens[first].text != "struct";
-                if (ownBlock)
+                const bool structure = tokens[first].text == "struct" && i - first <= 2;
+                if (!inBuffer && (tokens[first].text == "cbuffer" || tokens[first].text == "tbuffer"))
+                {
+                    inBuffer = true;
+                    first = i + 1;
+                    continue;
+                }
+                if (before != "=" && before != "sampler_state" && !structure)
                 {
                     int inner = 0;
                     for (; i < tokens.size(); ++i)
@@ -348,6 +438,12 @@ bool GlobalDeclarations::Read(std::string& text, const std::string& fileName, Sh
                 }
             }
             ++depth;
+        }
+        else if (t == "}" && depth == 0 && inBuffer)
+        {
+            inBuffer = false;
+            first = i + 1;
+            initializer = false;
         }
         else if (Closes(t))
             depth = std::max(0, depth - 1);
@@ -367,22 +463,42 @@ bool GlobalDeclarations::Declare(size_t first, size_t last, std::string& text, S
 {
     if (first >= last)
         return true;
-    static const char* const kSkipped[] = {"struct", "typedef", "cbuffer", "tbuffer", "technique", "pass"};
+    static const char* const kSkipped[] = {"typedef", "technique", "pass"};
     for (const char* s : kSkipped)
         if (tokens[first].text == s)
             return true;
     bool isStatic = false;
     size_t i = first;
-    static const std::regex qualifier(
-        "static|uniform|extern|const|shared|volatile|row_major|column_major|snorm|unorm|precise|inline");
-    for (; i < last && std::regex_match(tokens[i].text, qualifier); ++i)
+    for (; i < last && IsQualifier(tokens[i].text); ++i)
         isStatic = isStatic || tokens[i].text == "static";
-    if (i >= last || !IsIdentifier(tokens[i].text))
-        return true;
-    ++i; // the type
-    if (i < last && tokens[i].text == "<")
-        while (i < last && tokens[i++].text != ">")
-            ;
+    if (i < last && tokens[i].text == "struct")
+    {
+        // "struct Name { ... } variables;" or "struct Name variables;"
+        size_t body = i;
+        while (body < last && tokens[body].text != "{")
+            ++body;
+        if (body < last)
+        {
+            for (int inner = 0; body < last; ++body)
+            {
+                inner += Opens(tokens[body].text) ? 1 : Closes(tokens[body].text) ? -1 : 0;
+                if (inner == 0)
+                    break;
+            }
+            i = body + 1;
+        }
+        else
+            i += 2;
+    }
+    else
+    {
+        if (i >= last || !IsIdentifier(tokens[i].text))
+            return true;
+        ++i; // the type
+        if (i < last && tokens[i].text == "<")
+            while (i < last && tokens[i++].text != ">")
+                ;
+    }
     // Declarators: name [array] [: semantic | : register(...)] [<annotations>] [= initialiser], ...
     while (i < last)
     {
@@ -423,10 +539,10 @@ bool GlobalDeclarations::Declare(size_t first, size_t last, std::string& text, S
                 std::string where = args.empty() ? std::string() : args.back();
                 bool forStage =
                     args.size() < 2 || args[0].rfind(stage == ShaderCode::Vertex ? "vs" : "ps", 0) == 0;
-                static const std::regex binding("([a-z])([0-9]+)");
-                std::smatch m;
-                if (args.size() > 2 || !std::regex_match(where, m, binding) ||
-                    !std::strchr("bcis", m[1].str()[0]))
+                // One register file letter and a number.
+                const bool number =
+                    where.size() > 1 && where.find_first_not_of("0123456789", 1) == std::string::npos;
+                if (args.size() > 2 || !number || !std::strchr("bcis", where[0]))
                 {
                     error = d.location + ": the register binding of '" + d.name +
                             "' is not one this compiler reads";
@@ -434,7 +550,7 @@ bool GlobalDeclarations::Declare(size_t first, size_t last, std::string& text, S
                 }
                 if (!forStage)
                     continue;
-                const char kind = m[1].str()[0];
+                const char kind = where[0];
                 if (kind != 'c' && kind != 's')
                 {
                     error = d.location + ": register(" + where + ") on '" + d.name +
@@ -442,7 +558,7 @@ bool GlobalDeclarations::Declare(size_t first, size_t last, std::string& text, S
                     return false;
                 }
                 d.registerKind = kind;
-                d.registerIndex = static_cast<uint32_t>(std::atoi(m[2].str().c_str()));
+                d.registerIndex = static_cast<uint32_t>(std::atoi(where.c_str() + 1));
             }
             else if (t == ":" && i + 1 < last && tokens[i + 1].text == "packoffset")
             {

@@ -154,6 +154,53 @@ std::string At(const GlobalDeclarations::Declaration* d)
     return d ? d->location + ": " : std::string();
 }
 
+// Lays a structure of the constant block out by GL's std140 rules, members in their order, and returns its
+// size. glslang packs structures as HLSL does (a float2 after a float shares its 16 bytes), which GLSL 3.30
+// cannot express; the shader reads members by name, so only the offsets the device writes to change.
+uint32_t LayOutStd140(GlslWriter& writer, uint32_t structType, uint32_t& alignment)
+{
+    const spirv_cross::SPIRType& type = writer.get_type(structType);
+    uint32_t offset = 0;
+    alignment = 16;
+    for (uint32_t i = 0; i < type.member_types.size(); ++i)
+    {
+        const uint32_t memberType = type.member_types[i];
+        const spirv_cross::SPIRType& member = writer.get_type(memberType);
+        uint32_t align = 4, size = 4;
+        if (!member.array.empty())
+        {
+            // Arrays keep their stride (a whole register per element, as in std140).
+            align = 16;
+            size = writer.type_struct_member_array_stride(type, i);
+            for (uint32_t n : member.array)
+                size *= n;
+        }
+        else if (member.basetype == spirv_cross::SPIRType::Struct)
+        {
+            uint32_t inner = 16;
+            size = LayOutStd140(writer, memberType, inner);
+            align = inner;
+        }
+        else if (member.columns > 1)
+        {
+            const bool rowMajor = writer.has_member_decoration(structType, i, spv::DecorationRowMajor);
+            align = 16;
+            size = writer.type_struct_member_matrix_stride(type, i) *
+                   (rowMajor ? member.vecsize : member.columns);
+        }
+        else
+        {
+            const uint32_t bytes = std::max(4u, member.width / 8);
+            size = bytes * member.vecsize;
+            align = bytes * (member.vecsize == 3 ? 4 : member.vecsize);
+        }
+        offset = (offset + align - 1) / align * align;
+        writer.set_member_decoration(structType, i, spv::DecorationOffset, offset);
+        offset += size;
+    }
+    return (offset + alignment - 1) / alignment * alignment;
+}
+
 // The numeric constants of one global: a leaf, or a structure followed by its members (named
 // "parent.member"), with registers counted from 0 within the global.
 bool AddConstant(GlslWriter& writer, uint32_t structType, uint32_t member, uint32_t baseOffset,
@@ -443,7 +490,8 @@ bool Reflect(GlslWriter& writer, const GlobalDeclarations& globals, ShaderCode& 
 
     const char* stageTag = vertex ? "V" : "P";
     if (resources.uniform_buffers.size() > 1)
-        return Fail(log, "constant buffers are not supported; declare constants as globals");
+        return Fail(log, At(globals, "cbuffer") +
+                             "more than one constant buffer is not supported; declare constants as globals");
     std::vector<Placement> placements;
     std::vector<size_t> starts; // the first constant of each global
     for (const spirv_cross::Resource& r : resources.uniform_buffers)
@@ -457,6 +505,8 @@ bool Reflect(GlslWriter& writer, const GlobalDeclarations& globals, ShaderCode& 
         writer.set_name(r.id, std::string("kg") + stageTag);
         writer.unset_decoration(r.id, spv::DecorationBinding);
         writer.unset_decoration(r.id, spv::DecorationDescriptorSet);
+        uint32_t alignment = 16;
+        LayOutStd140(writer, r.base_type_id, alignment);
         size_t size = writer.get_declared_struct_size(block);
         out.blockSize = static_cast<uint32_t>((size + 15) / 16 * 16);
         for (uint32_t i = 0; i < block.member_types.size(); ++i)

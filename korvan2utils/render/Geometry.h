@@ -1,6 +1,7 @@
 // A mesh on the GPU: one vertex buffer per input-layout element, an index buffer and the index ranges drawn
 // with their own primitive types. It can read its vertices and indices back; the buffers stay mapped for
-// reading until the next draw, so a loop over every vertex locks each buffer once.
+// reading until the next draw, so a loop over every vertex locks each buffer once. Read-back sees what
+// static and dynamic buffers hold; a volatile buffer discards its contents when it is locked.
 #pragma once
 
 #include "korvan/core/Array.h"

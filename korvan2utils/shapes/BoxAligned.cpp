@@ -1,8 +1,8 @@
-// Axis-aligned boxes, moved by matrices.
+// Axis-aligned boxes, drawn as 12 triangles.
 #include "korvan2utils/shapes/BoxAligned.h"
 
-#include "korvan/core/Exception.h"
 #include "korvan/math/Scalar.h"
+#include "korvan2utils/render/GeoStream.h"
 
 namespace Korvan
 {
@@ -11,10 +11,21 @@ namespace Utils
 namespace Shapes
 {
 
-void BoxAligned::Draw(GeoStream*)
+void BoxAligned::Draw(GeoStream* stream)
 {
-    // Debug drawing needs the vertex stream, which is not part of the engine yet.
-    throw Exception("BoxAligned::Draw() not implemented");
+    static const int faces[6][4] = {{2, 3, 1, 0}, {0, 1, 5, 4}, {2, 6, 7, 3},
+                                    {2, 0, 4, 6}, {1, 3, 7, 5}, {4, 5, 7, 6}};
+    static const int order[6] = {0, 1, 2, 0, 2, 3};
+    stream->Begin(Graphics::PrimitiveTypeTriangles);
+    for (const auto& face : faces)
+    {
+        for (int corner : order)
+        {
+            Math::Vector3t<float> p = GetCorner(face[corner]);
+            stream->Vertex(p.x, p.y, p.z);
+        }
+    }
+    stream->End(true);
 }
 
 void BoxAligned::Transform(Math::Matrix4 matrix)

@@ -312,6 +312,8 @@ TEST(CompileShader, UntranslatableConstructsAreRefusedWithTheirLine)
          "vs_3_0", "PSIZE", "source:2"},
         {"\nfloat4 psMain(float2 uv : TEXCOORD0) : COLOR4 { return 1; }", "ps_3_0", "COLOR4", "source:2"},
         {"float4 A;\nfloat4 psMain() : COLOR { return Missing; }", "ps_3_0", "Missing", "source:2"},
+        {"float4 A;\ncbuffer One { float4 B; }\nfloat4 psMain() : COLOR { return A + B; }", "ps_3_0",
+         "constant buffer", "source:2"},
     };
     for (const Case& c : cases)
     {

@@ -185,6 +185,27 @@ float4 psMain() : COLOR { return Sun.colour * Sun.power + Moon.colour * Moon.pow
                        table->SetValue(device, table->GetConstantByName(nullptr, "Sun"), sun, sizeof(sun)));
          },
          0xFF804000u},
+        {"the constants of a constant buffer are globals",
+         R"(
+cbuffer Lighting { float4 Ambient : register(c2); }
+float4 psMain() : COLOR { return Ambient; }
+)",
+         {{"Ambient", D3DXRS_FLOAT4, 2, 1}},
+         [&]() { device->SetPixelShaderConstantF(2, green, 1); },
+         0xFF004000u},
+        {"a structure whose members HLSL packs into shared registers",
+         R"(
+struct Packed { float a; float2 b; float c; };
+Packed P;
+float4 psMain() : COLOR { return float4(P.a, P.b, P.c); }
+)",
+         {{"P", D3DXRS_FLOAT4, 0, 3}, {"P.b", D3DXRS_FLOAT4, 1, 1}, {"P.c", D3DXRS_FLOAT4, 2, 1}},
+         [&]()
+         {
+             const float p[4] = {128 / 255.0f, 64 / 255.0f, 32 / 255.0f, 1};
+             EXPECT_EQ(D3D_OK, table->SetValue(device, table->GetConstantByName(nullptr, "P"), p, sizeof(p)));
+         },
+         0xFF804020u},
     };
     for (const Case& c : cases)
     {

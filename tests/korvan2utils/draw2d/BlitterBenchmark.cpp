@@ -1,10 +1,11 @@
 // 100000 quads of 4 x 4 pixels in 1000 groups at 800 x 600 on the Direct3D 9 backend: the blitter with
 // nothing changed against the same 20-byte vertices drawn from static buffers in one indexed draw, and the
-// blitter with every quad rewritten each frame. Each frame ends with glFinish. Run with
-// SDL_VIDEODRIVER=offscreen where there is no display.
+// blitter with every quad rewritten each frame against the same quads emitted into a GeoStream each frame.
+// Each frame ends with glFinish. Run with SDL_VIDEODRIVER=offscreen where there is no display.
 #include "korvan/core/Managed.h"
 #include "korvan2utils/draw2d/Default2DEffect.h"
 #include "korvan2utils/draw2d/GraphicsDeviceBlitter.h"
+#include "korvan2utils/render/GeoStream.h"
 #include "korvan2utils/render/State.h"
 #include "tests/korvan/graphics/EngineDrawing.h"
 #include "tests/korvan/graphics/TestWindows.h"
@@ -198,3 +199,43 @@ static void BlitterEveryQuadRewritten(benchmark::State& run)
     run.SetItemsProcessed(run.iterations() * kQuads);
 }
 BENCHMARK(BlitterEveryQuadRewritten)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same quads as two triangles each, emitted into a stream every frame and drawn with the same effect.
+static void GeoStreamEveryQuadEmitted(benchmark::State& run)
+{
+    Stand s;
+    s.Frame();
+    Resource<Texture2D, ResourceTypeTexture2D> atlas = s.blitter->GetTexture();
+    Managed<GeoStream> stream(new GeoStream(s.device, kQuads * 6));
+    const float lo = 2.0f / 5, hi = 3.0f / 5;
+    int frame = 0;
+    for (auto _ : run)
+    {
+        s.Layout(++frame & 1);
+        stream->Begin(PrimitiveTypeTriangles);
+        for (const Quad& q : s.quads)
+        {
+            const float x = q.x, y = q.y, r = q.x + q.width, b = q.y + q.height;
+            stream->TexCoord1(q.clipLeft, q.clipTop, q.clipRight, q.clipBottom);
+            stream->Color(q.color.x / 255.0f, q.color.y / 255.0f, q.color.z / 255.0f, q.color.w / 255.0f);
+            stream->TexCoord(lo, hi);
+            stream->Vertex(x, y, 0, 1);
+            stream->TexCoord(lo, lo);
+            stream->Vertex(x, b, 0, 1);
+            stream->TexCoord(hi, lo);
+            stream->Vertex(r, b, 0, 1);
+            stream->TexCoord(lo, hi);
+            stream->Vertex(x, y, 0, 1);
+            stream->TexCoord(hi, lo);
+            stream->Vertex(r, b, 0, 1);
+            stream->TexCoord(hi, hi);
+            stream->Vertex(r, y, 0, 1);
+        }
+        stream->End(false);
+        s.device->Clear(ClearFlagColor, 0, 0, 0, 1, 1, 0);
+        s.DrawWithAtlas(stream.Get(), atlas.Get());
+        glFinish();
+    }
+    run.SetItemsProcessed(run.iterations() * kQuads);
+}
+BENCHMARK(GeoStreamEveryQuadEmitted)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -12,10 +12,11 @@
 namespace Testing
 {
 
-template <class Base> class CountingBuffer : public Base
+// An index buffer that keeps what was uploaded and counts the uploads.
+class CountingIndexBuffer : public Graphics::IndexBuffer
 {
 public:
-    CountingBuffer(int size, int stride) : bytes(static_cast<size_t>(size)), stride(stride) {}
+    CountingIndexBuffer(int size, int stride) : bytes(static_cast<size_t>(size)), stride(stride) {}
 
     void SetData(const void* data, int start, int count) override
     {
@@ -36,15 +37,31 @@ public:
     int lastUpload = 0;
 };
 
-using CountingVertexBuffer = CountingBuffer<Graphics::VertexBuffer>;
-using CountingIndexBuffer = CountingBuffer<Graphics::IndexBuffer>;
+// The recording device's vertex buffer, counting the uploads as well.
+class CountingVertexBuffer : public FakeVertexBuffer
+{
+public:
+    using FakeVertexBuffer::FakeVertexBuffer;
+
+    void SetData(const void* data, int start, int count) override
+    {
+        uploads++;
+        lastUpload = count;
+        FakeVertexBuffer::SetData(data, start, count);
+    }
+
+    template <class T> const T* As() const { return reinterpret_cast<const T*>(bytes.data()); }
+
+    int uploads = 0;
+    int lastUpload = 0;
+};
 
 class BlitterDevice : public FakeDevice
 {
 public:
     // The last buffers made; the blitter owns them.
-    CountingVertexBuffer* vertexBuffer = nullptr;
-    CountingIndexBuffer* indexBuffer = nullptr;
+    CountingVertexBuffer* vertices = nullptr;
+    CountingIndexBuffer* indices = nullptr;
     std::vector<Graphics::InputElementDescriptor> layout;
     std::vector<std::string> shaders;
     bool shaderLanguages = true;
@@ -55,19 +72,19 @@ public:
     {
         calls.push_back("CreateVertexBuffer(" + std::to_string(mode) + ", " + std::to_string(size) + ", " +
                         std::to_string(stride) + ")");
-        return vertexBuffer = new CountingVertexBuffer(size, stride);
+        return vertices = new CountingVertexBuffer(this, "vertices", mode, size, stride);
     }
     Graphics::IndexBuffer* CreateIndexBuffer(Graphics::BufferMode mode, int size, int indexSize) override
     {
         calls.push_back("CreateIndexBuffer(" + std::to_string(mode) + ", " + std::to_string(size) + ", " +
                         std::to_string(indexSize) + ")");
-        return indexBuffer = new CountingIndexBuffer(size, indexSize);
+        return indices = new CountingIndexBuffer(size, indexSize);
     }
     Graphics::InputLayout* CreateInputLayout(const Graphics::InputElementDescriptor* elements,
                                              int count) override
     {
         layout.assign(elements, elements + count);
-        return nullptr;
+        return FakeDevice::CreateInputLayout(elements, count);
     }
     Graphics::Texture2D* CreateTexture2D(int width, int height, Graphics::PixelFormat format,
                                          bool renderable) override

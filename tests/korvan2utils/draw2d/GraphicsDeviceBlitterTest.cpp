@@ -85,8 +85,8 @@ protected:
 
     std::vector<int> Indices() const
     {
-        const int* p = device.indexBuffer->As<int>();
-        return std::vector<int>(p, p + device.indexBuffer->lastUpload / 4);
+        const int* p = device.indices->As<int>();
+        return std::vector<int>(p, p + device.indices->lastUpload / 4);
     }
 
     static std::vector<int> SixOf(std::initializer_list<int> slots)
@@ -139,16 +139,16 @@ TEST_F(BlitterTest, IndexDataIsRebuiltOnlyWhenTheQueuedGroupsChange)
     Blitter::Quads* a = Group({MakeQuad(0, 0, 1, 1), MakeQuad(1, 0, 1, 1)});
     Blitter::Quads* b = Group({MakeQuad(2, 0, 1, 1)});
     Frame({a, b});
-    EXPECT_EQ(device.indexBuffer->uploads, 1);
+    EXPECT_EQ(device.indices->uploads, 1);
     EXPECT_EQ(Indices(), SixOf({0, 1, 2}));
     device.calls.clear();
     blitter->Draw();
     EXPECT_EQ(device.Count("DrawIndexed(0, 18, 0, 12)"), 1);
 
     Frame({a, b});
-    EXPECT_EQ(device.indexBuffer->uploads, 1) << "same groups in the same order";
+    EXPECT_EQ(device.indices->uploads, 1) << "same groups in the same order";
     Frame({b, a});
-    EXPECT_EQ(device.indexBuffer->uploads, 2);
+    EXPECT_EQ(device.indices->uploads, 2);
     EXPECT_EQ(Indices(), SixOf({2, 0, 1}));
 
     // Nothing queued: nothing is drawn.
@@ -157,16 +157,16 @@ TEST_F(BlitterTest, IndexDataIsRebuiltOnlyWhenTheQueuedGroupsChange)
     blitter->Draw();
     EXPECT_EQ(device.Count("DrawIndexed"), 0);
     Frame({b, a});
-    EXPECT_EQ(device.indexBuffer->uploads, 3);
+    EXPECT_EQ(device.indices->uploads, 3);
 
     // A group among the last ones destroyed and a new one made, quite possibly at the same address.
     groups[1]->Release();
     groups[1] = nullptr;
     Blitter::Quads* c = Group({MakeQuad(0, 5, 1, 1), MakeQuad(1, 5, 1, 1)});
     SCOPED_TRACE(c == b ? "the new group took the old address" : "the new group has an address of its own");
-    int uploads = device.indexBuffer->uploads;
+    int uploads = device.indices->uploads;
     Frame({c, a});
-    EXPECT_EQ(device.indexBuffer->uploads, uploads + 1);
+    EXPECT_EQ(device.indices->uploads, uploads + 1);
     EXPECT_EQ(Indices(), SixOf({2, 3, 0, 1}));
 
     // A group destroyed after it was queued is not drawn.
@@ -186,12 +186,12 @@ TEST_F(BlitterTest, VerticesAreUploadedOnlyAfterQuadsChanged)
     int index = blitter->PinBitmap(picture.Get());
     Blitter::Quads* a = Group({MakeQuad(5, 6, 3, 2, index), MakeQuad(0, 0, 4, 4, 0)});
     Frame({a});
-    EXPECT_EQ(device.vertexBuffer->uploads, 1);
-    EXPECT_EQ(device.vertexBuffer->lastUpload, 8 * 20);
+    EXPECT_EQ(device.vertices->uploads, 1);
+    EXPECT_EQ(device.vertices->lastUpload, 8 * 20);
     Frame({a});
-    EXPECT_EQ(device.vertexBuffer->uploads, 1) << "nothing changed";
+    EXPECT_EQ(device.vertices->uploads, 1) << "nothing changed";
 
-    const Vertex* v = device.vertexBuffer->As<Vertex>();
+    const Vertex* v = device.vertices->As<Vertex>();
     // Top-left, bottom-left, bottom-right, top-right; every vertex with the clip and the colour.
     const int corners[4][2] = {{5, 6}, {5, 8}, {8, 8}, {8, 6}};
     for (int k = 0; k < 4; ++k)
@@ -219,8 +219,12 @@ TEST_F(BlitterTest, VerticesAreUploadedOnlyAfterQuadsChanged)
     Quad moved = MakeQuad(1, 1, 3, 2, index);
     blitter->SetQuads(a, 0, 1, &moved);
     Frame({a});
-    EXPECT_EQ(device.vertexBuffer->uploads, 2);
-    EXPECT_EQ(device.vertexBuffer->As<Vertex>()[2].x, 4);
+    EXPECT_EQ(device.vertices->uploads, 2);
+    EXPECT_EQ(device.vertices->As<Vertex>()[2].x, 4);
+    // An index the blitter never gave out shows no bitmap, like -1.
+    Quad stray = MakeQuad(1, 1, 3, 2, 999);
+    blitter->SetQuads(a, 1, 1, &stray);
+    Frame({a});
     EXPECT_EQ(Message([&] { blitter->SetQuads(a, 1, 2, &moved); }),
               "Blitter::SetQuads(): Quads outside the group");
 }
@@ -277,8 +281,8 @@ TEST_F(BlitterTest, NewVertexSlotsStartZeroed)
     Blitter::Quads* first = Group({MakeQuad(3, 3, 1, 1)});
     EXPECT_THROW(blitter->CreateQuads(17, many.data()), Exception);
     Frame({first});
-    ASSERT_EQ(device.vertexBuffer->lastUpload, 16 * 80);
-    const unsigned char* bytes = device.vertexBuffer->bytes.data();
+    ASSERT_EQ(device.vertices->lastUpload, 16 * 80);
+    const unsigned char* bytes = device.vertices->bytes.data();
     for (int i = 80; i < 16 * 80; ++i)
         ASSERT_EQ(bytes[i], 0) << "byte " << i;
 }
@@ -313,6 +317,7 @@ TEST_F(BlitterTest, PinFontKeepsItsFirstTableAndModeOneShowsQuestionMarks)
         safe->SetGlyphBitmap(static_cast<unsigned char>(c), g2.Get());
     }
     int* table = blitter->PinFont(plain.Get(), 0);
+    EXPECT_EQ(plain->GetReferenceCount(), 2) << "no other face can come to live at a pinned face's address";
     EXPECT_EQ(blitter->PinFont(plain.Get(), 1), table);
     EXPECT_EQ(blitter->GetPinCount(table[200]), 1) << "the second call pins nothing";
     EXPECT_NE(table[200], table['?']);

@@ -24,6 +24,7 @@
 #include "korvan2utils/scenegraph/TranslateNode.h"
 #include "korvan2utils/shapes/BoxAligned.h"
 #include "korvan2utils/shapes/Sphere.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ using V = Korvan::Math::Vector3t<float>;
 
 namespace
 {
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 // A leaf that runs a function with the state when it is traversed.
 class ProbeNode : public Node
@@ -57,30 +60,12 @@ public:
     int traversals = 0;
 };
 
-Controller* Constant(std::vector<float> values)
-{
-    return new ConstantController(static_cast<int>(values.size()), values.data());
-}
-
 // Builds parent -> child with the parent's own reference only: the caller's reference is dropped.
 template <class P, class C> P* Chain(P* parent, C* child)
 {
     parent->AddChild(child);
     child->Release();
     return parent;
-}
-
-std::string MessageOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "no exception";
 }
 
 // The depth of every stack of the state.
@@ -106,8 +91,16 @@ protected:
         effect->Release();
     }
 
+    // A constant that the fixture keeps: nodes take references of their own.
+    Controller* Constant(std::vector<float> values)
+    {
+        controllers.emplace_back(new ConstantController(static_cast<int>(values.size()), values.data()));
+        return controllers.back().Get();
+    }
+
     State state;
     RecordingEffect* effect = nullptr;
+    std::vector<Managed<Controller>> controllers;
 };
 
 TEST_F(NodeTest, NamesAreOnTopWhileTheSubtreeDrawsAndGoneAfterwards)
@@ -163,24 +156,24 @@ TEST_F(NodeTest, RotationsMatricesAndMissingComponents)
         V expected;
     } cases[] = {
         {"rotate 90 about z",
-         [] {
+         [this] {
              return new RotateNode(Constant({0, 0, 1, 90}));
          },
          V(1, 0, 0), V(0, 1, 0)},
-        {"translate with one component", [] { return new TranslateNode(Constant({5})); }, V(1, 1, 1),
+        {"translate with one component", [this] { return new TranslateNode(Constant({5})); }, V(1, 1, 1),
          V(6, 1, 1)},
         {"scale with two components",
-         [] {
+         [this] {
              return new ScaleNode(Constant({2, 3}));
          },
          V(1, 1, 1), V(2, 3, 0)},
         {"rotate without an angle",
-         [] {
+         [this] {
              return new RotateNode(Constant({0, 0, 1}));
          },
          V(1, 2, 3), V(1, 2, 3)},
         {"matrix of 16",
-         [] {
+         [this] {
              return new MatrixNode(Constant({2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 7, 8, 9, 1}));
          },
          V(1, 1, 1), V(9, 10, 11)},
@@ -404,11 +397,11 @@ TEST_F(NodeTest, CamerasStartWithConstantsAndHoldTheirControllers)
         EXPECT_FLOAT_EQ(v, f.value);
     }
     EXPECT_EQ(camera->GetUp(), nullptr);
-    Managed<Controller> up(Constant({0, 0, 1}));
-    camera->SetUp(up.Get());
-    camera->SetUp(up.Get());
+    Controller* up = Constant({0, 0, 1});
+    camera->SetUp(up);
+    camera->SetUp(up);
     EXPECT_EQ(up->GetReferenceCount(), 2);
-    camera->SetXFov(up.Get());
+    camera->SetXFov(up);
     EXPECT_EQ(up->GetReferenceCount(), 3);
 }
 

@@ -55,7 +55,7 @@ protected:
         blitter->Begin();
         text.Draw();
         blitter->End();
-        return device.vertexBuffer->As<Vertex>();
+        return device.vertices->As<Vertex>();
     }
 
     // The quad's top-left and size as laid out, from its four vertices.
