@@ -423,6 +423,12 @@ protected:
         };
         for (const Row& row : Rows())
             entries.push_back({std::string(row.name) + ".wynml", row.document, true});
+        // A chain of scenes, each instancing the next under a name of its own.
+        for (int i = 0; i < 40; i++)
+            entries.push_back({"chain" + std::to_string(i) + ".wynml",
+                               Doc("<scene desc=\"chain" + std::to_string(i + 1) + ".wynml\"/>"), true});
+        entries.push_back({"chain40.wynml", Doc("<solid/>"), true});
+        entries.push_back({"quad.zeb", Authoring::WriteZeb(Quad()), false});
         WriteZip(scratch->File("data.zip"), entries);
     }
 
@@ -564,6 +570,30 @@ TEST_F(WynmlTest, TheSceneNodePathReturnsTheTreeOfTheRootElement)
     // As a scene the root element is only the container: its child is the tree.
     SceneHandle scene(proxy.get(), "tree.wynml");
     EXPECT_EQ(scene.Get()->GetRoot()->GetTypeId(), 3);
+}
+
+// Nesting is refused at 32 documents, so a loop through differently named files ends too; a shorter chain
+// loads.
+TEST_F(WynmlTest, ScenesNestUpTo32DocumentsDeep)
+{
+    // chain0 to chain31 are 32 documents being loaded when chain31 names chain32.
+    std::string failure = Failure(ResourceTypeScene, "chain0.wynml");
+    EXPECT_NE(failure.find("Unable to load 'scene' node: \nRecursive scene reference: chain32.wynml\n"),
+              std::string::npos)
+        << failure;
+    EXPECT_EQ(failure.find("chain33"), std::string::npos);
+    // From chain9 on, 32 documents reach the end of the chain.
+    SceneHandle shorter(proxy.get(), "chain9.wynml");
+    EXPECT_EQ(shorter.Get()->GetRoot()->GetTypeId(), 0x30006);
+}
+
+TEST_F(WynmlTest, TheStandardProxyAnswersGeometriesWithTheZebLoader)
+{
+    Resource<Geometry, ResourceTypeGeometry> geometry(proxy.get(), "quad.zeb");
+    EXPECT_EQ(geometry.Get()->GetIndexCount(), 6);
+    EXPECT_EQ(Failure(ResourceTypeGeometry, "pic.tga"),
+              "Descriptor 'pic.tga' could not be converted to an object: \nKorvan Geometry (Zeb) Loader: "
+              "Unsupported Format\n");
 }
 
 TEST(Wynml, ServiceOfTwoTypesRefusesADocumentWithoutRoot)
