@@ -370,7 +370,7 @@ Bar Arrange(const Section& section, int b, bool lastOfPiece, bool nextToLast)
     }
     else if (m == "outro")
     {
-        bar.kick = p < 0.5;
+        bar.kick = b < section.bars - 2;
         bar.hats = true;
         bar.bass = p < 0.5 ? 2 : 1;
         bar.arp = p < 0.7;
