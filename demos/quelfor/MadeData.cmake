@@ -43,3 +43,13 @@ add_custom_command(OUTPUT ${QUELFOR_MADE_DIR}/syncdata.bin
                    VERBATIM)
 quelfor_made(music.ogg ${QUELFOR_MADE_DIR}/music.ogg)
 quelfor_made(studio/syncdata.bin ${QUELFOR_MADE_DIR}/syncdata.bin)
+
+# The loading bar's costs, kept as text in loading/progressbar.txt.
+set(QUELFOR_COSTS ${CMAKE_CURRENT_SOURCE_DIR}/loading/progressbar.txt)
+add_custom_command(OUTPUT ${QUELFOR_MADE_DIR}/progressbar.bin
+                   COMMAND ${CMAKE_COMMAND} -E make_directory ${QUELFOR_MADE_DIR}
+                   COMMAND quelfor-costs ${QUELFOR_COSTS} ${QUELFOR_MADE_DIR}/progressbar.bin
+                   DEPENDS quelfor-costs ${QUELFOR_COSTS}
+                   COMMENT "Making the loading bar's costs"
+                   VERBATIM)
+quelfor_made(progressbar.bin ${QUELFOR_MADE_DIR}/progressbar.bin)

@@ -3,10 +3,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <sstream>
 
 namespace QuelforPack
 {
@@ -103,6 +108,42 @@ void Pack(const std::string& path, const std::vector<Source>& sources)
         throw;
     }
     std::filesystem::rename(partial, path);
+}
+
+std::string CostFile(const std::string& text)
+{
+    std::vector<double> costs;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(lines, line))
+    {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string word, extra;
+        if (!(words >> word))
+            continue;
+        char* end = nullptr;
+        double cost = std::strtod(word.c_str(), &end);
+        if (*end != '\0' || (words >> extra) || !std::isfinite(cost) || cost < 0)
+            throw PackError("line " + std::to_string(number) + ": '" + line + "' is not a cost");
+        costs.push_back(cost);
+    }
+    std::string out;
+    auto append = [&out](uint64_t bits, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            out.push_back(static_cast<char>(bits >> (8 * i) & 0xFF));
+    };
+    append(static_cast<uint32_t>(costs.size()), 4);
+    for (double cost : costs)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &cost, sizeof bits);
+        append(bits, 8);
+    }
+    return out;
 }
 
 } // namespace QuelforPack

@@ -39,4 +39,9 @@ std::vector<KorvanRun::ArchiveEntry> ReadEntries(const std::vector<Source>& sour
 // Writes the archive beside its path and moves it into place, so that a failure leaves no half archive.
 void Pack(const std::string& path, const std::vector<Source>& sources);
 
+// The loading bar's cost file from its text, one cost a line ('#' starts a comment): an int32 count, then
+// each cost as an IEEE 754 double, little-endian. Throws PackError "line N: ..." for a line that is not a
+// finite number of at least 0.
+std::string CostFile(const std::string& text);
+
 } // namespace QuelforPack

@@ -130,3 +130,30 @@ TEST(PackTest, AFailedPackLeavesTheOldArchiveAndNoPart)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(PackTest, CostFileIsACountAndLittleEndianDoubles)
+{
+    const std::string bytes = CostFile("# costs\n1.5\n\n  2   # the second\n0\n");
+    ASSERT_EQ(4u + 3 * 8, bytes.size());
+    EXPECT_EQ(std::string("\x03\x00\x00\x00", 4), bytes.substr(0, 4));
+    // 1.5 is 0x3FF8000000000000, 2 is 0x4000000000000000.
+    EXPECT_EQ(std::string("\x00\x00\x00\x00\x00\x00\xF8\x3F", 8), bytes.substr(4, 8));
+    EXPECT_EQ(std::string("\x00\x00\x00\x00\x00\x00\x00\x40", 8), bytes.substr(12, 8));
+    EXPECT_EQ(std::string(8, '\0'), bytes.substr(20, 8));
+    EXPECT_EQ(std::string(4, '\0'), CostFile("# nothing\n"));
+    for (const char* bad : {"1\nfast\n", "1\n-1\n", "1\n2 3\n", "1\nnan\n", "1\n1e999\n", "1\n2x\n"})
+        EXPECT_THROW(CostFile(bad), PackError) << bad;
+    try
+    {
+        CostFile("1\n\n-4\n");
+    }
+    catch (const PackError& e)
+    {
+        EXPECT_STREQ("line 3: '-4' is not a cost", e.what());
+    }
+}
+
+} // namespace
