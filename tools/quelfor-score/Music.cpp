@@ -115,8 +115,8 @@ double Adsr(double t, double length, double attack, double decay, double sustain
 
 struct Chord
 {
-    int root;          // the bass note
-    int notes[4];      // the pad's voicing
+    int root;     // the bass note
+    int notes[4]; // the pad's voicing
 };
 
 const Chord Am = {33, {57, 60, 64, 69}}, F = {29, {57, 60, 65, 53}}, C = {36, {55, 60, 64, 67}},
@@ -127,10 +127,10 @@ struct Bar
 {
     Chord chord;
     bool kick, snare, clap, hats, sixteenthHats, openHats, roll;
-    int bass;          // 0 none, 1 whole notes, 2 off-beat eighths, 3 rolling sixteenths
+    int bass; // 0 none, 1 whole notes, 2 off-beat eighths, 3 rolling sixteenths
     bool arp;
-    double padCutoff;  // the pad filter's centre in Hz
-    double gain;       // the bar's level, for the fade at the end
+    double padCutoff; // the pad filter's centre in Hz
+    double gain;      // the bar's level, for the fade at the end
 };
 
 class Piece
@@ -253,7 +253,8 @@ public:
                 filterRight.SetCutoff(hz * 1.07);
             }
             double envelope = Adsr(t, length, 0.25, 0.6, 0.8, release) * gain;
-            Add(at + i, filterLeft.Next(left.Next()) * envelope, filterRight.Next(right.Next()) * envelope, 0.25);
+            Add(at + i, filterLeft.Next(left.Next()) * envelope, filterRight.Next(right.Next()) * envelope,
+                0.25);
         }
     }
 
@@ -416,7 +417,8 @@ void RenderBar(Piece& piece, const Bar& bar, long start, int index)
     else if (bar.bass == 2)
         for (int e = 0; e < 8; ++e)
             if (e % 2 == 1 || e == 0)
-                piece.Bass(start + e * 2 * sixteenth, sixteenth * 3 / 2, root + 12 + (e == 5 ? 12 : 0), 0.55 * g);
+                piece.Bass(start + e * 2 * sixteenth, sixteenth * 3 / 2, root + 12 + (e == 5 ? 12 : 0),
+                           0.55 * g);
     if (bar.bass == 3)
     {
         static const int steps[16] = {0, 0, 12, 0, 0, 12, 0, 7, 0, 0, 12, 0, 0, 12, 10, 7};

@@ -104,7 +104,8 @@ protected:
     std::vector<Pixel> Read(Framebuffer* framebuffer)
     {
         Graphics::Texture2D* texture = framebuffer->BindAsTexture();
-        const std::vector<uint32_t> argb = EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
+        const std::vector<uint32_t> argb =
+            EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
         framebuffer->UnbindAsTexture();
         std::vector<Pixel> pixels;
         for (uint32_t v : argb)
@@ -113,7 +114,7 @@ protected:
         return pixels;
     }
 
-    static const int kWidth = 160, kHeight = 90;
+    static constexpr int kWidth = 160, kHeight = 90;
     std::vector<std::unique_ptr<Framebuffer>> framebuffers;
 };
 
@@ -143,7 +144,13 @@ TEST_F(ArchiveTest, EveryEntryLoadsByTheDescriptorTheDemoUses)
         };
     };
     auto program = [](const char* name)
-    { return [=]() { Resource<Graphics::Program, ResourceTypeProgram> p(name); EXPECT_NE(nullptr, p.Get()); }; };
+    {
+        return [=]()
+        {
+            Resource<Graphics::Program, ResourceTypeProgram> p(name);
+            EXPECT_NE(nullptr, p.Get());
+        };
+    };
     const std::map<std::string, std::function<void()>> loads = {
         {"lines.png", texture("lines.png", 16, 128)},
         {"white.png", texture("white.png", 8, 8)},
@@ -243,9 +250,11 @@ TEST_F(ArchiveTest, ProgramsDeclareTheParametersTheirCallersSet)
         {"fbprog.cg", {"DiffuseMap", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
         {"progressbar.cg", {"ScreenSpaceConformOffset", "ViewportConformFactor"}},
         {"distort.cg", {"DiffuseMap", "Time", "Amount", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
-        {"desaturate.cg", {"DiffuseMap", "Saturation", "Value", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
+        {"desaturate.cg",
+         {"DiffuseMap", "Saturation", "Value", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
         {"blit.cg", {"DiffuseMap", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
-        {"typewriter.cg", {"DiffuseMap", "WorldViewProjection", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
+        {"typewriter.cg",
+         {"DiffuseMap", "WorldViewProjection", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
     };
     for (const auto& [name, names] : parameters)
     {
@@ -291,7 +300,8 @@ TEST_F(ArchiveTest, FbprogPutsTheFramebufferUprightOnTheBackBufferThroughBackFac
         // The playback loop's quad over the whole window, with its texture coordinates.
         Managed<GeoStream> quad(new GeoStream(app->GetGraphicsDevice(), 6));
         quad->Begin(Graphics::PrimitiveTypeTriangles);
-        const float corners[6][4] = {{0, 0, 0, 1}, {1, 0, 1, 1}, {1, 1, 1, 0}, {0, 0, 0, 1}, {1, 1, 1, 0}, {0, 1, 0, 0}};
+        const float corners[6][4] = {{0, 0, 0, 1}, {1, 0, 1, 1}, {1, 1, 1, 0},
+                                     {0, 0, 0, 1}, {1, 1, 1, 0}, {0, 1, 0, 0}};
         for (const auto& c : corners)
         {
             quad->TexCoord(c[2], c[3], 0, 0);
@@ -329,8 +339,8 @@ TEST_F(ArchiveTest, PostProcessingAtZeroLeavesThePictureAloneAndFollowsItsProbes
         for (int x = 0; x < kWidth; x += 9)
         {
             const size_t i = static_cast<size_t>(y) * kWidth + x;
-            ASSERT_TRUE(Near(before[i], after[i], 1)) << x << ", " << y << ": " << Show(before[i]) << " became "
-                                                        << Show(after[i]);
+            ASSERT_TRUE(Near(before[i], after[i], 1))
+                << x << ", " << y << ": " << Show(before[i]) << " became " << Show(after[i]);
         }
 
     // Saturation 1 leaves grey, Value -1 black, Value 1 white; a distortion moves the rows.
@@ -340,8 +350,8 @@ TEST_F(ArchiveTest, PostProcessingAtZeroLeavesThePictureAloneAndFollowsItsProbes
         Pixel top;
     };
     const int grey = static_cast<int>(0.299 * 255 + 0.587 * 64 + 0.5);
-    for (const Case& c : {Case{1, 0, {grey, grey, grey, 255}}, Case{0, -1, {0, 0, 0, 255}}, Case{0, 1, {255, 255, 255, 255}},
-                          Case{0, -0.5f, {128, 32, 0, 255}}})
+    for (const Case& c : {Case{1, 0, {grey, grey, grey, 255}}, Case{0, -1, {0, 0, 0, 255}},
+                          Case{0, 1, {255, 255, 255, 255}}, Case{0, -0.5f, {128, 32, 0, 255}}})
     {
         Framebuffer* source = TwoHalves();
         Framebuffer* target = TwoHalves();
