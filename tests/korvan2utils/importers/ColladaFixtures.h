@@ -12,6 +12,8 @@
 #include "korvan2utils/importers/collada/Parser.h"
 #include "korvan2utils/loaders/XmlLoader.h"
 #include "korvan2utils/resources/ResourceProxy.h"
+#include "korvan2utils/scenegraph/Camera.h"
+#include "korvan2utils/scenegraph/CameraNode.h"
 #include "korvan2utils/scenegraph/Scene.h"
 
 #include <gtest/gtest.h>
