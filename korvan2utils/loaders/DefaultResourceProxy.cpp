@@ -1,6 +1,7 @@
 // DefaultResourceProxy: the resource proxy with the engine's standard loader services registered.
 #include "korvan2utils/loaders/DefaultResourceProxy.h"
 
+#include "korvan2utils/importers/COLLADALoader.h"
 #include "korvan2utils/loaders/AudioClipLoader.h"
 #include "korvan2utils/loaders/HDRLoader.h"
 #include "korvan2utils/loaders/JPEGLoader.h"
@@ -42,6 +43,8 @@ DefaultResourceProxy::DefaultResourceProxy()
     // The geometry, GUI, XML scene and COLLADA importers join this list, in its order, where they stand
     // between the file opener and the JPEG decoder.
     Register(this, new FileOpener());
+    // Registered after the XML scene loader, so asked before it for a scene.
+    Register(this, new Loaders::COLLADALoader());
     Register(this, new Loaders::JPEGLoader());
     Register(this, new Loaders::OggLoader());
     Register(this, new Loaders::PNGLoader());

@@ -1,0 +1,75 @@
+// The COLLADA importer among the standard services: a scene request for a COLLADA file is answered by it,
+// and one for another XML document fails there first, listing the importer's messages.
+#include "ColladaFixtures.h"
+
+#include "korvan/io/NativeFileSystem.h"
+#include "korvan2utils/loaders/DefaultResourceProxy.h"
+#include "korvan2utils/render/Geometry.h"
+#include "korvan2utils/resources/Resource.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace ImporterTesting
+{
+namespace
+{
+
+class ScratchFiles
+{
+public:
+    ScratchFiles()
+    {
+        static int serial = 0;
+        path = std::filesystem::temp_directory_path() /
+               ("korvan_collada_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchFiles()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    void Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(path / name, std::ios::binary) << text;
+    }
+    std::filesystem::path path;
+};
+
+TEST(COLLADAProxy, StandardServicesAnswerScenes)
+{
+    ScratchFiles files;
+    files.Write("quad.dae", Doc(QuadGeometry() + Scenes("<node><instance_geometry url=\"#quad\"/></node>")));
+    files.Write("other.xml", "<wynml><foo/></wynml>");
+    Managed<DefaultResourceProxy> proxy(new DefaultResourceProxy());
+    Managed<IO::FileSystem> native(IO::NativeFileSystem::Create(files.path.string().c_str()));
+    proxy->SetFileSystem(native.Get());
+    Managed<CpuDevice> device(new CpuDevice());
+    proxy->SetGraphicsDevice(device.Get());
+    {
+        Resource<Utils::Scene, ResourceTypeScene> scene(proxy.Get(), "quad.dae");
+        EXPECT_EQ(scene.Get()->GetGeometry("quad").Get()->GetIndexCount(), 6);
+    }
+    try
+    {
+        Resource<Utils::Scene, ResourceTypeScene> scene(proxy.Get(), "other.xml");
+        FAIL() << "a document of another format was imported";
+    }
+    catch (Exception& e)
+    {
+        // The importer is asked first; the XML scene loader's line follows once it is registered.
+        std::string message = e.GetMessage().GetCString();
+        EXPECT_EQ(message.rfind("Descriptor 'other.xml' could not be converted to an object: \n"
+                                "COLLADALoader: Error: unknown library. In wynml/foo\n\n",
+                                0),
+                  0u)
+            << message;
+    }
+    proxy->Collect();
+}
+
+} // namespace
+} // namespace ImporterTesting
