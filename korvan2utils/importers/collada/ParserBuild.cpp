@@ -150,6 +150,9 @@ void Parser::buildLinearController(String id, AnimationSampler* sampler)
     const Source* input = sampler->input;
     const Source* output = sampler->output;
     const int components = output->stride;
+    // An output that cannot hold one value is no animation.
+    if (components > output->floats.GetCount())
+        throw Exception("Invalid animation sampler: " + id);
     std::vector<float> defaults(static_cast<size_t>(components), 0.0f);
     // Only the keys both sources hold, each read from its accessor's offset.
     int keys = input->floats.GetCount() - input->offset;

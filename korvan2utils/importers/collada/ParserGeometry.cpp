@@ -16,6 +16,9 @@ namespace COLLADA
 namespace
 {
 
+// Far more inputs than any vertex has; it keeps the tuple arithmetic within int.
+const int MaxInputOffset = 0xFFFF;
+
 // Whether any input of the mesh names texture coordinate set 0: such a writer counts its sets from 0.
 bool HasTexCoordSetZero(Xml::Element* mesh)
 {
@@ -178,11 +181,16 @@ Mesh::Attribute* Parser::parseInput(Xml::Element* element, MeshReading& reading,
     for (int i = 0; i < source->floats.GetCount(); i++)
         attribute->values.Add(source->floats[i]);
     attribute->components = source->stride;
+    // A vertex element holds one to four floats.
+    if (attribute->semantic != -1 && attribute->components > 4)
+        error(element, "input source stride must be 1 to 4");
     if (attribute->semantic == Graphics::SemanticPosition)
         reading.vertexCount = attribute->values.GetCount() / attribute->components;
     attribute->offset = element->HasAttribute("offset") ? element->GetAttribute("offset").ToInt() : 0;
     if (attribute->offset < 0)
         error(element, "input attribute 'offset' must not be negative");
+    if (attribute->offset > MaxInputOffset)
+        error(element, "input attribute 'offset' out of range");
     if (inVertices)
         return attribute->semantic == -1 ? nullptr : attribute;
 

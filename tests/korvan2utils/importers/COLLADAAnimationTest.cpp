@@ -198,6 +198,8 @@ TEST(COLLADAControllers, InvalidSamplers)
     EXPECT_EQ(proxy.BuildError(Doc("<library_animations><animation><channel source=\"#gone\" target=\"n/t.X\"/>"
                                    "</animation></library_animations>" + node)),
               "Invalid animation sampler: gone");
+    // An output of stride 4 holding three numbers has no value at all.
+    EXPECT_EQ(proxy.BuildError(Doc(Animation("n/t.X", "0 1", "1 2 3", 4) + node)), "Invalid animation sampler: s");
     // Unused, a STEP sampler is harmless.
     EXPECT_EQ(proxy.BuildError(Doc(Animation("x/t.X", "0 1", "0 1", 1, "STEP STEP") + Scenes(""))), "");
 }

@@ -202,6 +202,10 @@ TEST(COLLADAGeometry, Refusals)
          "Error: index 2 of 'p' out of range. In %s/triangles/p"},
         {p + vertices + "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"-1\"/></triangles>",
          "Error: input attribute 'offset' must not be negative. In %s/triangles/input"},
+        {p + vertices + "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"2147483647\"/></triangles>",
+         "Error: input attribute 'offset' out of range. In %s/triangles/input"},
+        {p + Source("c", "1 1 1 1 1", 5, 1) + vertices + "<triangles count=\"1\"><input semantic=\"COLOR\" source=\"#c\"/></triangles>",
+         "Error: input source stride must be 1 to 4. In %s/triangles/input"},
         {p + vertices, "Error: mesh had no vertices. In %s"},
         {p + vertices + "<triangles count=\"1\"><p>0 1 2</p></triangles>", "Error: mesh had no vertices. In %s"},
     };

@@ -242,3 +242,25 @@ TEST(COLLADASources, Refusals)
 
 } // namespace
 } // namespace ImporterTesting
+
+namespace ImporterTesting
+{
+namespace
+{
+
+// The fuzzing seeds are documents the importer reads; the skin stops the build as it must.
+TEST(COLLADAParser, SeedDocumentsImport)
+{
+    for (const auto& seed : SeedDocuments())
+    {
+        ImportProxy proxy;
+        std::string error = proxy.BuildError(seed.second);
+        if (seed.first == "skin.dae")
+            EXPECT_EQ(error, "COLLADA skinning import not properly implemented yet");
+        else
+            EXPECT_EQ(error, "") << seed.first;
+    }
+}
+
+} // namespace
+} // namespace ImporterTesting
