@@ -1,5 +1,6 @@
-// Writes small seed inputs for the WAV, Ogg, zip, sync data and timeline fuzz targets into the folder given
-// on the command line (its subfolders wav/, ogg/, zip/, syncdata/ and timeline/).
+// Writes small seed inputs for the WAV, Ogg, zip, sync data, timeline and COLLADA fuzz targets into the
+// folder given on the command line (its subfolders wav/, ogg/, zip/, syncdata/, timeline/ and collada/).
+#include "../korvan2utils/importers/ColladaDocuments.h"
 #include "../korvan2utils/loaders/AudioFixtures.h"
 #include "../korvan2utils/resources/ZipFixture.h"
 #include "korvan2utils/probes/ProbeProxy.h"
@@ -28,7 +29,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::filesystem::path root = argv[1];
-    for (const char* folder : {"wav", "ogg", "zip", "syncdata", "timeline"})
+    for (const char* folder : {"wav", "ogg", "zip", "syncdata", "timeline", "collada"})
         std::filesystem::create_directories(root / folder);
 
     WavFormat mono8;
@@ -77,5 +78,8 @@ int main(int argc, char** argv)
     WriteFile((root / "syncdata/removed.bin").string(), SyncTool::WriteChecked(&data));
     Korvan::Utils::Studio::SyncData empty;
     WriteFile((root / "syncdata/empty.bin").string(), SyncTool::WriteChecked(&empty));
+
+    for (const auto& document : ImporterTesting::SeedDocuments())
+        WriteFile((root / "collada" / document.first).string(), document.second);
     return 0;
 }

@@ -247,7 +247,8 @@ void Parser::parseTriangles(Xml::Element* element, MeshReading& reading)
     for (int a = 0; a < reading.attributes.GetCount(); a++)
     {
         const Mesh::Attribute* attribute = reading.attributes[a];
-        const int elements = attribute->components > 0 ? attribute->values.GetCount() / attribute->components : 0;
+        const int elements =
+            attribute->components > 0 ? attribute->values.GetCount() / attribute->components : 0;
         for (int c = 0; c < corners; c++)
         {
             int index = mesh->GetIndex(c * k + attribute->offset);

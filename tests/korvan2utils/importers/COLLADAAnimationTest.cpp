@@ -2,8 +2,8 @@
 #include "ColladaFixtures.h"
 
 #include "korvan2utils/render/State.h"
-#include "korvan2utils/scenegraph/LightNode.h"
 #include "korvan2utils/scenegraph/Light.h"
+#include "korvan2utils/scenegraph/LightNode.h"
 #include "korvan2utils/scenegraph/LinearController.h"
 #include "korvan2utils/scenegraph/NameNode.h"
 #include "korvan2utils/scenegraph/TransformNode.h"
@@ -15,19 +15,21 @@ namespace
 
 std::string NameSource(const std::string& id, const std::string& names)
 {
-    return "<source id=\"" + id + "\"><Name_array>" + names + "</Name_array><technique_common><accessor "
+    return "<source id=\"" + id + "\"><Name_array>" + names +
+           "</Name_array><technique_common><accessor "
            "stride=\"1\" count=\"1\"/></technique_common></source>";
 }
 
 // One animation: times, values of the given stride, the interpolation and a channel on the target.
-std::string Animation(const std::string& target, const std::string& times, const std::string& values, int stride,
-                      const std::string& interpolation = "LINEAR LINEAR")
+std::string Animation(const std::string& target, const std::string& times, const std::string& values,
+                      int stride, const std::string& interpolation = "LINEAR LINEAR")
 {
     return "<library_animations><animation id=\"a\">" + Source("times", times, 1, 2) +
            Source("values", values, stride, 2) + NameSource("interp", interpolation) +
            "<sampler id=\"s\"><input semantic=\"INPUT\" source=\"#times\"/><input semantic=\"OUTPUT\" "
            "source=\"#values\"/><input semantic=\"INTERPOLATION\" source=\"#interp\"/></sampler><channel "
-           "source=\"#s\" target=\"" + target + "\"/></animation></library_animations>";
+           "source=\"#s\" target=\"" +
+           target + "\"/></animation></library_animations>";
 }
 
 TEST(COLLADAAnimations, ChannelTargets)
@@ -39,10 +41,10 @@ TEST(COLLADAAnimations, ChannelTargets)
         int component;
     };
     const Case cases[] = {
-        {"box/t.Y", "box/t", 1},      {"box/r.ANGLE", "box/r", 3}, {"box/m(1)(2)", "box/m", 6},
-        {"box/m(5)", "box/m", 5},     {"box/t", "box/t", 0},       {"e1/common/c1.A", "e1/common/c1", 3},
-        {"a.b/t.X", "a", 0},          {"box/c.B", "box/c", 2},     {"box/m(3)(3)", "box/m", 15},
-        {"box/t.Q", "box/t", 0},      {"box/t.V", "box/t", 1},
+        {"box/t.Y", "box/t", 1},  {"box/r.ANGLE", "box/r", 3}, {"box/m(1)(2)", "box/m", 6},
+        {"box/m(5)", "box/m", 5}, {"box/t", "box/t", 0},       {"e1/common/c1.A", "e1/common/c1", 3},
+        {"a.b/t.X", "a", 0},      {"box/c.B", "box/c", 2},     {"box/m(3)(3)", "box/m", 15},
+        {"box/t.Q", "box/t", 0},  {"box/t.V", "box/t", 1},
     };
     for (const Case& c : cases)
     {
@@ -89,9 +91,10 @@ TEST(COLLADAAnimations, SamplersAndRefusals)
                                           "</animation></library_animations>"))),
                   expected);
     }
-    EXPECT_EQ(ParseError(Doc("<library_animations><animation><channel source=\"#s\" target=\"box/t.X\"/><channel "
-                             "source=\"#s\" target=\"box/t.Y\"/></animation></library_animations>")),
-              "Map::Add(): Can't add element. Map allready contains the given key");
+    EXPECT_EQ(
+        ParseError(Doc("<library_animations><animation><channel source=\"#s\" target=\"box/t.X\"/><channel "
+                       "source=\"#s\" target=\"box/t.Y\"/></animation></library_animations>")),
+        "Map::Add(): Can't add element. Map allready contains the given key");
 }
 
 // The first value of the controller at the time.
@@ -115,14 +118,16 @@ TEST(COLLADAControllers, ConstantAndAnimatedTransformations)
 {
     ImportProxy proxy;
     {
-        Managed<Utils::Scene> scene(proxy.Build(Doc(Scenes("<node id=\"n\"><translate sid=\"t\">1 2 3</translate></node>"))));
+        Managed<Utils::Scene> scene(
+            proxy.Build(Doc(Scenes("<node id=\"n\"><translate sid=\"t\">1 2 3</translate></node>"))));
         EXPECT_EQ(scene->GetControllerCount(), 0);
         Math::Matrix4 m = MatrixAt(scene->GetRoot()->GetChild(0), 0);
         EXPECT_EQ(std::vector<float>(m.GetData() + 12, m.GetData() + 15), (std::vector<float>{1, 2, 3}));
     }
     {
-        Managed<Utils::Scene> scene(proxy.Build(Doc(Animation("n/t.Y", "0 1", "0 10", 1) +
-                                                    Scenes("<node id=\"n\"><translate sid=\"t\">1 2 3</translate></node>"))));
+        Managed<Utils::Scene> scene(
+            proxy.Build(Doc(Animation("n/t.Y", "0 1", "0 10", 1) +
+                            Scenes("<node id=\"n\"><translate sid=\"t\">1 2 3</translate></node>"))));
         EXPECT_EQ(scene->GetControllerCount(), 2);
         SceneGraph::Controller* composite = scene->GetController("n/t");
         ASSERT_NE(composite, nullptr);
@@ -133,8 +138,9 @@ TEST(COLLADAControllers, ConstantAndAnimatedTransformations)
     }
     {
         // A three-component sampler from Z on drives only Z.
-        Managed<Utils::Scene> scene(proxy.Build(Doc(Animation("n/t.Z", "0 1", "0 0 0 7 8 9", 3) +
-                                                    Scenes("<node id=\"n\"><translate sid=\"t\">1 2 3</translate></node>"))));
+        Managed<Utils::Scene> scene(
+            proxy.Build(Doc(Animation("n/t.Z", "0 1", "0 0 0 7 8 9", 3) +
+                            Scenes("<node id=\"n\"><translate sid=\"t\">1 2 3</translate></node>"))));
         EXPECT_EQ(At(scene->GetController("n/t"), 1), (std::vector<float>{1, 2, 7}));
     }
 }
@@ -146,7 +152,8 @@ TEST(COLLADAControllers, AnimatedMatricesKeepTheirRows)
     const std::string node = "<node id=\"n\"><matrix sid=\"m\">" + identity + "</matrix></node>";
     ImportProxy proxy;
     {
-        Managed<Utils::Scene> scene(proxy.Build(Doc(Animation("n/m", "0 1", identity + " " + moved, 16) + Scenes(node))));
+        Managed<Utils::Scene> scene(
+            proxy.Build(Doc(Animation("n/m", "0 1", identity + " " + moved, 16) + Scenes(node))));
         Math::Matrix4 m = MatrixAt(scene->GetRoot()->GetChild(0), 1);
         EXPECT_EQ(std::vector<float>(m.GetData() + 12, m.GetData() + 15), (std::vector<float>{4, 5, 6}));
         EXPECT_EQ(m[3], 0);
@@ -163,14 +170,15 @@ TEST(COLLADAControllers, KeysBothSourcesHold)
 {
     ImportProxy proxy;
     // Times from offset 1 (two keys left), values for one key only.
-    std::string animation = "<library_animations><animation><source id=\"k\"><float_array>9 0 1</float_array>"
-                            "<technique_common><accessor offset=\"1\" stride=\"1\" count=\"2\"/></technique_common>"
-                            "</source><source id=\"v\"><float_array>5 6 7</float_array><technique_common><accessor "
-                            "stride=\"3\" count=\"1\"/></technique_common></source>" +
-                            NameSource("i", "BEZIER") +
-                            "<sampler id=\"s\"><input semantic=\"INPUT\" source=\"#k\"/><input semantic=\"OUTPUT\" "
-                            "source=\"#v\"/><input semantic=\"INTERPOLATION\" source=\"#i\"/></sampler></animation>"
-                            "</library_animations>";
+    std::string animation =
+        "<library_animations><animation><source id=\"k\"><float_array>9 0 1</float_array>"
+        "<technique_common><accessor offset=\"1\" stride=\"1\" count=\"2\"/></technique_common>"
+        "</source><source id=\"v\"><float_array>5 6 7</float_array><technique_common><accessor "
+        "stride=\"3\" count=\"1\"/></technique_common></source>" +
+        NameSource("i", "BEZIER") +
+        "<sampler id=\"s\"><input semantic=\"INPUT\" source=\"#k\"/><input semantic=\"OUTPUT\" "
+        "source=\"#v\"/><input semantic=\"INTERPOLATION\" source=\"#i\"/></sampler></animation>"
+        "</library_animations>";
     Managed<Xml::Document> xml(ParseXml(Doc(animation + Scenes(""))));
     Managed<C::Parser> parser(new C::Parser(xml->GetRoot()));
     Managed<Utils::Scene> scene(parser->BuildScene(proxy.proxy.Get()));
@@ -190,16 +198,20 @@ TEST(COLLADAControllers, InvalidSamplers)
     // A STEP sampler builds no controller: the channel on it cannot be served.
     EXPECT_EQ(proxy.BuildError(Doc(Animation("n/t.X", "0 1", "0 1", 1, "STEP STEP") + node)),
               "Invalid animation sampler: s");
-    EXPECT_EQ(proxy.BuildError(Doc("<library_animations><animation>" + Source("k", "0 1", 1, 2) +
-                                   "<sampler id=\"s\"><input semantic=\"INPUT\" source=\"#k\"/><input "
-                                   "semantic=\"OUTPUT\" source=\"#k\"/></sampler></animation></library_animations>" +
-                                   node)),
+    EXPECT_EQ(proxy.BuildError(
+                  Doc("<library_animations><animation>" + Source("k", "0 1", 1, 2) +
+                      "<sampler id=\"s\"><input semantic=\"INPUT\" source=\"#k\"/><input "
+                      "semantic=\"OUTPUT\" source=\"#k\"/></sampler></animation></library_animations>" +
+                      node)),
               "Invalid animation sampler: s");
-    EXPECT_EQ(proxy.BuildError(Doc("<library_animations><animation><channel source=\"#gone\" target=\"n/t.X\"/>"
-                                   "</animation></library_animations>" + node)),
-              "Invalid animation sampler: gone");
+    EXPECT_EQ(
+        proxy.BuildError(Doc("<library_animations><animation><channel source=\"#gone\" target=\"n/t.X\"/>"
+                             "</animation></library_animations>" +
+                             node)),
+        "Invalid animation sampler: gone");
     // An output of stride 4 holding three numbers has no value at all.
-    EXPECT_EQ(proxy.BuildError(Doc(Animation("n/t.X", "0 1", "1 2 3", 4) + node)), "Invalid animation sampler: s");
+    EXPECT_EQ(proxy.BuildError(Doc(Animation("n/t.X", "0 1", "1 2 3", 4) + node)),
+              "Invalid animation sampler: s");
     // Unused, a STEP sampler is harmless.
     EXPECT_EQ(proxy.BuildError(Doc(Animation("x/t.X", "0 1", "0 1", 1, "STEP STEP") + Scenes(""))), "");
 }
@@ -207,12 +219,13 @@ TEST(COLLADAControllers, InvalidSamplers)
 TEST(COLLADAControllers, LightsAndTheirAnimatedColour)
 {
     ImportProxy proxy;
-    Managed<Utils::Scene> scene(proxy.Build(Doc(
-        Animation("L1/c.G", "0 1", "0 1", 1) +
-        "<library_lights><light id=\"L1\"><technique_common><spot><color sid=\"c\">1 0.5 0.25</color>"
-        "<constant_attenuation>2</constant_attenuation><falloff_angle>30</falloff_angle></spot></technique_common>"
-        "</light><light id=\"L2\"/></library_lights>" +
-        Scenes("<node><instance_light url=\"#L1\"/><instance_light url=\"#L2\"/></node>"))));
+    Managed<Utils::Scene> scene(proxy.Build(
+        Doc(Animation("L1/c.G", "0 1", "0 1", 1) +
+            "<library_lights><light id=\"L1\"><technique_common><spot><color sid=\"c\">1 0.5 0.25</color>"
+            "<constant_attenuation>2</constant_attenuation><falloff_angle>30</falloff_angle></spot></"
+            "technique_common>"
+            "</light><light id=\"L2\"/></library_lights>" +
+            Scenes("<node><instance_light url=\"#L1\"/><instance_light url=\"#L2\"/></node>"))));
     auto* light = static_cast<SceneGraph::LightNode*>(scene->GetRoot()->GetChild(0))->GetLight();
     EXPECT_EQ(light->GetType(), 2);
     EXPECT_EQ(At(light->GetColor(), 1), (std::vector<float>{1, 1, 0.25f}));
@@ -234,13 +247,16 @@ TEST(COLLADASkins, ReadAndRefusedWhenInstantiated)
     std::string floats;
     for (int i = 0; i < 48; i++)
         floats += std::to_string(i) + " ";
-    const std::string skin = Skin(
-        "<bind_shape_matrix>1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16</bind_shape_matrix>" + NameSource("j", "a b c") +
-        Source("ibm", floats, 16, 3) + Source("w", "1 0.5", 1, 2) +
-        "<joints><input semantic=\"JOINT\" source=\"#j\"/><input semantic=\"INV_BIND_MATRIX\" source=\"#ibm\"/>"
-        "<input semantic=\"BIND_SHAPE_POSITION\" source=\"#none\"/></joints><vertex_weights count=\"1\"><input "
-        "semantic=\"JOINT\" source=\"#j\" offset=\"0\"/><input semantic=\"WEIGHT\" source=\"#w\" offset=\"1\"/>"
-        "<vcount>2</vcount><v>0 0 1 1</v></vertex_weights>");
+    const std::string skin =
+        Skin("<bind_shape_matrix>1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16</bind_shape_matrix>" +
+             NameSource("j", "a b c") + Source("ibm", floats, 16, 3) + Source("w", "1 0.5", 1, 2) +
+             "<joints><input semantic=\"JOINT\" source=\"#j\"/><input semantic=\"INV_BIND_MATRIX\" "
+             "source=\"#ibm\"/>"
+             "<input semantic=\"BIND_SHAPE_POSITION\" source=\"#none\"/></joints><vertex_weights "
+             "count=\"1\"><input "
+             "semantic=\"JOINT\" source=\"#j\" offset=\"0\"/><input semantic=\"WEIGHT\" source=\"#w\" "
+             "offset=\"1\"/>"
+             "<vcount>2</vcount><v>0 0 1 1</v></vertex_weights>");
     std::unique_ptr<Parsed> parsed = Parse(Doc(skin));
     const C::Skin* read = parsed->parser->GetDocument().skins.GetValueAt(0);
     EXPECT_STREQ(read->source.GetCString(), "mesh1");
@@ -263,11 +279,14 @@ TEST(COLLADASkins, ReadAndRefusedWhenInstantiated)
         const char* lastLine;
     };
     const Case cases[] = {
-        {"<joints><input semantic=\"JOINT\"/></joints>", "Error: skin input missing semantic or source. In %s/joints/input"},
-        {"<joints><input semantic=\"JOINT\" source=\"#x\"/></joints>", "Error: unknown id 'x'. In %s/joints/input"},
+        {"<joints><input semantic=\"JOINT\"/></joints>",
+         "Error: skin input missing semantic or source. In %s/joints/input"},
+        {"<joints><input semantic=\"JOINT\" source=\"#x\"/></joints>",
+         "Error: unknown id 'x'. In %s/joints/input"},
         {"<vertex_weights><input semantic=\"JOINT\" source=\"#x\"/></vertex_weights>",
          "Error: skin vertex weight input missing required attribute(s). In %s/vertex_weights/input"},
-        {Source("n", "0", 1, 1) + "<vertex_weights><input semantic=\"NORMAL\" source=\"#n\" offset=\"0\"/></vertex_weights>",
+        {Source("n", "0", 1, 1) +
+             "<vertex_weights><input semantic=\"NORMAL\" source=\"#n\" offset=\"0\"/></vertex_weights>",
          "Error: unknown skin vertex weight input semantic: NORMAL. In %s/vertex_weights/input"},
         {"<morph/>", "Error: Element not recognized. In %s/morph"},
     };
@@ -321,14 +340,21 @@ TEST(COLLADAScenes, NodeTrees)
 {
     const std::string libraries =
         QuadGeometry("a") + QuadGeometry("b") +
-        "<library_effects><effect id=\"e\"><profile_COMMON><technique><lambert><diffuse><color>1 0 0 1</color>"
-        "</diffuse></lambert></technique></profile_COMMON></effect></library_effects><library_materials><material "
+        "<library_effects><effect id=\"e\"><profile_COMMON><technique><lambert><diffuse><color>1 0 0 "
+        "1</color>"
+        "</diffuse></lambert></technique></profile_COMMON></effect></"
+        "library_effects><library_materials><material "
         "id=\"ma\"><instance_effect url=\"#e\"/></material><material id=\"mb\"><instance_effect url=\"#e\"/>"
-        "</material></library_materials><library_lights><light id=\"L\"/></library_lights><library_cameras><camera "
+        "</material></library_materials><library_lights><light "
+        "id=\"L\"/></library_lights><library_cameras><camera "
         "id=\"cam\"/></library_cameras>";
-    auto bound = [](const char* geometry, const char* material) {
-        return std::string("<instance_geometry url=\"#") + geometry + "\"><bind_material><technique_common>"
-               "<instance_material symbol=\"s\" target=\"#" + material + "\"/></technique_common></bind_material>"
+    auto bound = [](const char* geometry, const char* material)
+    {
+        return std::string("<instance_geometry url=\"#") + geometry +
+               "\"><bind_material><technique_common>"
+               "<instance_material symbol=\"s\" target=\"#" +
+               material +
+               "\"/></technique_common></bind_material>"
                "</instance_geometry>";
     };
     struct Case
@@ -337,7 +363,8 @@ TEST(COLLADAScenes, NodeTrees)
         const char* tree;
     };
     const Case cases[] = {
-        {"<node><translate>1 2 3</translate>" + bound("a", "ma") + "</node>", "Name:Room(Translate(Material(Draw)))"},
+        {"<node><translate>1 2 3</translate>" + bound("a", "ma") + "</node>",
+         "Name:Room(Translate(Material(Draw)))"},
         {"<node name=\"Box\"><translate>1 2 3</translate>" + bound("a", "ma") + "</node>",
          "Name:Room(Name:Box(Translate(Material(Draw))))"},
         // Each material holds only its own geometry; child nodes hang beside them.
@@ -357,7 +384,8 @@ TEST(COLLADAScenes, NodeTrees)
               "Invalid batch (no geometry or controller with id 'c')");
     Managed<Utils::Scene> scene(proxy.Build(
         Doc("<library_visual_scenes><visual_scene name=\"skipped\"/><visual_scene id=\"one\" name=\"First\"/>"
-            "<visual_scene id=\"two\" name=\"Second\"><node name=\"x\"/></visual_scene></library_visual_scenes>")));
+            "<visual_scene id=\"two\" name=\"Second\"><node "
+            "name=\"x\"/></visual_scene></library_visual_scenes>")));
     EXPECT_EQ(Tree(scene->GetRoot()), "Name:First");
 }
 

@@ -107,17 +107,23 @@ std::string DrawnDocument()
         "<vertices id=\"fv\"><input semantic=\"POSITION\" source=\"#fp\"/></vertices><triangles count=\"2\">"
         "<input semantic=\"VERTEX\" source=\"#fv\" offset=\"0\"/><input semantic=\"NORMAL\" source=\"#fn\" "
         "offset=\"0\"/><p>0 1 2 0 2 3</p></triangles></mesh></geometry>";
-    const std::string bound = "<bind_material><technique_common><instance_material symbol=\"s\" target=\"#m\"/>"
-                              "</technique_common></bind_material>";
+    const std::string bound =
+        "<bind_material><technique_common><instance_material symbol=\"s\" target=\"#m\"/>"
+        "</technique_common></bind_material>";
     return Doc(
-        "<library_animations><animation>" + Source("times", "0 1", 1, 2) + Source("moves", "0 0 0 4 0 0", 3, 2) +
-        "<source id=\"interp\"><Name_array>LINEAR LINEAR</Name_array><technique_common><accessor stride=\"1\" "
-        "count=\"2\"/></technique_common></source><sampler id=\"move\"><input semantic=\"INPUT\" source=\"#times\"/>"
+        "<library_animations><animation>" + Source("times", "0 1", 1, 2) +
+        Source("moves", "0 0 0 4 0 0", 3, 2) +
+        "<source id=\"interp\"><Name_array>LINEAR LINEAR</Name_array><technique_common><accessor "
+        "stride=\"1\" "
+        "count=\"2\"/></technique_common></source><sampler id=\"move\"><input semantic=\"INPUT\" "
+        "source=\"#times\"/>"
         "<input semantic=\"OUTPUT\" source=\"#moves\"/><input semantic=\"INTERPOLATION\" source=\"#interp\"/>"
         "</sampler><channel source=\"#move\" target=\"n/t\"/></animation></library_animations>"
-        "<library_effects><effect id=\"e\"><profile_COMMON><newparam sid=\"s0\"><surface type=\"2D\"><init_from>img"
+        "<library_effects><effect id=\"e\"><profile_COMMON><newparam sid=\"s0\"><surface "
+        "type=\"2D\"><init_from>img"
         "</init_from></surface></newparam><newparam sid=\"s1\"><sampler2D><source>s0</source></sampler2D>"
-        "</newparam><technique sid=\"c\"><lambert><diffuse><texture texture=\"s1\" texcoord=\"uv\"/></diffuse>"
+        "</newparam><technique sid=\"c\"><lambert><diffuse><texture texture=\"s1\" "
+        "texcoord=\"uv\"/></diffuse>"
         "</lambert></technique></profile_COMMON></effect></library_effects>"
         "<library_images><image id=\"img\"><init_from>yellow.png</init_from></image></library_images>"
         "<library_materials><material id=\"m\"><instance_effect url=\"#e\"/></material></library_materials>"
@@ -125,9 +131,11 @@ std::string DrawnDocument()
         "</technique_common></light></library_lights><library_geometries>" +
         quad + flat + "</library_geometries>" +
         Scenes("<node id=\"n\"><translate sid=\"t\">0 0 0</translate><instance_light url=\"#L\"/>"
-               "<instance_geometry url=\"#quad\">" + bound + "</instance_geometry></node><node id=\"f\"><matrix>1 0 "
-               "0 1 0 1 0 0 0 0 1 0 0 0 0 1</matrix><instance_geometry url=\"#flat\">" + bound +
-               "</instance_geometry></node>"));
+               "<instance_geometry url=\"#quad\">" +
+               bound +
+               "</instance_geometry></node><node id=\"f\"><matrix>1 0 "
+               "0 1 0 1 0 0 0 0 1 0 0 0 0 1</matrix><instance_geometry url=\"#flat\">" +
+               bound + "</instance_geometry></node>"));
 }
 
 TEST(COLLADADrawing, ImportedSceneDrawsWhereItsAnimationMovesIt)

@@ -11,7 +11,8 @@ namespace
 
 std::string Geometry(const std::string& mesh, const std::string& id = "g")
 {
-    return "<library_geometries><geometry id=\"" + id + "\"><mesh>" + mesh + "</mesh></geometry></library_geometries>";
+    return "<library_geometries><geometry id=\"" + id + "\"><mesh>" + mesh +
+           "</mesh></geometry></library_geometries>";
 }
 
 const Mesh* ParsedMesh(const Parsed& parsed, int index = 0)
@@ -51,7 +52,8 @@ TEST(COLLADAGeometry, EveryInputKeepsItsSourceAndOffset)
 TEST(COLLADAGeometry, QuadBuildsIntoOneGeometry)
 {
     ImportProxy proxy;
-    Managed<Utils::Scene> scene(proxy.Build(Doc(QuadGeometry() + Scenes("<node><instance_geometry url=\"#quad\"/></node>"))));
+    Managed<Utils::Scene> scene(
+        proxy.Build(Doc(QuadGeometry() + Scenes("<node><instance_geometry url=\"#quad\"/></node>"))));
     Utils::Geometry* geometry = scene->GetGeometry("quad").Get();
     EXPECT_EQ(geometry->GetVertexCount(), 4);
     EXPECT_EQ(geometry->GetIndexCount(), 6);
@@ -72,7 +74,8 @@ TEST(COLLADAGeometry, AllInputsAtOffsetZeroDrawEveryCorner)
     EXPECT_EQ(ParsedMesh(*parsed)->GetIndicesPrVertex(), 1);
     EXPECT_EQ(ParsedMesh(*parsed)->GetSubMesh(0), (SubMesh{0, 6, 0, 4, Graphics::PrimitiveTypeTriangles}));
     ImportProxy proxy;
-    Managed<Utils::Scene> scene(proxy.Build(Doc(Geometry(mesh) + Scenes("<node><instance_geometry url=\"#g\"/></node>"))));
+    Managed<Utils::Scene> scene(
+        proxy.Build(Doc(Geometry(mesh) + Scenes("<node><instance_geometry url=\"#g\"/></node>"))));
     Utils::Geometry* geometry = scene->GetGeometry("g").Get();
     EXPECT_EQ(geometry->GetSubMesh(0), (SubMesh{0, 6, 0, 4, Graphics::PrimitiveTypeTriangles}));
     EXPECT_EQ(BufferFloats(geometry, 1).size(), 12u);
@@ -81,15 +84,17 @@ TEST(COLLADAGeometry, AllInputsAtOffsetZeroDrawEveryCorner)
 TEST(COLLADAGeometry, InputsBeforeThePositionsStayWhole)
 {
     // Six normals at their own offset, read before the four positions: none is cut to the vertex count.
-    const std::string mesh = Source("p", "0 0 0 1 0 0 1 1 0 0 1 0", 3, 4) +
-                             Source("n", "0 0 1 0 1 0 1 0 0 0 0 -1 0 -1 0 -1 0 0", 3, 6) +
-                             "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
-                             "<triangles count=\"1\"><input semantic=\"NORMAL\" source=\"#n\" offset=\"1\"/>"
-                             "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>0 5 1 4 2 3</p></triangles>";
+    const std::string mesh =
+        Source("p", "0 0 0 1 0 0 1 1 0 0 1 0", 3, 4) +
+        Source("n", "0 0 1 0 1 0 1 0 0 0 0 -1 0 -1 0 -1 0 0", 3, 6) +
+        "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+        "<triangles count=\"1\"><input semantic=\"NORMAL\" source=\"#n\" offset=\"1\"/>"
+        "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>0 5 1 4 2 3</p></triangles>";
     std::unique_ptr<Parsed> parsed = Parse(Doc(Geometry(mesh)));
     EXPECT_EQ(ParsedMesh(*parsed)->GetAttribute(0)->values.GetCount(), 18);
     ImportProxy proxy;
-    Managed<Utils::Scene> scene(proxy.Build(Doc(Geometry(mesh) + Scenes("<node><instance_geometry url=\"#g\"/></node>"))));
+    Managed<Utils::Scene> scene(
+        proxy.Build(Doc(Geometry(mesh) + Scenes("<node><instance_geometry url=\"#g\"/></node>"))));
     Utils::Geometry* geometry = scene->GetGeometry("g").Get();
     EXPECT_EQ(BufferFloats(geometry, 0), (std::vector<float>{-1, 0, 0, 0, -1, 0, 0, 0, -1}));
 }
@@ -121,12 +126,12 @@ TEST(COLLADAGeometry, Semantics)
         int expected;
     };
     const Case cases[] = {
-        {"POSITION", "", false, 0},   {"VERTEX", "", false, 0},     {"NORMAL", "", false, 4},
-        {"COLOR", "", false, 3},      {"TEXCOORD", "", false, 8},   {"TEXCOORD", "2", false, 9},
-        {"TEXCOORD", "1", false, 8},  {"TEXCOORD", "8", false, 15}, {"TEXCOORD", "9", false, -1},
-        {"TEXCOORD", "0", false, -1}, {"TEXCOORD", "0", true, 8},   {"TEXCOORD", "1", true, 9},
-        {"TEXCOORD", "7", true, 15},  {"TEXCOORD", "8", true, -1},  {"TEXCOORD", "", true, 8},
-        {"TEXCOORD3", "5", false, 11}, {"TEXTANGENT", "", false, 5}, {"TEXTANGENT", "1", false, 5},
+        {"POSITION", "", false, 0},     {"VERTEX", "", false, 0},      {"NORMAL", "", false, 4},
+        {"COLOR", "", false, 3},        {"TEXCOORD", "", false, 8},    {"TEXCOORD", "2", false, 9},
+        {"TEXCOORD", "1", false, 8},    {"TEXCOORD", "8", false, 15},  {"TEXCOORD", "9", false, -1},
+        {"TEXCOORD", "0", false, -1},   {"TEXCOORD", "0", true, 8},    {"TEXCOORD", "1", true, 9},
+        {"TEXCOORD", "7", true, 15},    {"TEXCOORD", "8", true, -1},   {"TEXCOORD", "", true, 8},
+        {"TEXCOORD3", "5", false, 11},  {"TEXTANGENT", "", false, 5},  {"TEXTANGENT", "1", false, 5},
         {"TEXTANGENT", "2", false, -1}, {"TEXBINORMAL", "", false, 6}, {"UV", "", false, -1},
         {"normal", "", false, -1},
     };
@@ -152,8 +157,9 @@ TEST(COLLADAGeometry, DroppedInputsKeepTheirPlaceInTheTuple)
 
 TEST(COLLADAGeometry, TwoTrianglesListsFailToBuild)
 {
-    const std::string triangles = "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
-                                  "<input semantic=\"NORMAL\" source=\"#p\" offset=\"1\"/><p>0 0 1 1 2 2</p></triangles>";
+    const std::string triangles =
+        "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+        "<input semantic=\"NORMAL\" source=\"#p\" offset=\"1\"/><p>0 0 1 1 2 2</p></triangles>";
     const std::string mesh = Source("p", "0 0 0 1 0 0 1 1 0", 3, 3) +
                              "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>" +
                              triangles + triangles;
@@ -198,16 +204,22 @@ TEST(COLLADAGeometry, Refusals)
         // One index per vertex: normals shorter than the positions.
         {p + Source("n", "0 0 1 0 0 1", 3, 2) +
              "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/><input semantic=\"NORMAL\" "
-             "source=\"#n\"/></vertices><triangles count=\"1\">" + vertex + "<p>0 1 2</p></triangles>",
+             "source=\"#n\"/></vertices><triangles count=\"1\">" +
+             vertex + "<p>0 1 2</p></triangles>",
          "Error: index 2 of 'p' out of range. In %s/triangles/p"},
-        {p + vertices + "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"-1\"/></triangles>",
+        {p + vertices +
+             "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"-1\"/></triangles>",
          "Error: input attribute 'offset' must not be negative. In %s/triangles/input"},
-        {p + vertices + "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"2147483647\"/></triangles>",
+        {p + vertices +
+             "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" "
+             "offset=\"2147483647\"/></triangles>",
          "Error: input attribute 'offset' out of range. In %s/triangles/input"},
-        {p + Source("c", "1 1 1 1 1", 5, 1) + vertices + "<triangles count=\"1\"><input semantic=\"COLOR\" source=\"#c\"/></triangles>",
+        {p + Source("c", "1 1 1 1 1", 5, 1) + vertices +
+             "<triangles count=\"1\"><input semantic=\"COLOR\" source=\"#c\"/></triangles>",
          "Error: input source stride must be 1 to 4. In %s/triangles/input"},
         {p + vertices, "Error: mesh had no vertices. In %s"},
-        {p + vertices + "<triangles count=\"1\"><p>0 1 2</p></triangles>", "Error: mesh had no vertices. In %s"},
+        {p + vertices + "<triangles count=\"1\"><p>0 1 2</p></triangles>",
+         "Error: mesh had no vertices. In %s"},
     };
     for (const Case& c : cases)
     {
@@ -215,11 +227,13 @@ TEST(COLLADAGeometry, Refusals)
         std::snprintf(expected, sizeof expected, c.lastLine, "COLLADA/library_geometries/geometry/mesh");
         EXPECT_EQ(LastLine(ParseError(Doc(Geometry(c.mesh)))), expected) << c.mesh;
     }
-    EXPECT_EQ(ParseError(Doc("<library_geometries><geometry id=\"g\"><convex_mesh/></geometry></library_geometries>")),
+    EXPECT_EQ(ParseError(Doc(
+                  "<library_geometries><geometry id=\"g\"><convex_mesh/></geometry></library_geometries>")),
               "Element ignored: COLLADA/library_geometries/geometry/convex_mesh\n"
               "Error: Unsupported geometry type. In COLLADA/library_geometries/geometry\n");
-    EXPECT_EQ(ParseError(Doc(Geometry(p + vertices + "<triangles count=\"1\"><input semantic=\"TEXCOORD\" "
-                                                    "source=\"#p\" set=\"one\"/></triangles>"))),
+    EXPECT_EQ(ParseError(Doc(Geometry(p + vertices +
+                                      "<triangles count=\"1\"><input semantic=\"TEXCOORD\" "
+                                      "source=\"#p\" set=\"one\"/></triangles>"))),
               "Unable to convert string to integer");
     EXPECT_EQ(ParseError(Doc("<library_geometries><geometry><foo/></geometry></library_geometries>")), "");
 }

@@ -28,7 +28,8 @@ TEST(COLLADAParser, ErrorListsTheWarningsBeforeIt)
         {"<library_lights><light id=\"L\"><extra><foo/></extra><technique_common><point><color sid=\"c\">1 "
          "1 1</color><color>0 0 0</color></point></technique_common></light><bar/></library_lights>",
          "Element ignored: COLLADA/library_lights/light/extra/foo\n"
-         "Hint: unable to parse light parameters. In COLLADA/library_lights/light/technique_common/point/color\n"
+         "Hint: unable to parse light parameters. In "
+         "COLLADA/library_lights/light/technique_common/point/color\n"
          "Error: Element not recognized. In COLLADA/library_lights/bar\n"},
         {"<library_visual_scenes><visual_scene id=\"vs\"><node><instance_node url=\"#x\"/></node>"
          "</visual_scene></library_visual_scenes>",
@@ -117,7 +118,8 @@ TEST(COLLADASources, FloatAndIntTokens)
             ParseSource(std::string("<source id=\"s\"><float_array>") + c.text + "</float_array></source>");
         EXPECT_EQ(Floats(parsed->parser->GetDocument().sources.GetValueAt(0)), c.floats) << c.text;
     }
-    std::unique_ptr<Parsed> parsed = ParseSource("<source id=\"s\"><int_array>7 x 9 -4 +2</int_array></source>");
+    std::unique_ptr<Parsed> parsed =
+        ParseSource("<source id=\"s\"><int_array>7 x 9 -4 +2</int_array></source>");
     const Array<int>& ints = parsed->parser->GetDocument().sources.GetValueAt(0)->ints;
     ASSERT_EQ(ints.GetCount(), 5);
     EXPECT_EQ(ints[0], 7);
@@ -133,7 +135,8 @@ TEST(COLLADASources, NumbersIgnoreTheLocale)
     std::string saved = old ? old : "C";
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
         GTEST_SKIP() << "no locale with a decimal comma is installed";
-    std::unique_ptr<Parsed> parsed = ParseSource("<source id=\"s\"><float_array>1.5 2,5</float_array></source>");
+    std::unique_ptr<Parsed> parsed =
+        ParseSource("<source id=\"s\"><float_array>1.5 2,5</float_array></source>");
     std::setlocale(LC_NUMERIC, saved.c_str());
     EXPECT_EQ(Floats(parsed->parser->GetDocument().sources.GetValueAt(0)), (std::vector<float>{1.5f, 2}));
 }
@@ -218,7 +221,8 @@ TEST(COLLADASources, Refusals)
          "Error: accessor missing required attribute 'count'. In %s/technique_common/accessor"},
         {"<source id=\"s\"><technique_common><param/></technique_common></source>",
          "Error: Element not recognized. In %s/technique_common/param"},
-        {"<source id=\"s\"><technique_common><accessor stride=\"0\" count=\"1\"/></technique_common></source>",
+        {"<source id=\"s\"><technique_common><accessor stride=\"0\" "
+         "count=\"1\"/></technique_common></source>",
          "Error: accessor attribute 'stride' must be at least 1. In %s/technique_common/accessor"},
         {"<source id=\"s\"><technique_common><accessor offset=\"-1\" stride=\"1\" count=\"1\"/>"
          "</technique_common></source>",

@@ -151,9 +151,9 @@ TEST_F(WrittenDocuments, TexturedQuadWithThreeOffsets)
     EXPECT_EQ(geometry->GetIndexCount(), 6);
     EXPECT_EQ(Buffer(geometry, 0), values["textured.positions"]);
     // Set 0 is the first texture coordinate.
-    std::vector<Graphics::InputElementDescriptor> elements(3, Graphics::InputElementDescriptor(
-                                                                  Graphics::SemanticPosition, 0, 0, 0,
-                                                                  Graphics::DataTypeFloat32, false));
+    std::vector<Graphics::InputElementDescriptor> elements(
+        3, Graphics::InputElementDescriptor(Graphics::SemanticPosition, 0, 0, 0, Graphics::DataTypeFloat32,
+                                            false));
     ASSERT_EQ(geometry->GetInputLayout()->GetElements(3, elements.data()), 3);
     EXPECT_EQ(elements[2].semantic, Graphics::SemanticTexcoord0);
     EXPECT_EQ(Buffer(geometry, 2), values["textured.uvs"]);
@@ -201,20 +201,24 @@ TEST_F(WrittenDocuments, EveryLightKindAndBothCameraKinds)
         EXPECT_EQ(node->GetLight()->GetType(), c.type) << c.node;
         EXPECT_EQ(Evaluated(node->GetLight()->GetColor()), values[c.colour]) << c.node;
     }
-    SceneGraph::Light* bulb = static_cast<SceneGraph::LightNode*>(Named(scene->GetRoot(), "bulb-node"))->GetLight();
+    SceneGraph::Light* bulb =
+        static_cast<SceneGraph::LightNode*>(Named(scene->GetRoot(), "bulb-node"))->GetLight();
     std::vector<float> attenuation = {Evaluated(bulb->GetConstantAttenuation())[0],
                                       Evaluated(bulb->GetLinearAttenuation())[0],
                                       Evaluated(bulb->GetQuadraticAttenuation())[0]};
     EXPECT_EQ(attenuation, values["bulb.attenuation"]);
-    SceneGraph::Light* spot = static_cast<SceneGraph::LightNode*>(Named(scene->GetRoot(), "spot-node"))->GetLight();
+    SceneGraph::Light* spot =
+        static_cast<SceneGraph::LightNode*>(Named(scene->GetRoot(), "spot-node"))->GetLight();
     EXPECT_EQ(Evaluated(spot->GetConstantAttenuation()), values["spot.constant"]);
 
-    SceneGraph::Camera* eye = static_cast<SceneGraph::CameraNode*>(Named(scene->GetRoot(), "eye-node"))->GetCamera();
+    SceneGraph::Camera* eye =
+        static_cast<SceneGraph::CameraNode*>(Named(scene->GetRoot(), "eye-node"))->GetCamera();
     std::vector<float> optics = {Evaluated(eye->GetXFov())[0], Evaluated(eye->GetAspect())[0],
                                  Evaluated(eye->GetZNear())[0], Evaluated(eye->GetZFar())[0]};
     EXPECT_EQ(optics, values["eye.optics"]);
     // An orthographic camera keeps its near and far planes; its magnifications are not used.
-    SceneGraph::Camera* plan = static_cast<SceneGraph::CameraNode*>(Named(scene->GetRoot(), "plan-node"))->GetCamera();
+    SceneGraph::Camera* plan =
+        static_cast<SceneGraph::CameraNode*>(Named(scene->GetRoot(), "plan-node"))->GetCamera();
     EXPECT_EQ(Evaluated(plan->GetZNear()), (std::vector<float>{1}));
     EXPECT_EQ(Evaluated(plan->GetZFar()), (std::vector<float>{50}));
     EXPECT_EQ(Evaluated(plan->GetXFov()), (std::vector<float>{0}));
@@ -230,9 +234,10 @@ TEST_F(WrittenDocuments, PolygonListsAreRefused)
     catch (Exception& e)
     {
         std::string message = e.GetMessage().GetCString();
-        EXPECT_NE(message.find("COLLADALoader: Element ignored: COLLADA/asset\nError: Element not supported. In "
-                               "COLLADA/library_geometries/geometry/mesh/polylist\n"),
-                  std::string::npos)
+        EXPECT_NE(
+            message.find("COLLADALoader: Element ignored: COLLADA/asset\nError: Element not supported. In "
+                         "COLLADA/library_geometries/geometry/mesh/polylist\n"),
+            std::string::npos)
             << message;
     }
 }

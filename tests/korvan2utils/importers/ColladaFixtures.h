@@ -146,10 +146,7 @@ struct ImportProxy
         Managed<ResourceProxy::Service> collada(new Loaders::COLLADALoader());
         proxy->AddService(collada.Get());
     }
-    ~ImportProxy()
-    {
-        proxy->Collect();
-    }
+    ~ImportProxy() { proxy->Collect(); }
 
     // Builds the document's scene straight through a parser; the caller owns the scene.
     Utils::Scene* Build(const std::string& text)

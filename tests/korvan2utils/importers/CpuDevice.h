@@ -67,7 +67,10 @@ public:
     }
     Graphics::Surface* CreateSurface(int, int, Graphics::PixelFormat, int) override { return nullptr; }
     Graphics::Texture2D* CreateTexture2D(int, int, Graphics::PixelFormat, bool) override { return nullptr; }
-    Graphics::Texture3D* CreateTexture3D(int, int, int, Graphics::PixelFormat, bool) override { return nullptr; }
+    Graphics::Texture3D* CreateTexture3D(int, int, int, Graphics::PixelFormat, bool) override
+    {
+        return nullptr;
+    }
     Graphics::TextureCube* CreateTextureCube(int, Graphics::PixelFormat, bool) override { return nullptr; }
     Graphics::Shader* CreateShader(Graphics::ShaderType, int, const char*, int, const char*) override
     {
@@ -79,7 +82,8 @@ public:
     }
     Graphics::Program* CreateProgram(Graphics::Shader*, Graphics::Shader*) override { return nullptr; }
     Graphics::BlendState* CreateBlendState(const Graphics::BlendStateDescriptor&) override { return nullptr; }
-    Graphics::DepthStencilState* CreateDepthStencilState(const Graphics::DepthStencilStateDescriptor&) override
+    Graphics::DepthStencilState*
+    CreateDepthStencilState(const Graphics::DepthStencilStateDescriptor&) override
     {
         return nullptr;
     }
@@ -87,12 +91,16 @@ public:
     {
         return nullptr;
     }
-    Graphics::InputLayout* CreateInputLayout(const Graphics::InputElementDescriptor* elements, int count) override
+    Graphics::InputLayout* CreateInputLayout(const Graphics::InputElementDescriptor* elements,
+                                             int count) override
     {
         return new CpuInputLayout(elements, count);
     }
     Graphics::SemanticMap* CreateSemanticMap(const String*) override { return nullptr; }
-    Graphics::SamplerState* CreateSamplerState(const Graphics::SamplerStateDescriptor&) override { return nullptr; }
+    Graphics::SamplerState* CreateSamplerState(const Graphics::SamplerStateDescriptor&) override
+    {
+        return nullptr;
+    }
 
     void SetViewports(int, const Math::Rect*) override {}
     void SetScissorRects(int, const Math::Rect*) override {}
