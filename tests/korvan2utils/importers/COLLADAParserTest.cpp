@@ -4,7 +4,11 @@
 
 #include "korvan2utils/xml/RWElement.h"
 
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 
 namespace ImporterTesting
 {
@@ -129,15 +133,37 @@ TEST(COLLADASources, FloatAndIntTokens)
     EXPECT_EQ(ints[4], 2);
 }
 
+// A locale whose decimal separator is a comma: installed, or compiled into a scratch folder.
+bool UseCommaLocale(const std::string& folder)
+{
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        return true;
+    std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    setenv("LOCPATH", folder.c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
 TEST(COLLADASources, NumbersIgnoreTheLocale)
 {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
+    std::string folder = "/tmp/korvan_locale_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    if (!UseCommaLocale(folder))
+    {
+        std::filesystem::remove_all(folder);
+        GTEST_SKIP() << "no locale with a decimal comma could be installed or compiled";
+    }
+    // The C library now reads "1.5" as 1.
+    const double libraryReads = std::atof("1.5");
     std::unique_ptr<Parsed> parsed =
         ParseSource("<source id=\"s\"><float_array>1.5 2,5</float_array></source>");
     std::setlocale(LC_NUMERIC, saved.c_str());
+    unsetenv("LOCPATH");
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(libraryReads, 1.0);
     EXPECT_EQ(Floats(parsed->parser->GetDocument().sources.GetValueAt(0)), (std::vector<float>{1.5f, 2}));
 }
 

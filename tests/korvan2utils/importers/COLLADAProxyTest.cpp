@@ -39,6 +39,24 @@ public:
     std::filesystem::path path;
 };
 
+// Records each texture request with the parameters of the loads in progress.
+class ParameterTextures : public ResourceProxy::Service
+{
+public:
+    Object* Load(ResourceType, String descriptor, ResourceProxy* proxy) override
+    {
+        std::string seen = descriptor.GetCString();
+        for (int i = 0; i < proxy->GetParameters().GetCount(); i++)
+            seen += std::string(" ") + proxy->GetParameters()[i].GetCString();
+        requests.push_back(seen);
+        return new NamedTexture(descriptor.GetCString());
+    }
+    void GetSupportedTypes(Array<ResourceType>* types) override { types->Add(ResourceTypeTexture); }
+    String GetName() override { return "ParameterTextures"; }
+
+    std::vector<std::string> requests;
+};
+
 TEST(COLLADAProxy, StandardServicesAnswerScenes)
 {
     ScratchFiles files;
@@ -68,6 +86,34 @@ TEST(COLLADAProxy, StandardServicesAnswerScenes)
                   0u)
             << message;
     }
+    proxy->Collect();
+}
+
+TEST(COLLADAProxy, TexturesAreAskedForWithTheScenesFolder)
+{
+    ScratchFiles files;
+    std::filesystem::create_directories(files.path / "room");
+    files.Write(
+        "room/room.dae",
+        Doc("<library_effects><effect id=\"e\"><profile_COMMON><newparam sid=\"s0\"><surface type=\"2D\">"
+            "<init_from>img</init_from></surface></newparam><newparam sid=\"s1\"><sampler2D><source>s0"
+            "</source></sampler2D></newparam><technique><lambert><diffuse><texture texture=\"s1\"/>"
+            "</diffuse></lambert></technique></profile_COMMON></effect></library_effects><library_images>"
+            "<image id=\"img\"><init_from>wood.png</init_from></image></library_images><library_materials>"
+            "<material id=\"m\"><instance_effect url=\"#e\"/></material></library_materials>" +
+            Scenes("")));
+    Managed<DefaultResourceProxy> proxy(new DefaultResourceProxy());
+    Managed<IO::FileSystem> native(IO::NativeFileSystem::Create(files.path.string().c_str()));
+    proxy->SetFileSystem(native.Get());
+    Managed<CpuDevice> device(new CpuDevice());
+    proxy->SetGraphicsDevice(device.Get());
+    Managed<ParameterTextures> textures(new ParameterTextures());
+    proxy->AddService(textures.Get());
+    {
+        Resource<Utils::Scene, ResourceTypeScene> scene(proxy.Get(), "room.dae{Path=room}");
+        EXPECT_EQ(scene.Get()->GetMaterialCount(), 1);
+    }
+    EXPECT_EQ(textures->requests, (std::vector<std::string>{"wood.png Path=room"}));
     proxy->Collect();
 }
 
