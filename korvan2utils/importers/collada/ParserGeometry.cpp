@@ -4,6 +4,8 @@
 #include "korvan/graphics/Enumerations.h"
 #include "korvan2utils/importers/collada/Parser.h"
 
+#include <climits>
+
 namespace Korvan
 {
 namespace Utils
@@ -264,8 +266,9 @@ void Parser::parseTriangles(Xml::Element* element, MeshReading& reading)
             int index = mesh->GetIndex(i);
             if (index < first)
                 first = index;
-            if (index + 1 > end)
-                end = index + 1;
+            // The slot of a dropped input is not checked and may hold any value.
+            if (index >= end)
+                end = index == INT_MAX ? INT_MAX : index + 1;
         }
     }
     mesh->AddSubMesh(0, corners, first, end, Graphics::PrimitiveTypeTriangles);

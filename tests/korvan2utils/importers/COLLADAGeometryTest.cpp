@@ -146,7 +146,7 @@ TEST(COLLADAGeometry, DroppedInputsKeepTheirPlaceInTheTuple)
                              "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
                              "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
                              "<input semantic=\"TEXTANGENT\" source=\"#x\" offset=\"3\" set=\"2\"/>"
-                             "<p>0 9 9 9 1 9 9 9 2 9 9 9</p></triangles><linestrips count=\"1\"/>";
+                             "<p>0 9 9 9 1 9 9 9 2 9 9 2147483647</p></triangles><linestrips count=\"1\"/>";
     std::unique_ptr<Parsed> parsed = Parse(Doc(Geometry(mesh)));
     EXPECT_EQ(ParsedMesh(*parsed)->GetAttributeCount(), 1);
     EXPECT_EQ(ParsedMesh(*parsed)->GetIndicesPrVertex(), 4);
