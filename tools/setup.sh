@@ -9,6 +9,8 @@ packages=(
   # platform stand-in: windows, sound, input, OpenGL on Mesa, the shader compiler
   libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
+  # dialogs and message boxes of the launcher
+  libgtk-3-dev
   # media and archives
   zlib1g-dev libminizip-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libtinyxml-dev
   libogg-dev libvorbis-dev fonts-dejavu-core

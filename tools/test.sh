@@ -20,7 +20,8 @@ done
 
 # The test folders whose code runs on threads of its own: threads and mutexes of the platform layer and of
 # the stand-in, the sound mixer and its output, the streaming audio outlet, DirectInput's reader.
-threaded=(compat_win32 korvan_platform compat_dsound korvan_sound korvan2utils_audio compat_dinput)
+threaded=(compat_win32 korvan_platform compat_dsound korvan_sound korvan2utils_audio korvan2utils_audio_waitfailure
+  compat_dinput)
 echo "== build-tsan (threaded tests under ThreadSanitizer)"
 cmake -S . -B build-tsan -G Ninja -DKORVAN_TSAN=ON -DKORVAN_BENCHMARKS=OFF >/dev/null
 cmake --build build-tsan -j "$jobs" --target "${threaded[@]/#/test_}" static_tables_order

@@ -39,7 +39,8 @@ HRESULT Blitter::Clear(DWORD count, const RECT* rects, DWORD flags, D3DCOLOR col
         return D3DERR_INVALIDCALL;
     if ((flags & D3DCLEAR_STENCIL) && !state.depthStencil->Format()->stencil)
         return D3DERR_INVALIDCALL;
-    manager.ApplyTargets();
+    manager.ApplyTargets((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) ? StateManager::DepthUse::Needed
+                                                                         : StateManager::DepthUse::Either);
     GLbitfield bits = 0;
     if (flags & D3DCLEAR_TARGET)
     {

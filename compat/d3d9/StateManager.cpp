@@ -104,9 +104,22 @@ void StateManager::ForgetShader(const void* shader)
     }
 }
 
-void StateManager::ApplyTargets()
+void StateManager::ApplyTargets(DepthUse use)
 {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+    // GL writes no depth or stencil while both tests are off, so a draw that tests neither leaves the
+    // depth-stencil surface out of the framebuffer: a software rasteriser then skips what a later opaque
+    // draw hides.
+    Surface9* depth = use == DepthUse::None ? nullptr : state.depthStencil;
+    if (use == DepthUse::Either && !state.targetsDirty && attachedDepth != depth)
+        depth = attachedDepth; // the one attached, whichever, is still the device's (or none)
+    if (state.targetsDirty || depth != attachedDepth)
+    {
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        if (depth)
+            depth->Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT);
+        attachedDepth = depth;
+    }
     if (state.targetsDirty)
     {
         GLenum buffers[kMaxRenderTargets];
@@ -120,9 +133,6 @@ void StateManager::ApplyTargets()
                 buffers[i] = GL_COLOR_ATTACHMENT0 + i;
             }
         }
-        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-        if (state.depthStencil)
-            state.depthStencil->Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT);
         glDrawBuffers(kMaxRenderTargets, buffers);
         state.targetsDirty = false;
     }
@@ -420,7 +430,9 @@ bool StateManager::ApplyForDraw()
 {
     if (!ApplyProgram())
         return false;
-    ApplyTargets();
+    const DWORD* rs = state.renderStates;
+    ApplyTargets(rs[D3DRS_ZENABLE] != D3DZB_FALSE || rs[D3DRS_STENCILENABLE] ? DepthUse::Needed
+                                                                             : DepthUse::None);
     ApplyRenderStates();
     ApplySamplers();
     ApplyInput();

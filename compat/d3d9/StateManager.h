@@ -21,8 +21,15 @@ public:
     void Create();
     void Destroy();
 
+    // Whether the caller reads or writes the depth-stencil surface (Either: attached or not, no matter).
+    enum class DepthUse
+    {
+        None,
+        Needed,
+        Either
+    };
     // Binds the render targets and sets viewport and scissor; every draw, clear and blit needs them.
-    void ApplyTargets();
+    void ApplyTargets(DepthUse use);
     // Everything a draw needs; false when the shaders cannot make a program.
     bool ApplyForDraw();
     // The render states that a clear or a blit overrode are applied again at the next draw.
@@ -58,6 +65,7 @@ private:
     GLenum boundTargets[kSamplerUnits] = {};
     GLuint boundTextures[kSamplerUnits] = {};
     std::map<std::pair<const void*, const void*>, Program> programs;
+    Surface9* attachedDepth = nullptr;
     GLuint currentProgram = 0;
     uint32_t sampledUnits = 0; // of the current program
     float driverViewport[4] = {};

@@ -1,5 +1,6 @@
 // The desktop side of user32: the module handle, the predefined icons and cursors, the cursor's display
 // counter and position, the system metrics and the display modes of the primary display.
+#include "compat/win32/ModuleResources.h"
 #include "compat/win32/WindowClass.h"
 #include "compat/win32/WindowObject.h"
 #include "compat/win32/winbase.h"
@@ -65,6 +66,10 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR name)
 
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name)
 {
+    // An icon of the executable's resources is its table entry.
+    if (instance && name && IsResourceId(name))
+        if (const compat::ResourcePicture* icon = compat::FindIcon(instance, (int)(uintptr_t)name))
+            return (HICON)icon;
     return LoadPredefined<HICON>(instance, name, 32512, 32517, 0x20000);
 }
 

@@ -292,6 +292,8 @@ BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width,
 
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text)
 {
+    if (compat::IsDialogHandle(window))
+        return compat::SetDialogWindowText(window, text);
     WindowObject* object = compat::Find(window);
     if (!object)
         return FALSE;

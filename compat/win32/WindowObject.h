@@ -35,6 +35,10 @@ WindowObject* FindWindowObjectBySdlId(uint32_t sdlId);
 // The live, shown window whose client area holds the screen point, or null.
 WindowObject* FindWindowObjectAt(int x, int y);
 
+// Dialogs and their controls (on GTK) have handles of their own; SetWindowTextA reaches them here.
+bool IsDialogHandle(HWND window);
+BOOL SetDialogWindowText(HWND window, LPCSTR text);
+
 // Starts SDL's video subsystem once, with the hints the stand-in needs; false when it cannot start.
 bool StartVideo();
 

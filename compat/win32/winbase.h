@@ -95,3 +95,6 @@ BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 void WINAPI GetSystemTimeAsFileTime(LPFILETIME time);
 BOOL WINAPI FileTimeToLocalFileTime(const FILETIME* utc, LPFILETIME local);
+
+// Ends the process at once with the code (the C runtime's exit).
+void WINAPI ExitProcess(UINT exitCode);

@@ -15,6 +15,7 @@ typedef LRESULT(CALLBACK* WNDPROC)(HWND window, UINT message, WPARAM wParam, LPA
 #define ERROR_INVALID_WINDOW_HANDLE 1400u
 #define ERROR_CANNOT_FIND_WND_CLASS 1407u
 #define ERROR_CLASS_ALREADY_EXISTS 1410u
+#define ERROR_CONTROL_ID_NOT_FOUND 1421u
 #define ERROR_RESOURCE_NAME_NOT_FOUND 1814u
 
 // Class styles.
@@ -59,6 +60,10 @@ ATOM WINAPI RegisterClassExA(const WNDCLASSEXA* windowClass);
 #define WS_THICKFRAME 0x00040000u
 #define WS_MINIMIZEBOX 0x00020000u
 #define WS_MAXIMIZEBOX 0x00010000u
+#define WS_DISABLED 0x08000000u
+// Controls of a dialog: the first of a group, and a stop of the Tab key.
+#define WS_GROUP 0x00020000u
+#define WS_TABSTOP 0x00010000u
 #define WS_OVERLAPPEDWINDOW                                                                                  \
     (WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX)
 #define WS_EX_TOPMOST 0x00000008u
@@ -120,7 +125,8 @@ HWND WINAPI SetFocus(HWND window);
 // x, y, width and height describe the outer rectangle in screen coordinates.
 BOOL WINAPI SetWindowPos(HWND window, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 BOOL WINAPI SetWindowTextA(HWND window, LPCSTR text);
-// The outer rectangle in screen coordinates, and the client rectangle (origin 0, 0).
+// The outer rectangle in screen coordinates, and the client rectangle (origin 0, 0); SetWindowTextA also
+// sets a dialog's caption or a control's text.
 BOOL WINAPI GetWindowRect(HWND window, LPRECT rect);
 BOOL WINAPI GetClientRect(HWND window, LPRECT rect);
 BOOL WINAPI ClientToScreen(HWND window, LPPOINT point);
@@ -130,6 +136,9 @@ BOOL WINAPI ScreenToClient(HWND window, LPPOINT point);
 #define WM_NULL 0x0000u
 #define WM_DESTROY 0x0002u
 #define WM_CLOSE 0x0010u
+#define WM_SETICON 0x0080u
+#define WM_INITDIALOG 0x0110u
+#define WM_COMMAND 0x0111u
 #define WM_QUIT 0x0012u
 #define WM_KEYDOWN 0x0100u
 #define WM_KEYUP 0x0101u
@@ -305,6 +314,7 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR name);
 #define IDC_CROSS MAKEINTRESOURCEA(32515)
 #define IDC_HAND MAKEINTRESOURCEA(32649)
 
+// With the executable's module, the icons of its resources (compat/win32/ModuleResources.h).
 HICON WINAPI LoadIconA(HINSTANCE instance, LPCSTR name);
 HCURSOR WINAPI LoadCursorA(HINSTANCE instance, LPCSTR name);
 
@@ -373,3 +383,73 @@ typedef struct _devicemodeA
 
 // The modes of the primary display (device name null), smallest first; FALSE past the last one.
 BOOL WINAPI EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeIndex, DEVMODEA* mode);
+
+// Dialog boxes on GTK 3, built from the dialog templates of the executable's resources (see
+// compat/win32/ModuleResources.h). The dialog procedure runs synchronously inside the stand-in's calls
+// and GTK's event loop; an exception it throws ends the dialog and leaves DialogBoxParamA once the window
+// is gone. Control notifications come as WM_COMMAND with the control id in the low word, the
+// notification in the high word and the control's handle in lParam.
+typedef INT_PTR(CALLBACK* DLGPROC)(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+#define IDOK 1
+#define IDCANCEL 2
+#define IDABORT 3
+#define IDRETRY 4
+#define IDIGNORE 5
+#define IDYES 6
+#define IDNO 7
+
+// Notifications of buttons and combo boxes.
+#define BN_CLICKED 0
+#define CBN_SELCHANGE 1
+
+#define ICON_SMALL 0
+#define ICON_BIG 1
+
+#define BST_UNCHECKED 0u
+#define BST_CHECKED 1u
+
+// Combo-box messages; CB_ERR is also the selection of a box without one.
+#define CB_ADDSTRING 0x0143u
+#define CB_GETCOUNT 0x0146u
+#define CB_GETCURSEL 0x0147u
+#define CB_RESETCONTENT 0x014Bu
+#define CB_SETCURSEL 0x014Eu
+#define CB_ERR (-1)
+
+// Runs a modal dialog from the template until EndDialog; its result is EndDialog's. -1 when the
+// template does not exist or no dialog can be shown (no display: a line on stderr says so).
+INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC procedure,
+                               LPARAM parameter);
+// From then on no message reaches the procedure; the dialog closes when control returns to its loop.
+BOOL WINAPI EndDialog(HWND dialog, INT_PTR result);
+HWND WINAPI GetDlgItem(HWND dialog, int id);
+// Dialogs take WM_SETICON (lParam an icon of LoadIconA) and WM_COMMAND (to their procedure), controls
+// the combo-box messages; a window of CreateWindowExA gets the message in its window procedure.
+// CB_SETCURSEL, like CheckDlgButton, notifies nothing.
+LRESULT WINAPI SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT WINAPI SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
+BOOL WINAPI CheckDlgButton(HWND dialog, int id, UINT check);
+#define BM_GETCHECK 0x00F0u
+#define BM_SETCHECK 0x00F1u
+UINT WINAPI IsDlgButtonChecked(HWND dialog, int id);
+
+// Message boxes: a GTK message dialog, modal for its owner (a dialog, or a window of CreateWindowExA that
+// it stays above). Without a display the caption, ": " and the text go to stderr and the default
+// button answers.
+#define MB_OK 0x00000000u
+#define MB_OKCANCEL 0x00000001u
+#define MB_YESNO 0x00000004u
+#define MB_ICONERROR 0x00000010u
+#define MB_ICONHAND MB_ICONERROR
+#define MB_ICONQUESTION 0x00000020u
+#define MB_ICONWARNING 0x00000030u
+#define MB_ICONEXCLAMATION MB_ICONWARNING
+#define MB_ICONINFORMATION 0x00000040u
+#define MB_ICONASTERISK MB_ICONINFORMATION
+#define MB_DEFBUTTON2 0x00000100u
+
+// Converts a rectangle from the dialog's units (of its font) to pixels of its client area.
+BOOL WINAPI MapDialogRect(HWND dialog, LPRECT rect);
+
+int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);

@@ -1,6 +1,7 @@
 // DefaultResourceProxy: the resource proxy with the engine's standard loader services registered.
 #include "korvan2utils/loaders/DefaultResourceProxy.h"
 
+#include "korvan2utils/importers/Zeb.h"
 #include "korvan2utils/loaders/AudioClipLoader.h"
 #include "korvan2utils/loaders/HDRLoader.h"
 #include "korvan2utils/loaders/JPEGLoader.h"
@@ -39,9 +40,10 @@ void Register(ResourceProxy* proxy, ResourceProxy::Service* service)
 
 DefaultResourceProxy::DefaultResourceProxy()
 {
-    // The geometry, GUI, XML scene and COLLADA importers join this list, in its order, where they stand
-    // between the file opener and the JPEG decoder.
+    // The GUI, XML scene and COLLADA importers join this list, in its order, where they stand between the
+    // geometry loader and the JPEG decoder.
     Register(this, new FileOpener());
+    Register(this, new Loaders::Zeb());
     Register(this, new Loaders::JPEGLoader());
     Register(this, new Loaders::OggLoader());
     Register(this, new Loaders::PNGLoader());

@@ -96,6 +96,15 @@ struct JpegState
     int height;
 };
 
+// True once the entropy-coded data of the scan has ended for good: the source is used up, or libjpeg
+// stopped at a marker that no restart follows (an end of image, or any other marker inside the scan), after
+// which every block it decodes is empty.
+bool DataRanOut(const JpegState* state)
+{
+    int marker = state->info.unread_marker;
+    return state->source.ranOut || (marker != 0 && (marker < JPEG_RST0 || marker > JPEG_RST0 + 7));
+}
+
 JpegResult DecodeScanlines(JpegState* state)
 {
     if (setjmp(state->error.returnPoint))
@@ -130,8 +139,8 @@ JpegResult DecodeScanlines(JpegState* state)
         return JpegTooLarge;
 
     // Once the data of a one-scan picture has run out, libjpeg completes it from empty blocks: past the
-    // rows in progress then (three rows of blocks, with the upsampling's context), every row is the same,
-    // and the rest is copied instead of decoded, so that a stream cut short costs what it holds.
+    // rows in progress then (at most three rows of blocks, with the upsampling's context), every row is
+    // the same, and the rest is copied instead of decoded, so that a stream cut short costs what it holds.
     bool oneScan = !jpeg_has_multiple_scans(&state->info);
     int blockRows = state->info.max_v_samp_factor * DCTSIZE;
     int ranOutAt = -1;
@@ -139,7 +148,7 @@ JpegResult DecodeScanlines(JpegState* state)
     while (state->info.output_scanline < state->info.output_height)
     {
         int line = static_cast<int>(state->info.output_scanline);
-        if (oneScan && ranOutAt < 0 && state->source.ranOut)
+        if (oneScan && ranOutAt < 0 && DataRanOut(state))
             ranOutAt = line;
         if (ranOutAt >= 0 && line > ranOutAt + 3 * blockRows)
         {
@@ -163,7 +172,9 @@ JpegResult DecodeScanlines(JpegState* state)
             target[x * 4 + 3] = 255;
         }
     }
-    jpeg_finish_decompress(&state->info);
+    // Every row is out: what follows the picture's data (normally just its end marker) is not read, so
+    // a picture decodes alike whether its data ends in a cut, a stray marker or garbage after one.
+    jpeg_abort_decompress(&state->info);
     return JpegDecoded;
 }
 

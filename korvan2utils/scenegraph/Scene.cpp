@@ -64,6 +64,13 @@ SceneGraph::Controller* Scene::GetController(String id)
     return controllers[id];
 }
 
+SceneGraph::Controller* Scene::FindController(String id) const
+{
+    SceneGraph::Controller* controller = nullptr;
+    controllers.TryGetValue(id, controller);
+    return controller;
+}
+
 void Scene::AddMaterial(String id, SceneGraph::Material* material)
 {
     materials.Add(id, material);

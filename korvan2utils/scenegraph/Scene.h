@@ -45,6 +45,8 @@ public:
     void AddController(String id, SceneGraph::Controller* controller);
     // Null for an absent id, which is then added with a null entry.
     SceneGraph::Controller* GetController(String id);
+    // Null for an absent id, which is left absent.
+    SceneGraph::Controller* FindController(String id) const;
     int GetControllerCount() const { return controllers.GetCount(); }
 
     void AddMaterial(String id, SceneGraph::Material* material);

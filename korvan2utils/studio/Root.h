@@ -13,7 +13,8 @@ namespace Studio
 class Root : public GUI::Widget
 {
 public:
-    Root() {}
+    // Draws nothing yet: the studio root makes its blitter once it draws.
+    Root() : GUI::Widget(nullptr) {}
     virtual ~Root() {}
 
     // A new element named "studio_root".

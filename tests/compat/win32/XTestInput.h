@@ -1,5 +1,6 @@
-// Real X input for a window of ours under xvfb-run: the X window behind a window handle, XTest key,
-// pointer and button events, and the window manager's close request.
+// Real X input for a window of ours under xvfb-run: the X window behind a window handle (or a top-level
+// window found by its title, such as a dialog on GTK), XTest key, pointer and button events, and the
+// window manager's close request. A thread of its own may drive it: it uses only its own X connection.
 #pragma once
 
 #include "compat/win32/WindowObject.h"
@@ -15,10 +16,27 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace testing_xinput
 {
+// A deadline for waits on the X server and the window system, far beyond any busy machine's delay: a wait
+// ends as soon as what it waits for has come.
+class Deadline
+{
+public:
+    explicit Deadline(int seconds = 30)
+        : until(std::chrono::steady_clock::now() + std::chrono::seconds(seconds))
+    {
+    }
+    bool Passed() const { return std::chrono::steady_clock::now() > until; }
+
+private:
+    std::chrono::steady_clock::time_point until;
+};
+
 class XTestInput
 {
 public:
@@ -48,11 +66,70 @@ public:
         return testing::AssertionSuccess();
     }
 
+    // Waits (bounded) for a mapped top-level window with the title, from a thread of its own while the
+    // main thread runs the window's loop.
+    testing::AssertionResult AttachToTopLevel(const std::string& title)
+    {
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            return testing::AssertionFailure() << "no X display";
+        for (int i = 0; i < 1000; ++i)
+        {
+            if ((xWindow = FindTopLevel(title)) != 0)
+                return testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return testing::AssertionFailure() << "no mapped window \"" << title << "\"";
+    }
+
+    // Waits (bounded) until the window has the keyboard focus.
+    testing::AssertionResult WaitForFocus()
+    {
+        for (int i = 0; i < 1000; ++i)
+        {
+            ::Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(display, &focus, &revert);
+            if (focus == xWindow)
+                return testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return testing::AssertionFailure() << "the window never got the keyboard focus";
+    }
+
+    // Moves the pointer to a point of the window found by AttachToTopLevel.
+    void MoveToWindowPoint(int x, int y)
+    {
+        int screenX = 0, screenY = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(display, xWindow, DefaultRootWindow(display), x, y, &screenX, &screenY, &child);
+        XTestFakeMotionEvent(display, DefaultScreen(display), screenX, screenY, CurrentTime);
+        Sync();
+    }
+
+    // The window's 32-bit property as longs (Xlib's format), empty when it has none.
+    std::vector<unsigned long> Property(const char* name)
+    {
+        std::vector<unsigned long> values;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, xWindow, XInternAtom(display, name, False), 0, 1 << 20, False,
+                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+            data && format == 32)
+            values.assign(reinterpret_cast<unsigned long*>(data),
+                          reinterpret_cast<unsigned long*>(data) + count);
+        if (data)
+            XFree(data);
+        return values;
+    }
+
     // Runs pump (the test's message loop) until the window is mapped; bounded.
     testing::AssertionResult WaitUntilViewable(const std::function<void()>& pump)
     {
         XWindowAttributes attributes = {};
-        for (int i = 0; i < 200; ++i)
+        for (Deadline deadline; !deadline.Passed();)
         {
             pump();
             XGetWindowAttributes(display, xWindow, &attributes);
@@ -117,6 +194,29 @@ public:
 
     // Returns once the X server has handled everything sent so far.
     void Sync() { XSync(display, False); }
+
+    // A viewable child of the root named so, or 0.
+    ::Window FindTopLevel(const std::string& title)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        ::Window found = 0;
+        if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count))
+            return 0;
+        for (unsigned i = 0; i < count && !found; ++i)
+        {
+            char* name = nullptr;
+            XWindowAttributes attributes = {};
+            if (XFetchName(display, children[i], &name) && name && title == name &&
+                XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
+                found = children[i];
+            if (name)
+                XFree(name);
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
 
     Display* display = nullptr;
     ::Window xWindow = 0;

@@ -4,6 +4,7 @@
 #include "korvan/core/Exception.h"
 #include "korvan/io/Stream.h"
 #include "korvan2utils/audio/Clip.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,8 @@ using Utils::Audio::ClipAudioStream;
 
 namespace
 {
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(no exception)";
-}
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 const char* const ReadMessage =
     "Audio::Stream::Read: This is float data, so total bytes to read must be multiple of 4 * channelCount";

@@ -109,11 +109,6 @@ std::string MessageOfDecode(Decoder decode, const Bytes& file)
     return "(decoded)";
 }
 
-uint32_t Big32(const Bytes& file, size_t at)
-{
-    return (uint32_t(file[at]) << 24) | (uint32_t(file[at + 1]) << 16) | (uint32_t(file[at + 2]) << 8) | file[at + 3];
-}
-
 void PutBig32(Bytes& file, size_t at, uint32_t value)
 {
     for (int i = 0; i < 4; ++i)
@@ -254,6 +249,34 @@ TEST_F(ImageToolFiles, JpegPicturesDecodeAsImageMagickDecodesThemWholeAndCutShor
             std::string rgba = Decoded(cut);
             // ImageMagick gives grey pictures an opaque alpha as well; the loader always does.
             ExpectSamePixels(TopRowFirst(bitmap.Get()), rgba);
+        }
+        // A marker inside the data of a one-scan picture (an end of image, a table) ends the data as a cut
+        // does, with the bytes after it still in the stream. (A progressive picture reads its markers
+        // between scans, and a table of garbage there is an error.)
+        if (c.arguments.find("-interlace") != std::string::npos)
+            continue;
+        for (unsigned char marker : {0xD9, 0xC4})
+        {
+            SCOPED_TRACE(static_cast<int>(marker));
+            size_t at = file.size() / 2;
+            while (file[at - 1] == 0xFF)
+                ++at;
+            Bytes marked(file.begin(), file.begin() + static_cast<long>(at));
+            marked.push_back(0xFF);
+            marked.push_back(marker);
+            marked.insert(marked.end(), file.begin() + static_cast<long>(at), file.end());
+            Managed<IO::Stream> stream(MakeStream(marked));
+            Managed<Bitmap2D> bitmap;
+            try
+            {
+                bitmap = JPEGLoader::DecodeJPEG(stream.Get());
+            }
+            catch (Exception& e)
+            {
+                FAIL() << e.GetMessage().GetCString();
+            }
+            ASSERT_EQ(bitmap->GetHeight(), 157);
+            ExpectSamePixels(TopRowFirst(bitmap.Get()), Decoded(marked));
         }
     }
 }

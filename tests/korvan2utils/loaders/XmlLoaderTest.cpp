@@ -6,6 +6,7 @@
 #include "korvan/core/Map.h"
 #include "korvan2utils/resources/FileOpener.h"
 #include "korvan2utils/resources/Resource.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -48,19 +49,6 @@ protected:
     ResourceProxy proxy;
     MemoryFileSystem* files;
 };
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "";
-}
 
 } // namespace
 

@@ -12,6 +12,7 @@
 #include "korvan2utils/render/FramebufferProxy.h"
 #include "korvan2utils/render/GeoStream.h"
 #include "korvan2utils/render/State.h"
+#include "tests/MessageOf.h"
 #include "tests/korvan/graphics/EngineDrawing.h"
 #include "tests/korvan/graphics/TestWindows.h"
 
@@ -30,6 +31,9 @@ using Utils::Framebuffer;
 
 namespace
 {
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
+
 const int kWidth = 16, kHeight = 8;
 
 // Draws a texture texel for texel into a target of its size.
@@ -55,19 +59,6 @@ using Picture = std::vector<Pixel>;
 Picture Uniform(Pixel p)
 {
     return Picture(kWidth * kHeight, p);
-}
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(no exception)";
 }
 
 class Counter : public DrawCallListener

@@ -4,6 +4,7 @@
 
 #include "korvan/core/Managed.h"
 #include "korvan2utils/render/Geometry.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,8 @@ using Testing::BytesVertexBuffer;
 
 namespace
 {
-
-std::string MessageOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "no exception";
-}
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 // Three vertices: float3 positions in buffer 0, int16 x 2 texture coordinates in buffer 1; 16-bit indices
 // 0, 1, 2, 0xFFFF; two sub-meshes of different primitive types.

@@ -10,6 +10,7 @@
 #include "../ToolFiles.h"
 #include "ResourceTestSupport.h"
 #include "ZipFixture.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,6 @@ using Korvan::Utils::Loaders::ZipFileSystem;
 
 namespace
 {
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(nothing thrown)";
-}
 
 std::string ReadEntry(IO::FileSystem* files, const std::string& name)
 {
@@ -132,7 +120,8 @@ TEST(ZipToolArchivesTest, ADamagedZip64MemberIsRefused)
     bytes[at + 4] = 'T';
     WriteToolFile(archive, bytes);
     Managed<ZipFileSystem> zip(ZipFileSystem::Create(archive.c_str()));
-    EXPECT_EQ(MessageOf([&] { ReadEntry(zip.Get(), "top.txt"); }), "Couldn't close file in zip-archive: top.txt");
+    EXPECT_EQ(MessageOf([&] { ReadEntry(zip.Get(), "top.txt"); }),
+              "Couldn't close file in zip-archive: top.txt");
 }
 
 TEST(ZipToolArchivesTest, AMemberReadFromStandardInputReadsWhole)
@@ -214,14 +203,10 @@ TEST(ZipToolArchivesTest, NamesResolveAlikeInEveryFileSystem)
         const char* path;
         std::string content; // empty: refused by the view itself
     } views[] = {
-        {"inner.txt", inner},
-        {"deep/../inner.txt", inner},
-        {"./deep/leaf.txt", leaf},
-        {"../top.txt", ""},
-        {"deep/../../top.txt", ""},
-        {"../sub/inner.txt", ""},
-        {"/inner.txt", ""},
-        {"/top.txt", ""},
+        {"inner.txt", inner},       {"deep/../inner.txt", inner},
+        {"./deep/leaf.txt", leaf},  {"../top.txt", ""},
+        {"deep/../../top.txt", ""}, {"../sub/inner.txt", ""},
+        {"/inner.txt", ""},         {"/top.txt", ""},
     };
     for (const auto& c : views)
     {

@@ -16,6 +16,7 @@
 #include "korvan2utils/scenegraph/Shininess.h"
 #include "korvan2utils/scenegraph/Specular.h"
 #include "korvan2utils/scenegraph/Transparency.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@ using TextureHandle = Resource<Graphics::Texture, ResourceTypeTexture>;
 
 namespace
 {
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 class StubTexture : public Graphics::Texture
 {
@@ -63,19 +66,6 @@ public:
 Controller* Constant(std::vector<float> values)
 {
     return new ConstantController(static_cast<int>(values.size()), values.data());
-}
-
-std::string MessageOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "no exception";
 }
 
 // The depth of every stack a material parameter may touch.

@@ -24,6 +24,7 @@
 #include "korvan2utils/scenegraph/TranslateNode.h"
 #include "korvan2utils/shapes/BoxAligned.h"
 #include "korvan2utils/shapes/Sphere.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,8 @@ using V = Korvan::Math::Vector3t<float>;
 
 namespace
 {
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 // A leaf that runs a function with the state when it is traversed.
 class ProbeNode : public Node
@@ -63,19 +66,6 @@ template <class P, class C> P* Chain(P* parent, C* child)
     parent->AddChild(child);
     child->Release();
     return parent;
-}
-
-std::string MessageOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "no exception";
 }
 
 // The depth of every stack of the state.

@@ -7,6 +7,7 @@
 #include "korvan2utils/scenegraph/ConstantController.h"
 #include "korvan2utils/scenegraph/Material.h"
 #include "korvan2utils/scenegraph/NameNode.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -20,19 +21,8 @@ using GeometryHandle = Resource<Geometry, ResourceTypeGeometry>;
 
 namespace
 {
-
-std::string MessageOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "no exception";
-}
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 TEST(SceneTest, ANewSceneHasNoRootAndCannotBeTraversed)
 {

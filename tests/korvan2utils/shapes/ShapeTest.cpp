@@ -7,6 +7,7 @@
 #include "korvan2utils/shapes/Plane.h"
 #include "korvan2utils/shapes/Point.h"
 #include "korvan2utils/shapes/Sphere.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -20,25 +21,14 @@ using M = Korvan::Math::Matrix4;
 
 namespace
 {
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 void ExpectNear(const V& actual, const V& expected, float tolerance = 1e-4f)
 {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
-}
-
-std::string MessageOf(const std::function<void()>& f)
-{
-    try
-    {
-        f();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "no exception";
 }
 
 TEST(ShapeTest, SpheresMoveTheirCentreAndScaleTheirRadiusByTheLongestAxis)

@@ -274,6 +274,9 @@ TEST_F(D3D9DeviceTest, CreationFailuresThrowTheirMessages)
     ExpectThrow(
         [&] { D3D9Device(&direct3d, &window, static_cast<DepthStencilFormat>(7), 0, false, false, false); },
         "Invalid depth stencil format", 4);
+    // No Direct3D object at all (the runtime could not be started): refused before anything is asked of it.
+    ExpectThrow([&] { D3D9Device(nullptr, &window, DepthStencilFormatD24S8, 0, false, false, false); },
+                "Direct3D 9 not available during init", 6);
 }
 
 TEST_F(D3D9DeviceTest, MissingDefaultSurfacesThrowCodeOneAndGiveBackWhatWasMade)

@@ -1,0 +1,42 @@
+// The demo's application: the settings the launcher chooses, and what it owns for the show.
+#pragma once
+
+#include "korvan/core/HashMap.h"
+#include "korvan/core/Managed.h"
+#include "korvan2utils/application/Application.h"
+#include "korvan2utils/audio/Stream.h"
+#include "korvan2utils/resources/Resource.h"
+#include "korvan2utils/resources/ResourceType.h"
+#include "korvan2utils/studio/Root.h"
+
+class Part;
+
+class Demo : public Korvan::Utils::Application
+{
+public:
+    // The window's title.
+    static const char* const Title;
+
+    Demo();
+    virtual ~Demo();
+
+    // Starts the application on the launcher's settings.
+    void Run();
+
+    // Width / height of the display, which the launcher's OK button sets.
+    void SetPhysicalAspectRatio(float ratio) { physicalAspectRatio = ratio; }
+    float GetPhysicalAspectRatio() const { return physicalAspectRatio; }
+
+private:
+    Korvan::Managed<Korvan::Utils::Studio::Root> studioRoot;
+    // The parts by key; the table does not own them.
+    Korvan::HashMap<int, Part*> parts;
+    Korvan::Utils::Resource<Korvan::Utils::Audio::Stream, Korvan::Utils::ResourceTypeAudioStream> music;
+    // Beats per minute of the music.
+    double tempo;
+    // Width / height of the display.
+    float physicalAspectRatio;
+    bool studioMode;
+    // Set once every asset is created.
+    bool started;
+};

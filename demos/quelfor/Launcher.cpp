@@ -1,0 +1,228 @@
+// The launcher dialog's procedure: the lists of resolutions and aspect ratios, OK's settings for the
+// demo, the info text opened with the shell and the soundtrack saved from the archive.
+#include "demos/quelfor/Launcher.h"
+#include "demos/quelfor/Demo.h"
+
+#include "korvan/core/Buffer.h"
+#include "korvan/core/Exception.h"
+#include "korvan/graphics/d3d9/DX9DeviceFactory.h"
+#include "korvan/io/FileSystem.h"
+#include "korvan/io/Stream.h"
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+
+using namespace Korvan;
+
+Array<Math::Vector2t<int>> LauncherResolutions;
+Array<Math::Vector2t<int>> LauncherAspectRatios;
+Demo* CurrentDemo = nullptr;
+Managed<Graphics::Device::Factory> LauncherBackend;
+
+namespace
+{
+const Math::Vector2t<int> AspectRatios[] = {{4, 3}, {5, 4}, {16, 9}, {16, 10}, {2, 1}, {3, 2},
+                                            {3, 4}, {4, 5}, {9, 16}, {10, 16}, {1, 2}, {2, 3}};
+const char* const AntialiasingLines[] = {"No FSAA", "2x FSAA", "4x FSAA", "6x FSAA", "8x FSAA"};
+
+int Selection(HWND dialog, int id)
+{
+    return (int)SendDlgItemMessageA(dialog, id, CB_GETCURSEL, 0, 0);
+}
+
+void AddLine(HWND dialog, int id, const String& line)
+{
+    SendDlgItemMessageA(dialog, id, CB_ADDSTRING, 0, (LPARAM)line.GetCString());
+}
+
+void InitDialog(HWND dialog)
+{
+    HICON icon = LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(LauncherIconId));
+    SendMessageA(dialog, WM_SETICON, ICON_BIG, (LPARAM)icon);
+    SendMessageA(dialog, WM_SETICON, ICON_SMALL, (LPARAM)icon);
+    SetWindowTextA(dialog, CurrentDemo->GetTitle().GetCString());
+
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    Array<String> lines;
+    const int resolution = CollectResolutions(EnumDisplaySettingsA, screenWidth, screenHeight, lines);
+    for (int i = 0; i < lines.GetCount(); ++i)
+        AddLine(dialog, LauncherResolutionId, lines[i]);
+
+    for (const Math::Vector2t<int>& ratio : AspectRatios)
+    {
+        LauncherAspectRatios.Add(ratio);
+        AddLine(dialog, LauncherAspectRatioId, String(ratio.x) + ":" + String(ratio.y));
+    }
+    const int aspect = ClosestAspectRatio(screenWidth, screenHeight);
+
+    SendDlgItemMessageA(dialog, LauncherResolutionId, CB_SETCURSEL, resolution, 0);
+    SendDlgItemMessageA(dialog, LauncherAspectRatioId, CB_SETCURSEL, aspect, 0);
+    AddLine(dialog, LauncherBackendId, "Direct3D 9");
+    SendDlgItemMessageA(dialog, LauncherBackendId, CB_SETCURSEL, 0, 0);
+    for (const char* line : AntialiasingLines)
+        AddLine(dialog, LauncherAntialiasingId, line);
+    SendDlgItemMessageA(dialog, LauncherAntialiasingId, CB_SETCURSEL, 2, 0);
+    CheckDlgButton(dialog, LauncherFullscreenId, BST_CHECKED);
+    CheckDlgButton(dialog, LauncherVSyncId, BST_CHECKED);
+    CheckDlgButton(dialog, LauncherBassBoostId, BST_CHECKED);
+}
+
+void Accept(HWND dialog)
+{
+    const int antialiasing = Selection(dialog, LauncherAntialiasingId);
+    const bool fullscreen = IsDlgButtonChecked(dialog, LauncherFullscreenId) == BST_CHECKED;
+    const bool vsync = IsDlgButtonChecked(dialog, LauncherVSyncId) == BST_CHECKED;
+    const int resolution = Selection(dialog, LauncherResolutionId);
+    const int aspect = Selection(dialog, LauncherAspectRatioId);
+    const int backend = Selection(dialog, LauncherBackendId);
+    EndDialog(dialog, IDOK);
+
+    Demo* demo = CurrentDemo;
+    demo->SetFullscreen(fullscreen);
+    demo->SetNativeBorder(!fullscreen);
+    demo->SetVSync(vsync);
+    // Without any line (no mode of at least 640 x 480) the application keeps its resolution.
+    if (resolution >= 0 && resolution < LauncherResolutions.GetCount())
+        demo->SetResolution(LauncherResolutions[resolution].x, LauncherResolutions[resolution].y);
+    const Math::Vector2t<int> size = demo->GetResolution();
+    if (fullscreen && aspect >= 0 && aspect < LauncherAspectRatios.GetCount())
+        demo->SetPhysicalAspectRatio((float)LauncherAspectRatios[aspect].x /
+                                     (float)LauncherAspectRatios[aspect].y);
+    else
+        demo->SetPhysicalAspectRatio((float)size.x / (float)size.y);
+    demo->SetMultiSamples(fullscreen && antialiasing >= 0 ? 2 * antialiasing : 0);
+    if (backend == 0)
+    {
+        LauncherBackend = Graphics::DX9DeviceFactory::Create();
+        demo->SetGraphicsBackend(LauncherBackend.Get());
+    }
+}
+
+// Writes the whole buffer to the path; a failed write or close leaves no partial file behind.
+void WriteWhole(const String& path, const Buffer& data)
+{
+    FILE* file = std::fopen(path.GetCString(), "wb");
+    if (!file)
+        throw Exception("Could not open " + path + " for writing");
+    const size_t size = (size_t)data.GetSize();
+    bool written = size == 0 || std::fwrite(data.GetData(), 1, size, file) == size;
+    written = std::fclose(file) == 0 && written;
+    if (!written)
+    {
+        // Only a file of our own goes: never a device such as /dev/full.
+        struct stat status;
+        if (stat(path.GetCString(), &status) == 0 && S_ISREG(status.st_mode))
+            std::remove(path.GetCString());
+        throw Exception("Could not save " + path);
+    }
+}
+
+void SaveSoundtrack(HWND dialog)
+{
+    char path[260] = "music.ogg";
+    OPENFILENAMEA save = {};
+    save.lStructSize = sizeof save;
+    save.hwndOwner = dialog;
+    save.lpstrFilter = "Soundtracks (.ogg)\0*.ogg\0";
+    save.nFilterIndex = 1;
+    save.lpstrFile = path;
+    save.nMaxFile = sizeof path;
+    save.lpstrTitle = "Save Soundtrack";
+    save.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
+    if (!GetSaveFileNameA(&save))
+        return;
+    const String chosen(path);
+
+    Managed<IO::Stream> music(CurrentDemo->GetFileSystem()->OpenFile("music.ogg", IO::FileModeRead));
+    const int length = music->GetLength();
+    Managed<Buffer> data(new Buffer(length));
+    if (length < 0 || music->Read(data->GetData(), 1, length) != length)
+        throw Exception("Could not save " + chosen);
+    WriteWhole(chosen, *data.Get());
+
+    MessageBoxA(dialog, ("Soundtrack saved as: " + chosen).GetCString(), CurrentDemo->GetTitle().GetCString(),
+                MB_ICONINFORMATION);
+}
+} // namespace
+
+int FindResolution(int width, int height)
+{
+    for (int i = 0; i < LauncherResolutions.GetCount(); ++i)
+        if (LauncherResolutions[i].x == width && LauncherResolutions[i].y == height)
+            return i;
+    return -1;
+}
+
+int CollectResolutions(DisplayModeEnumerator enumerate, int screenWidth, int screenHeight,
+                       Array<String>& lines)
+{
+    int found = 0;
+    DEVMODEA mode = {};
+    mode.dmSize = sizeof mode;
+    for (DWORD index = 0; enumerate(nullptr, index, &mode); ++index)
+    {
+        const int width = (int)mode.dmPelsWidth, height = (int)mode.dmPelsHeight;
+        if (width < 640 || height < 480 || FindResolution(width, height) >= 0)
+            continue;
+        const int line = lines.Add(String(width) + "x" + String(height));
+        if (width == screenWidth && height == screenHeight)
+            found = line;
+        LauncherResolutions.Add(Math::Vector2t<int>(width, height));
+    }
+    return found;
+}
+
+int ClosestAspectRatio(int screenWidth, int screenHeight)
+{
+    const float screen = (float)screenWidth / (float)screenHeight;
+    float best = 1000.0f;
+    int closest = 0;
+    for (int i = 0; i < LauncherAspectRatios.GetCount(); ++i)
+    {
+        const float d =
+            std::fabs(screen - (float)LauncherAspectRatios[i].x / (float)LauncherAspectRatios[i].y);
+        if (d < best)
+        {
+            best = d;
+            closest = i;
+        }
+    }
+    return closest;
+}
+
+INT_PTR CALLBACK LauncherDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message)
+    {
+    case WM_INITDIALOG:
+        InitDialog(dialog);
+        return FALSE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam))
+        {
+        case IDOK:
+            Accept(dialog);
+            return TRUE;
+        case LauncherOpenNfoId:
+            ShellExecuteA(dialog, "open", "file_id.diz", nullptr, nullptr, SW_SHOW);
+            return FALSE;
+        case LauncherSaveSoundtrackId:
+            SaveSoundtrack(dialog);
+            return FALSE;
+        case IDCANCEL:
+            EndDialog(dialog, IDCANCEL);
+            ExitProcess(0);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    case WM_CLOSE:
+        EndDialog(dialog, LOWORD(wParam));
+        ExitProcess(0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}

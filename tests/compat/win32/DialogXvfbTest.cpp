@@ -1,0 +1,352 @@
+// Dialogs on GTK in a real X server: a template of every control kind built at its dialog-unit
+// rectangles, the procedure's messages under real X input from a thread of its own (Down and Return in a
+// drop-down list, clicks on enabled and disabled check boxes, Escape, the window manager's close request),
+// the icon set with WM_SETICON, quiet changes by the program, and an exception from the procedure.
+#include "compat/win32/ModuleResources.h"
+#include "compat/win32/windows.h"
+#include "tests/compat/win32/XTestInput.h"
+
+#include <glib.h>
+
+#include <atomic>
+#include <clocale>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+const int ComboId = 10, CheckId = 11, DisabledCheckId = 12, OtherButtonId = 3;
+const char* const Title = "Dialog Under Test";
+
+// 2 x 2 picture and 4 x 4 icon of known pixels.
+const BYTE PicturePixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+BYTE IconPixels[4 * 4 * 4];
+
+const compat::DialogControl Controls[] = {
+    {compat::DialogControlPicture, -1, "#7", 7, 7, 100, 40, 0},
+    {compat::DialogControlGroupBox, -1, "Group", 7, 50, 200, 100, 0},
+    {compat::DialogControlDropDownList, ComboId, "", 17, 62, 120, 80, WS_TABSTOP},
+    {compat::DialogControlCheckBox, CheckId, "Enabled box", 17, 90, 60, 10, WS_TABSTOP},
+    {compat::DialogControlCheckBox, DisabledCheckId, "Disabled box", 90, 90, 60, 10,
+     WS_TABSTOP | WS_DISABLED},
+    {compat::DialogControlPushButton, OtherButtonId, "Other", 214, 60, 77, 14, WS_TABSTOP},
+    {compat::DialogControlDefaultButton, IDOK, "OK", 214, 191, 95, 23, WS_TABSTOP},
+    {compat::DialogControlPushButton, IDCANCEL, "Cancel", 214, 216, 95, 23, WS_TABSTOP},
+    {compat::DialogControlText, -1, "A line of text", 7, 233, 145, 8, WS_DISABLED},
+};
+const compat::DialogTemplate Dialogs[] = {
+    {100, "PLACEHOLDER", "MS Shell Dlg", 8, 317, 246, Controls, sizeof Controls / sizeof Controls[0]}};
+const compat::ResourcePicture Bitmaps[] = {{7, 2, 2, PicturePixels}};
+const compat::ResourcePicture Icons[] = {{1, 4, 4, IconPixels}};
+const compat::ModuleResources Resources = {Dialogs, 1, Bitmaps, 1, Icons, 1};
+
+struct Message
+{
+    UINT message;
+    int id;
+    int code;
+};
+
+// What the procedure saw, and what the test does on WM_INITDIALOG and on each command.
+struct Session
+{
+    HWND dialog = nullptr;
+    std::vector<Message> seen;
+    std::function<void(Session&)> init;
+    std::function<void(Session&, int id, int code)> command;
+    std::function<void(Session&)> close = [](Session& s) { EndDialog(s.dialog, 0); };
+    std::thread input;
+    guint guard = 0;
+    std::atomic<bool> inputFailed{false};
+    std::string inputProblem;
+    int selectionAtEnd = -2;
+    UINT checkAtEnd = 99, disabledAtEnd = 99;
+};
+
+INT_PTR CALLBACK Procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    // The session comes with WM_INITDIALOG; the dialogs of these tests run one at a time.
+    static Session* current = nullptr;
+    if (message == WM_INITDIALOG)
+        current = reinterpret_cast<Session*>(lParam);
+    Session& s = *current;
+    s.seen.push_back({message, LOWORD(wParam), HIWORD(wParam)});
+    switch (message)
+    {
+    case WM_INITDIALOG:
+        s.dialog = dialog;
+        SetWindowTextA(dialog, Title);
+        SendMessageA(dialog, WM_SETICON, ICON_BIG,
+                     (LPARAM)LoadIconA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(1)));
+        for (const char* line : {"first", "second", "third"})
+            SendDlgItemMessageA(dialog, ComboId, CB_ADDSTRING, 0, (LPARAM)line);
+        SendDlgItemMessageA(dialog, ComboId, CB_SETCURSEL, 0, 0);
+        CheckDlgButton(dialog, DisabledCheckId, BST_CHECKED);
+        if (s.init)
+            s.init(s);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+        {
+            s.selectionAtEnd = (int)SendDlgItemMessageA(dialog, ComboId, CB_GETCURSEL, 0, 0);
+            s.checkAtEnd = IsDlgButtonChecked(dialog, CheckId);
+            s.disabledAtEnd = IsDlgButtonChecked(dialog, DisabledCheckId);
+        }
+        if (s.command)
+            s.command(s, LOWORD(wParam), HIWORD(wParam));
+        else if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL)
+            EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+    case WM_CLOSE:
+        s.close(s);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+class DialogXvfbTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        for (int i = 0; i < 16; ++i)
+        {
+            IconPixels[i * 4 + 0] = (BYTE)(i * 16);
+            IconPixels[i * 4 + 1] = 0x40;
+            IconPixels[i * 4 + 2] = 0x80;
+            IconPixels[i * 4 + 3] = 0xff;
+        }
+        compat::SetModuleResources(&Resources);
+    }
+
+    // Runs the dialog; a guard ends it should the input never come.
+    INT_PTR Run(Session& session)
+    {
+        session.guard = g_timeout_add_seconds(
+            30,
+            [](gpointer data) -> gboolean
+            {
+                Session* s = static_cast<Session*>(data);
+                ADD_FAILURE() << "the dialog was still open after 30 seconds";
+                s->guard = 0;
+                EndDialog(s->dialog, -99);
+                return G_SOURCE_REMOVE;
+            },
+            &session);
+        INT_PTR result = DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(100), nullptr, Procedure,
+                                         (LPARAM)&session);
+        if (session.guard)
+            g_source_remove(session.guard);
+        if (session.input.joinable())
+            session.input.join();
+        EXPECT_FALSE(session.inputFailed) << session.inputProblem;
+        return result;
+    }
+
+    // Starts the input thread once the dialog exists: it finds the window, waits for the focus and acts.
+    static void StartInput(Session& session, std::function<void(testing_xinput::XTestInput&)> act)
+    {
+        session.input = std::thread(
+            [&session, act]
+            {
+                testing_xinput::XTestInput x;
+                testing::AssertionResult found = x.AttachToTopLevel(Title);
+                if (found)
+                    found = x.WaitForFocus();
+                if (!found)
+                {
+                    session.inputProblem = found.message();
+                    session.inputFailed = true;
+                    return;
+                }
+                act(x);
+                x.Sync();
+            });
+    }
+
+    static int Commands(const Session& session, int id, int code)
+    {
+        int count = 0;
+        for (const Message& m : session.seen)
+            count += m.message == WM_COMMAND && m.id == id && m.code == code;
+        return count;
+    }
+
+    // The centre of a control in the dialog's pixels.
+    static POINT CentreOf(HWND dialog, const compat::DialogControl& control)
+    {
+        RECT rect = {control.x, control.y, control.x + control.width, control.y + control.height};
+        MapDialogRect(dialog, &rect);
+        return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
+    }
+};
+
+TEST_F(DialogXvfbTest, DialogUnitsComeFromTheFontAndTheProgramsOwnChangesNotifyNothing)
+{
+    Session session;
+    RECT whole = {0, 0, 317, 246};
+    session.init = [&whole](Session& s)
+    {
+        MapDialogRect(s.dialog, &whole);
+        // Ends before it is shown: the loop never runs.
+        EndDialog(s.dialog, 5);
+        SendDlgItemMessageA(s.dialog, ComboId, CB_SETCURSEL, 2, 0);
+    };
+    EXPECT_EQ(5, Run(session));
+    // "MS Shell Dlg" at 8 points resolves to DejaVu Sans: base units 7 x 14.
+    EXPECT_EQ(555, whole.right);
+    EXPECT_EQ(431, whole.bottom);
+    // CB_SETCURSEL and CheckDlgButton sent no WM_COMMAND, and nothing followed EndDialog.
+    ASSERT_EQ(1u, session.seen.size());
+    EXPECT_EQ(WM_INITDIALOG, session.seen[0].message);
+    // The C locale stays as the engine needs it for its numbers.
+    EXPECT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr));
+}
+
+TEST_F(DialogXvfbTest, DownInTheDropDownListSelectsTheNextLineAndReturnThereIsOk)
+{
+    Session session;
+    session.init = [](Session& s)
+    {
+        StartInput(s,
+                   [](testing_xinput::XTestInput& x)
+                   {
+                       x.Tap(XK_Down);
+                       x.Tap(XK_Return);
+                   });
+    };
+    EXPECT_EQ(IDOK, Run(session));
+    EXPECT_EQ(1, session.selectionAtEnd);
+    EXPECT_EQ(1, Commands(session, ComboId, CBN_SELCHANGE));
+    EXPECT_EQ(1, Commands(session, IDOK, BN_CLICKED));
+}
+
+TEST_F(DialogXvfbTest, AClickTogglesTheEnabledBoxButNotTheDisabledOne)
+{
+    Session session;
+    session.init = [](Session& s)
+    {
+        POINT enabled = CentreOf(s.dialog, Controls[3]), disabled = CentreOf(s.dialog, Controls[4]);
+        StartInput(s,
+                   [enabled, disabled](testing_xinput::XTestInput& x)
+                   {
+                       x.MoveToWindowPoint(enabled.x, enabled.y);
+                       x.Click(1);
+                       x.MoveToWindowPoint(disabled.x, disabled.y);
+                       x.Click(1);
+                       // The focus is on the check box now: Return presses the default button.
+                       x.Tap(XK_Return);
+                   });
+    };
+    EXPECT_EQ(IDOK, Run(session));
+    EXPECT_EQ(BST_CHECKED, session.checkAtEnd);
+    EXPECT_EQ(BST_CHECKED, session.disabledAtEnd);
+    EXPECT_EQ(1, Commands(session, CheckId, BN_CLICKED));
+    EXPECT_EQ(0, Commands(session, DisabledCheckId, BN_CLICKED));
+}
+
+TEST_F(DialogXvfbTest, EscapeSendsCancelAndTheWindowShowsTheIcon)
+{
+    Session session;
+    std::vector<unsigned long> icon;
+    session.init = [&icon](Session& s)
+    {
+        StartInput(s,
+                   [&icon](testing_xinput::XTestInput& x)
+                   {
+                       icon = x.Property("_NET_WM_ICON");
+                       x.Tap(XK_Escape);
+                   });
+    };
+    EXPECT_EQ(IDCANCEL, Run(session));
+    EXPECT_EQ(1, Commands(session, IDCANCEL, BN_CLICKED));
+    // Width, height, then ARGB pixels from the top left.
+    ASSERT_GE(icon.size(), 2u + 16u);
+    EXPECT_EQ(4u, icon[0]);
+    EXPECT_EQ(4u, icon[1]);
+    EXPECT_EQ(0xff304080u, icon[2 + 3] & 0xffffffffu);
+}
+
+TEST_F(DialogXvfbTest, TheWindowManagersCloseRequestIsWmClose)
+{
+    Session session;
+    int closes = 0;
+    session.close = [&closes](Session& s)
+    {
+        ++closes;
+        EndDialog(s.dialog, 0);
+    };
+    session.init = [](Session& s) { StartInput(s, [](testing_xinput::XTestInput& x) { x.RequestClose(); }); };
+    EXPECT_EQ(0, Run(session));
+    EXPECT_EQ(1, closes);
+    EXPECT_EQ(0, Commands(session, IDCANCEL, BN_CLICKED));
+}
+
+TEST_F(DialogXvfbTest, AnExceptionFromTheProcedureLeavesDialogBoxParamOnceTheWindowIsGone)
+{
+    Session session;
+    session.command = [](Session& s, int id, int code)
+    {
+        if (id == IDOK)
+            throw std::runtime_error("thrown by the procedure");
+    };
+    session.init = [](Session& s) { StartInput(s, [](testing_xinput::XTestInput& x) { x.Tap(XK_Return); }); };
+    try
+    {
+        Run(session);
+        ADD_FAILURE() << "nothing thrown";
+    }
+    catch (const std::runtime_error& e)
+    {
+        EXPECT_STREQ("thrown by the procedure", e.what());
+    }
+    if (session.input.joinable())
+        session.input.join();
+    // The window went with the dialog, and GLib's loop was left properly: the next dialog runs.
+    testing_xinput::XTestInput probe;
+    ASSERT_TRUE(probe.display = XOpenDisplay(nullptr));
+    EXPECT_EQ(0u, probe.FindTopLevel(Title));
+    Session next;
+    next.init = [](Session& s) { StartInput(s, [](testing_xinput::XTestInput& x) { x.Tap(XK_Escape); }); };
+    EXPECT_EQ(IDCANCEL, Run(next));
+}
+
+TEST_F(DialogXvfbTest, AMessageBoxOwnedByTheDialogAnswersReturnAndGivesTheFocusBack)
+{
+    Session session;
+    int answer = 0;
+    session.command = [&answer](Session& s, int id, int code)
+    {
+        if (id == OtherButtonId)
+            answer = MessageBoxA(s.dialog, "The text", "The caption", MB_ICONINFORMATION);
+        else if (id == IDCANCEL)
+            EndDialog(s.dialog, IDCANCEL);
+    };
+    session.init = [](Session& s)
+    {
+        POINT other = CentreOf(s.dialog, Controls[5]);
+        StartInput(s,
+                   [other](testing_xinput::XTestInput& x)
+                   {
+                       x.MoveToWindowPoint(other.x, other.y);
+                       x.Click(1);
+                       // The box is looked for on a connection of its own: the click must leave this one
+                       // first.
+                       x.Sync();
+                       testing_xinput::XTestInput box;
+                       if (!box.AttachToTopLevel("The caption") || !box.WaitForFocus())
+                           return;
+                       box.Tap(XK_Return);
+                       box.Sync();
+                       // Back on the dialog, whose Escape ends it.
+                       x.WaitForFocus();
+                       x.Tap(XK_Escape);
+                   });
+    };
+    EXPECT_EQ(IDCANCEL, Run(session));
+    EXPECT_EQ(IDOK, answer);
+}
+} // namespace
