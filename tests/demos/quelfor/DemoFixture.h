@@ -124,6 +124,25 @@ VsOut vsMain(VsIn i)
 float4 psMain(VsOut i) : COLOR { return tex2D(DiffuseMap, i.uv); }
 )";
 
+// Shows the framebuffer: the quad's (x, y) in fractions of the window map to clip (2x - 1, 2y - 1), the
+// texture is sampled at the given coordinates.
+inline const char* const kFramebufferProgram = R"(
+float4 ScreenSpaceConformOffset;
+float4 ViewportConformFactor;
+sampler2D DiffuseMap;
+struct VsIn { float4 position : K_POSITION; float4 uv : K_TEXCOORD0; };
+struct VsOut { float4 position : POSITION; float2 uv : TEXCOORD0; };
+VsOut vsMain(VsIn i)
+{
+    VsOut o;
+    o.position = float4(i.position.x * 2.0 - 1.0, i.position.y * 2.0 - 1.0, 0.0, 1.0) * ViewportConformFactor
+                 + ScreenSpaceConformOffset;
+    o.uv = i.uv.xy;
+    return o;
+}
+float4 psMain(VsOut i) : COLOR { return tex2D(DiffuseMap, i.uv); }
+)";
+
 // A uniform RGBA picture as PNG.
 inline Bytes UniformPng(int width, int height, std::array<unsigned char, 4> rgba)
 {
