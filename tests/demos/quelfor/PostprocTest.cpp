@@ -136,23 +136,25 @@ TEST_F(PostprocTest, GlowAndLinesFollowTheProbes)
     struct Case
     {
         const char* name;
-        float glow, lines, saturation, value;
+        float fuckup, glow, lines, saturation, value;
         std::array<double, 4> left, right;
-        // Whether the border blurs: the glow is a blurred copy.
-        bool bordersBlur;
+        // Whether the pixel left of the border takes colour from the right: the glow is a blurred copy.
+        bool borderChanges;
     };
     const std::vector<Case> cases = {
-        {"no glow, lines ignored", 0, 2, 1, 1, plain(kLeft), plain(kRight), false},
-        {"no glow, negative glow", -1, 0, 1, 1, plain(kLeft), plain(kRight), false},
-        {"desaturated and darkened", 0, 0, 0, 0.5f, grey(kLeft, 0.5), grey(kRight, 0.5), false},
-        {"glow", 0.5f, 0, 1, 1, glow(kLeft, 0.5), glow(kRight, 0.5), true},
-        {"glow with lines", 0.5f, 1, 1, 1, lines(kLeft, 0.5, 1), lines(kRight, 0.5, 1), true},
+        {"no glow, lines ignored", 0, 0, 2, 1, 1, plain(kLeft), plain(kRight), false},
+        {"no glow, negative glow", 0, -1, 0, 1, 1, plain(kLeft), plain(kRight), false},
+        {"desaturated and darkened", 0, 0, 0, 0, 0.5f, grey(kLeft, 0.5), grey(kRight, 0.5), false},
+        // The wave moves the middle row right by 0.044 of the width, across the border.
+        {"distorted", 0.05f, 0, 0, 1, 1, plain(kLeft), plain(kRight), true},
+        {"glow", 0, 0.5f, 0, 1, 1, glow(kLeft, 0.5), glow(kRight, 0.5), true},
+        {"glow with lines", 0, 0.5f, 1, 1, 1, lines(kLeft, 0.5, 1), lines(kRight, 0.5, 1), true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Framebuffer* picture = MakePicture();
-        SetProbes(0, c.glow, c.lines, c.saturation, c.value);
+        SetProbes(c.fuckup, c.glow, c.lines, c.saturation, c.value);
         postproc->Apply(picture, picture, 12.5f);
         const std::vector<Pixel> out = Read(picture);
         for (int y : {2, kHeight / 2, kHeight - 3})
@@ -162,9 +164,10 @@ TEST_F(PostprocTest, GlowAndLinesFollowTheProbes)
             EXPECT_TRUE(Near(l, c.left, 3)) << "left " << Show(l) << " at y " << y;
             EXPECT_TRUE(Near(r, c.right, 3)) << "right " << Show(r) << " at y " << y;
         }
-        // Beside the border the glow has taken colour from the other half, without glow nothing mixes.
+        // Beside the border the glow has taken colour from the other half, or the wave has moved it; else
+        // nothing mixes.
         const Pixel& border = out[static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2 - 1];
-        EXPECT_EQ(c.bordersBlur, !Near(border, c.left, 6)) << "border " << Show(border);
+        EXPECT_EQ(c.borderChanges, !Near(border, c.left, 6)) << "border " << Show(border);
     }
 }
 
