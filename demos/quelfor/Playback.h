@@ -39,17 +39,16 @@ public:
     // Two triangles over the picture, positions as fractions of the window's size and texture coordinates
     // upright, uploaded without drawing.
     static Korvan::Utils::GeoStream* MakePictureQuad(Korvan::Graphics::Device* device,
-                                                    Korvan::Math::Vector2t<int> resolution,
-                                                    const Picture& picture);
+                                                     Korvan::Math::Vector2t<int> resolution,
+                                                     const Picture& picture);
 
     // One frame at the studio time on the application's state, into the locked framebuffer and then onto
     // the back buffer through the program. An empty post-processor or typewriter throws.
-    static void RenderFrame(Korvan::Utils::State* state, Korvan::Utils::Framebuffer* framebuffer,
-                            const Korvan::HashMap<int, Part*>& parts,
-                            const Korvan::Utils::ProbeValue<int>& partProbe,
-                            const Korvan::Managed<Postproc>& postproc,
-                            const Korvan::Managed<Typewriter>& typewriter, Korvan::Utils::GeoStream* quad,
-                            const Korvan::Utils::Resource<Korvan::Graphics::Program,
-                                                          Korvan::Utils::ResourceTypeProgram>& program,
-                            double time);
+    static void RenderFrame(
+        Korvan::Utils::State* state, Korvan::Utils::Framebuffer* framebuffer,
+        const Korvan::HashMap<int, Part*>& parts, const Korvan::Utils::ProbeValue<int>& partProbe,
+        const Korvan::Managed<Postproc>& postproc, const Korvan::Managed<Typewriter>& typewriter,
+        Korvan::Utils::GeoStream* quad,
+        const Korvan::Utils::Resource<Korvan::Graphics::Program, Korvan::Utils::ResourceTypeProgram>& program,
+        double time);
 };

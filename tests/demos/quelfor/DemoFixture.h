@@ -7,8 +7,8 @@
 #include "korvan/graphics/d3d9/DX9DeviceFactory.h"
 #include "korvan2utils/application/Application.h"
 #include "korvan2utils/probes/ProbeProxy.h"
-#include "tests/korvan/graphics/EngineDrawing.h"
 #include "tests/demos/quelfor/DemoPrograms.h"
+#include "tests/korvan/graphics/EngineDrawing.h"
 
 #include <gtest/gtest.h>
 

@@ -69,8 +69,8 @@ protected:
         postproc = new Postproc(app->GetGraphicsDevice(), static_cast<float>(picture.width),
                                 static_cast<float>(picture.height));
         typewriter = new Typewriter(app);
-        framebuffer = std::make_unique<Framebuffer>(picture.width, picture.height, 0, Graphics::PixelFormatRGBA8,
-                                                    true, true);
+        framebuffer = std::make_unique<Framebuffer>(picture.width, picture.height, 0,
+                                                    Graphics::PixelFormatRGBA8, true, true);
         framebuffer->Lock();
         quad = Playback::MakePictureQuad(app->GetGraphicsDevice(), app->GetResolution(), picture);
         program = "fbprog.cg";
@@ -130,8 +130,8 @@ protected:
                     if (std::abs(p[c] - e[c]) > 1)
                     {
                         if (wrong++ < 3)
-                            ADD_FAILURE() << "pixel " << x << ", " << y << " is " << p[0] << " " << p[1] << " "
-                                          << p[2] << " " << p[3];
+                            ADD_FAILURE() << "pixel " << x << ", " << y << " is " << p[0] << " " << p[1]
+                                          << " " << p[2] << " " << p[3];
                         break;
                     }
             }
@@ -181,7 +181,10 @@ TEST_F(PlaybackTest, ThePictureFitsTheDisplayBetweenBlackBands)
         EXPECT_EQ(c.expected.height, picture.height);
         partProbe.SetValue(0);
         Frame(1.0);
-        EXPECT_EQ(0, Wrong([&](int x, int y) { return Inside(x, y) ? Pixel{51, 102, 153, 255} : Pixel{0, 0, 0, 0}; }));
+        EXPECT_EQ(0, Wrong(
+                         [&](int x, int y) {
+                             return Inside(x, y) ? Pixel{51, 102, 153, 255} : Pixel{0, 0, 0, 0};
+                         }));
         Release();
     }
 }
@@ -194,9 +197,9 @@ TEST_F(PlaybackTest, ThePartOfTheProbeRendersUprightAndTheStacksStayAsTheyWere)
     State* state = app->GetState();
     auto counts = [&]
     {
-        return std::vector<int>{state->Framebuffer.GetCount(),    state->GraphicsProgram.GetCount(),
-                                state->DiffuseMap.GetCount(),     state->DiffuseMapSampler.GetCount(),
-                                state->TargetEffect.GetCount(),   state->Time.GetCount(),
+        return std::vector<int>{state->Framebuffer.GetCount(),       state->GraphicsProgram.GetCount(),
+                                state->DiffuseMap.GetCount(),        state->DiffuseMapSampler.GetCount(),
+                                state->TargetEffect.GetCount(),      state->Time.GetCount(),
                                 state->DepthStencilState.GetCount(), state->BlendState.GetCount()};
     };
     const std::vector<int> before = counts();
@@ -238,17 +241,21 @@ TEST_F(PlaybackTest, EmptyHandlesFailWithTheirMessages)
     partProbe.SetValue(0);
     Managed<Typewriter> none;
     EXPECT_EQ("Managed nullpointer access attempt",
-              MessageOf([&] {
-                  Playback::RenderFrame(app->GetState(), framebuffer.get(), parts, partProbe, postproc, none,
-                                        quad.Get(), program, 0);
-              }));
+              MessageOf(
+                  [&]
+                  {
+                      Playback::RenderFrame(app->GetState(), framebuffer.get(), parts, partProbe, postproc,
+                                            none, quad.Get(), program, 0);
+                  }));
     app->GetState()->Framebuffer.Pop();
     Resource<Graphics::Program, ResourceTypeProgram> empty;
     EXPECT_EQ("Accessing uninitialized resource",
-              MessageOf([&] {
-                  Playback::RenderFrame(app->GetState(), framebuffer.get(), parts, partProbe, postproc, typewriter,
-                                        quad.Get(), empty, 0);
-              }));
+              MessageOf(
+                  [&]
+                  {
+                      Playback::RenderFrame(app->GetState(), framebuffer.get(), parts, partProbe, postproc,
+                                            typewriter, quad.Get(), empty, 0);
+                  }));
 }
 
 } // namespace

@@ -37,7 +37,8 @@ protected:
         files->files["blit.cg"] = Text(kBlitProgram);
         files->files["lines.png"] = UniformPng(8, 4, kLines);
         Start(320, 180);
-        postproc = new Postproc(app->GetGraphicsDevice(), static_cast<float>(kWidth), static_cast<float>(kHeight));
+        postproc =
+            new Postproc(app->GetGraphicsDevice(), static_cast<float>(kWidth), static_cast<float>(kHeight));
     }
 
     void TearDown() override
@@ -79,7 +80,8 @@ protected:
     std::vector<Pixel> Read(Framebuffer* framebuffer)
     {
         Graphics::Texture2D* texture = framebuffer->BindAsTexture();
-        const std::vector<uint32_t> argb = EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
+        const std::vector<uint32_t> argb =
+            EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
         framebuffer->UnbindAsTexture();
         std::vector<Pixel> pixels;
         for (uint32_t v : argb)
@@ -119,17 +121,21 @@ std::string Show(const Pixel& p)
 TEST_F(PostprocTest, GlowAndLinesFollowTheProbes)
 {
     const double line[4] = {64 / 255.0, 128 / 255.0, 192 / 255.0, 128 / 255.0};
-    auto plain = [](const Pixel& p) { return std::array<double, 4>{1.0 * p[0], 1.0 * p[1], 1.0 * p[2], 1.0 * p[3]}; };
+    auto plain = [](const Pixel& p) {
+        return std::array<double, 4>{1.0 * p[0], 1.0 * p[1], 1.0 * p[2], 1.0 * p[3]};
+    };
     auto glow = [](const Pixel& p, double g) {
         return std::array<double, 4>{p[0] * (1 + g), p[1] * (1 + g), p[2] * (1 + g), p[3] * (1 + g)};
     };
-    auto lines = [&](const Pixel& p, double g, double l) {
+    auto lines = [&](const Pixel& p, double g, double l)
+    {
         std::array<double, 4> out{};
         for (int c = 0; c < 4; ++c)
             out[c] = p[c] + g * p[c] * line[c] * 3.5 * l;
         return out;
     };
-    auto grey = [](const Pixel& p, double value) {
+    auto grey = [](const Pixel& p, double value)
+    {
         const double g = (p[0] + p[1] + p[2]) / 3.0 * value;
         return std::array<double, 4>{g, g, g, 1.0 * p[3]};
     };

@@ -40,8 +40,8 @@ protected:
         files->files["typewriter.ttf"] = ReadFile(kFontPath);
         files->files["typewriter.cg"] = Text(kTypewriterProgram);
         Start(kWidth, kHeight);
-        // Looking along +Y (a turn of 270 degrees) at the plane of the text from 400 units away, +X to the right and
-        // +Z up.
+        // Looking along +Y (a turn of 270 degrees) at the plane of the text from 400 units away, +X to the
+        // right and +Z up.
         ProbeValue<float>("Typewriter.Camera.Position.x").SetValue(60);
         ProbeValue<float>("Typewriter.Camera.Position.y").SetValue(-400);
         ProbeValue<float>("Typewriter.Camera.Position.z").SetValue(20);
@@ -68,7 +68,8 @@ protected:
         target->Clear(7, 0, 0, 0, 0, 1, 0);
         typewriter->Render(&state);
         Graphics::Texture2D* texture = target->BindAsTexture();
-        const std::vector<uint32_t> argb = EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
+        const std::vector<uint32_t> argb =
+            EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
         target->UnbindAsTexture();
         std::vector<Pixel> pixels;
         for (uint32_t v : argb)
@@ -138,8 +139,12 @@ TEST_F(TypewriterTest, NothingBeforeThePageStartsAfterItEndsOrOnNoPage)
         float time;
     };
     const std::vector<Case> cases = {
-        {"before the start", 1, -0.01f}, {"long after the end", 1, 1000}, {"past the end of the report", 9, 5000},
-        {"page 0", 0, 1},                {"page 15", 15, 1},              {"page -3", -3, 1},
+        {"before the start", 1, -0.01f},
+        {"long after the end", 1, 1000},
+        {"past the end of the report", 9, 5000},
+        {"page 0", 0, 1},
+        {"page 15", 15, 1},
+        {"page -3", -3, 1},
     };
     for (const Case& c : cases)
     {
@@ -156,10 +161,10 @@ TEST_F(TypewriterTest, PageZeroTouchesNoStackAndOthersPopWhatTheyPush)
     state.RasterizerState.Peek().cullFace = Graphics::CullFaceBack;
     auto counts = [&]
     {
-        return std::vector<int>{state.GraphicsProgram.GetCount(), state.DiffuseMap.GetCount(),
+        return std::vector<int>{state.GraphicsProgram.GetCount(),   state.DiffuseMap.GetCount(),
                                 state.DepthStencilState.GetCount(), state.BlendState.GetCount(),
-                                state.RasterizerState.GetCount(), state.View.GetCount(),
-                                state.Projection.GetCount(), state.Framebuffer.GetCount()};
+                                state.RasterizerState.GetCount(),   state.View.GetCount(),
+                                state.Projection.GetCount(),        state.Framebuffer.GetCount()};
     };
     const std::vector<int> before = counts();
     Frame(0, 3);
