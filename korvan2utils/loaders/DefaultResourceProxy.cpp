@@ -1,6 +1,7 @@
 // DefaultResourceProxy: the resource proxy with the engine's standard loader services registered.
 #include "korvan2utils/loaders/DefaultResourceProxy.h"
 
+#include "korvan2utils/importers/Wynml.h"
 #include "korvan2utils/importers/Zeb.h"
 #include "korvan2utils/loaders/AudioClipLoader.h"
 #include "korvan2utils/loaders/HDRLoader.h"
@@ -40,10 +41,11 @@ void Register(ResourceProxy* proxy, ResourceProxy::Service* service)
 
 DefaultResourceProxy::DefaultResourceProxy()
 {
-    // The GUI, XML scene and COLLADA importers join this list, in its order, where they stand between the
-    // geometry loader and the JPEG decoder.
+    // The GUI loader joins between the geometry and XML scene loaders, the COLLADA importer after the XML
+    // scene loader, so that it is asked first for scenes.
     Register(this, new FileOpener());
     Register(this, new Loaders::Zeb());
+    Register(this, new Loaders::Wynml());
     Register(this, new Loaders::JPEGLoader());
     Register(this, new Loaders::OggLoader());
     Register(this, new Loaders::PNGLoader());
