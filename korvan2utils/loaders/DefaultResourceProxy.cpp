@@ -3,6 +3,7 @@
 
 #include "korvan2utils/importers/Zeb.h"
 #include "korvan2utils/loaders/AudioClipLoader.h"
+#include "korvan2utils/loaders/GUILoader.h"
 #include "korvan2utils/loaders/HDRLoader.h"
 #include "korvan2utils/loaders/JPEGLoader.h"
 #include "korvan2utils/loaders/OggLoader.h"
@@ -40,10 +41,11 @@ void Register(ResourceProxy* proxy, ResourceProxy::Service* service)
 
 DefaultResourceProxy::DefaultResourceProxy()
 {
-    // The GUI, XML scene and COLLADA importers join this list, in its order, where they stand between the
-    // geometry loader and the JPEG decoder.
+    // The XML scene and COLLADA importers join this list, in its order, where they stand between the GUI
+    // loader and the JPEG decoder.
     Register(this, new FileOpener());
     Register(this, new Loaders::Zeb());
+    Register(this, new Loaders::GUILoader());
     Register(this, new Loaders::JPEGLoader());
     Register(this, new Loaders::OggLoader());
     Register(this, new Loaders::PNGLoader());
