@@ -52,6 +52,12 @@ protected:
         KorvanTest::WriteZip(scratch.File("quelfor.vxq"), entries);
     }
 
+    // The demo's own archive as the build made it: what OK needs to start the show.
+    void CopyBuiltArchive()
+    {
+        fs::copy_file(QUELFOR_BUILT_ARCHIVE, scratch.File("quelfor.vxq"), fs::copy_options::overwrite_existing);
+    }
+
     // Runs the program with the script (none: no script) after the shell prefix; its exit status and
     // standard error.
     Outcome Run(const std::string& script, const std::string& prefix = "",
@@ -94,7 +100,7 @@ TEST_F(ProgramXvfbTest, WithoutTheArchiveOnlyTheBoxSaysSoAndTheExitIsZero)
 
 TEST_F(ProgramXvfbTest, OkStartsTheApplicationAndCancelOrClosingEndsAtOnce)
 {
-    WriteArchive();
+    CopyBuiltArchive();
     for (const char* script : {"uncheck 1005;click 1", "click 1", "click 2", "close"})
     {
         Outcome outcome = Run(script);
