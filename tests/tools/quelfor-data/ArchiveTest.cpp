@@ -2,7 +2,8 @@
 // standard resource proxy: every entry loads by the descriptor the demo asks for (textures, programs with
 // the parameters their callers set, fonts, music, studio files, the loading bar's costs); fbprog.cg puts the
 // framebuffer upright on the back buffer through back-face culling; the post-processing programs at 0
-// leave the picture alone and follow their parameters otherwise.
+// leave the picture alone and follow their parameters otherwise; the studio root loads its layout and sync
+// data from the archive's studio folder as the demo sets it up.
 #include "tests/demos/quelfor/DemoFixture.h"
 
 #include "demos/quelfor/Postproc.h"
@@ -17,6 +18,7 @@
 #include "korvan2utils/render/State.h"
 #include "korvan2utils/resources/Resource.h"
 #include "korvan2utils/resources/ZipFileSystem.h"
+#include "korvan2utils/studio/Root.h"
 #include "korvan2utils/studio/SyncData.h"
 #include "korvan2utils/typography/FontFace.h"
 #include "korvan2utils/xml/Document.h"
@@ -367,6 +369,26 @@ TEST_F(ArchiveTest, PostProcessingAtZeroLeavesThePictureAloneAndFollowsItsProbes
     for (size_t i = 0; i < straight.size(); ++i)
         moved += !Near(straight[i], torn[i], 8);
     EXPECT_GT(moved, 0);
+}
+
+TEST_F(ArchiveTest, TheStudioRootLoadsItsLayoutAndSyncDataFromTheArchive)
+{
+    // As the demo sets it up: the font, the data folder, the tempo, then the load.
+    Studio::Root* root = new Studio::Root(app);
+    const int children = root->GetChildCount();
+    root->SetFont(GUI::FontResource("arial.ttf:12"));
+    root->SetDataFolder(Studio::FolderResource("studio"));
+    root->SetBPM(140.0);
+    const std::string failure = MessageOf([&] { root->Load(); });
+    EXPECT_EQ("(no exception)", failure);
+    // The layout holds no tool windows; the sync data drives the probes.
+    EXPECT_EQ(children, root->GetChildCount());
+    EXPECT_GT(root->GetSyncData()->GetBlockCount(), 7);
+    root->SetTime(130.0); // bar 75 of the table: part 5
+    root->Tick();
+    EXPECT_EQ(5.0f, ProbeValue<float>("Part").GetValue());
+    EXPECT_EQ(60.0f, ProbeValue<float>("Camera.Fov").GetValue());
+    root->Release();
 }
 
 } // namespace
