@@ -105,6 +105,16 @@ TEST_F(ProgramXvfbTest, WithoutTheArchiveOnlyTheBoxSaysSoAndTheExitIsZero)
     EXPECT_EQ("Korvan Exception: Could not open Zip-archive: quelfor.vxq\n", outcome.err);
 }
 
+TEST_F(ProgramXvfbTest, WithoutADisplayTheLauncherFailsAndTheStartSaysThatNoBackendIsSet)
+{
+    WriteArchive();
+    Outcome outcome = Run("", "unset DISPLAY WAYLAND_DISPLAY;");
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ("DialogBoxParamA: no display for dialogs (GTK could not open one)\n"
+              "Korvan Exception: Application::Start(): No graphics backend set\n",
+              outcome.err);
+}
+
 TEST_F(ProgramXvfbTest, OkStartsTheApplicationAndCancelOrClosingEndsAtOnce)
 {
     WriteArchive();
