@@ -7,6 +7,7 @@
 #include "korvan/graphics/Device.h"
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace KorvanTest
@@ -70,6 +71,57 @@ public:
     std::vector<Graphics::InputElementDescriptor> elements;
 };
 
+// A texture of a size and format, without pixels.
+class CpuTexture2D : public Graphics::Texture2D
+{
+public:
+    CpuTexture2D(int width, int height, Graphics::PixelFormat format)
+        : width(width), height(height), format(format)
+    {
+    }
+    Graphics::PixelFormat GetFormat() override { return format; }
+    Graphics::TextureType GetType() override { return Graphics::TextureType2D; }
+    void SetData(int, const void*, bool) override {}
+    void GenerateMips() override {}
+    Graphics::Surface* GetSurface(int) override { return nullptr; }
+    int GetWidth() override { return width; }
+    int GetHeight() override { return height; }
+    int width, height;
+    Graphics::PixelFormat format;
+};
+
+class CpuShader : public Graphics::Shader
+{
+public:
+    explicit CpuShader(const char* entry) : entry(entry ? entry : "") {}
+    std::string entry;
+};
+
+// A program of no parameters that holds its two shaders.
+class CpuProgram : public Graphics::Program
+{
+public:
+    CpuProgram(Graphics::Shader* first, Graphics::Shader* second) : first(first), second(second)
+    {
+        if (first)
+            first->AddRef();
+        if (second)
+            second->AddRef();
+    }
+    ~CpuProgram() override
+    {
+        if (first)
+            first->Release();
+        if (second)
+            second->Release();
+    }
+    int GetParameterCount() override { return 0; }
+    Graphics::Parameter* GetParameter(String) override { return nullptr; }
+    Graphics::Parameter* GetParameter(int) override { return nullptr; }
+    Graphics::Shader* first;
+    Graphics::Shader* second;
+};
+
 class CpuDevice : public Graphics::Device
 {
 public:
@@ -111,9 +163,9 @@ public:
     {
         return Refuse<Graphics::Surface>();
     }
-    Graphics::Texture2D* CreateTexture2D(int, int, Graphics::PixelFormat, bool) override
+    Graphics::Texture2D* CreateTexture2D(int width, int height, Graphics::PixelFormat format, bool) override
     {
-        return Refuse<Graphics::Texture2D>();
+        return new CpuTexture2D(width, height, format);
     }
     Graphics::Texture3D* CreateTexture3D(int, int, int, Graphics::PixelFormat, bool) override
     {
@@ -123,17 +175,18 @@ public:
     {
         return Refuse<Graphics::TextureCube>();
     }
-    Graphics::Shader* CreateShader(Graphics::ShaderType, int, const char*, int, const char*) override
+    Graphics::Shader* CreateShader(Graphics::ShaderType, int, const char* entry, int, const char*) override
     {
-        return Refuse<Graphics::Shader>();
+        return new CpuShader(entry);
     }
-    Graphics::Program* CreateProgram(Graphics::Shader*, Graphics::Shader*, Graphics::Shader*) override
+    Graphics::Program* CreateProgram(Graphics::Shader* vertex, Graphics::Shader* pixel,
+                                     Graphics::Shader*) override
     {
-        return Refuse<Graphics::Program>();
+        return new CpuProgram(vertex, pixel);
     }
-    Graphics::Program* CreateProgram(Graphics::Shader*, Graphics::Shader*) override
+    Graphics::Program* CreateProgram(Graphics::Shader* first, Graphics::Shader* second) override
     {
-        return Refuse<Graphics::Program>();
+        return new CpuProgram(first, second);
     }
     Graphics::BlendState* CreateBlendState(const Graphics::BlendStateDescriptor&) override
     {
