@@ -173,7 +173,8 @@ TEST_F(RootTest, TheOutletFollowsEveryChangeOfTime)
         EXPECT_EQ(0.0, root->GetTime());
         EXPECT_TRUE(WaitUntil([&] { return outlet.GetPosition() < 1.0; }));
         root->SetTimeInQticks(2240.0);
-        EXPECT_TRUE(WaitUntil([&] { return outlet.GetPosition() >= 60.0 - 30.0; })) << "held at the clip's end";
+        EXPECT_TRUE(WaitUntil([&] { return outlet.GetPosition() >= 60.0 - 30.0; }))
+            << "held at the clip's end";
         root->SetTime(4.0);
         root->Play();
         EXPECT_TRUE(WaitUntil([&] { return outlet.GetPosition() >= 5.0; })) << "playing on from 4";
@@ -210,10 +211,21 @@ TEST_F(RootTest, ARightClickOpensTheMainMenuAtThePointerWithTheBannerOnTop)
     Root* root = host.root;
     GUI::Menu* menu = root->GetMainMenu();
     EXPECT_FALSE(menu->IsVisible());
-    const char* const texts[Root::EntryCount] = {"",        "",         "Monitoring",  "Probe Monitor",
-                                                 "Probe Browser", "Resource Browser", "Framebuffer Browser",
-                                                 "Syncing", "Sequencer", "Tracker", "Project", "New Project",
-                                                 "Load Project",  "Save Project",     "Exit"};
+    const char* const texts[Root::EntryCount] = {"",
+                                                 "",
+                                                 "Monitoring",
+                                                 "Probe Monitor",
+                                                 "Probe Browser",
+                                                 "Resource Browser",
+                                                 "Framebuffer Browser",
+                                                 "Syncing",
+                                                 "Sequencer",
+                                                 "Tracker",
+                                                 "Project",
+                                                 "New Project",
+                                                 "Load Project",
+                                                 "Save Project",
+                                                 "Exit"};
     for (int e = 0; e < Root::EntryCount; ++e)
         EXPECT_EQ(String(texts[e]), root->GetMenuEntry(Root::MenuEntry(e))->GetText()) << e;
     EXPECT_EQ(GUI::MenuItem::StyleImage, root->GetMenuEntry(Root::EntryBanner)->GetStyle());
@@ -245,7 +257,8 @@ TEST_F(RootTest, ARightClickOpensTheMainMenuAtThePointerWithTheBannerOnTop)
         GUI::Widget::CollectGarbage();
     }
     std::vector<uint32_t> pixels = EngineDrawing::Read(device, device->GetBackBuffer());
-    Math::Vector2t<int> banner = root->GetMenuEntry(Root::EntryBanner)->LocalToGlobal(Math::Vector2t<int>(2, 2));
+    Math::Vector2t<int> banner =
+        root->GetMenuEntry(Root::EntryBanner)->LocalToGlobal(Math::Vector2t<int>(2, 2));
     EXPECT_EQ(Math::Vector2t<int>(32, 22), banner);
     int matching = 0, white = 0;
     for (int y = 0; y < Banner::Height; ++y)
@@ -435,7 +448,8 @@ TEST_F(RootTest, AFailingLayoutPassesItsErrorAndTheProxyKeepsItsFileSystem)
     IO::FileSystem* own = ResourceProxy::GetGlobal()->GetFileSystem();
     const int children = root->GetChildCount();
     std::string message = MessageOf([&] { root->Load(); });
-    EXPECT_NE(std::string::npos, message.find("GUI Loader: Unsupported widget name 'bogus', try another loader"))
+    EXPECT_NE(std::string::npos,
+              message.find("GUI Loader: Unsupported widget name 'bogus', try another loader"))
         << message;
     EXPECT_EQ(own, ResourceProxy::GetGlobal()->GetFileSystem());
     EXPECT_EQ(children, root->GetChildCount());
