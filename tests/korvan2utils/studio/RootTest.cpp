@@ -15,6 +15,7 @@
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/resources/ResourceProxy.h"
 #include "korvan2utils/studio/Banner.h"
+#include "korvan2utils/studio/CameraEditor.h"
 #include "korvan2utils/studio/FormatVector2.h"
 #include "korvan2utils/studio/SyncDataFile.h"
 #include "korvan2utils/xml/RWElement.h"
@@ -286,6 +287,39 @@ TEST_F(RootTest, ARightClickOpensTheMainMenuAtThePointerWithTheBannerOnTop)
     }
 }
 
+// A child that notes, when it is destroyed, whether the probes and the resource proxy still exist.
+class Witness : public GUI::Widget
+{
+public:
+    Witness(Draw2D::Blitter* blitter, std::string& probes, std::string& resources)
+        : GUI::Widget(blitter), probes(probes), resources(resources)
+    {
+    }
+    ~Witness() override
+    {
+        probes = MessageOf([] { ProbeProxy::GetGlobal(); });
+        resources = MessageOf([] { ResourceProxy::GetGlobal(); });
+    }
+    std::string& probes;
+    std::string& resources;
+};
+
+TEST(RootLifetime, TheRootDiesWhenTheResourceProxyDropsItAfterTheProbesAndTakesItsWidgets)
+{
+    StudioTesting::StudioHost host;
+    host.Start();
+    std::string probes = "alive", resources = "alive";
+    host.root->AddChild(new Witness(host.root->GetBlitter(), probes, resources));
+    host.root->Release();
+    host.root = nullptr;
+    GUI::Widget::CollectGarbage();
+    EXPECT_EQ("alive", probes) << "the resource proxy still holds the root";
+    host.app.reset();
+    EXPECT_EQ("No Global ProbeProxy", probes);
+    EXPECT_EQ("No global ResourceProxy set", resources) << "the proxy was going";
+    EXPECT_EQ(0, GlobalWidgets.GetCount());
+}
+
 class RootJoystickTest : public ::testing::Test
 {
 protected:
@@ -393,6 +427,9 @@ TEST_F(RootTest, SavesAndLoadsTheProjectInItsDataFolder)
     windows[1]->SetPosition(-3, 7);
     for (SavedWindow* w : windows)
         root->AddChild(w);
+    // The camera editor writes nothing into the layout.
+    Studio::CameraEditor* editor = new Studio::CameraEditor(root->GetSkin(), root, nullptr);
+    root->AddChild(editor);
     root->Save();
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
               "<studio_root >\n"
@@ -405,6 +442,7 @@ TEST_F(RootTest, SavesAndLoadsTheProjectInItsDataFolder)
     // The saved windows go; the file's come back as plain widgets, in file order, shown.
     for (SavedWindow* w : windows)
         w->Close();
+    editor->Close();
     GUI::Widget::CollectGarbage();
     ASSERT_EQ(menus, root->GetChildCount());
     ProbeProxy::GetGlobal()->GetProbe("Studio.Ramp");
