@@ -16,6 +16,12 @@ packages=(
   libogg-dev libvorbis-dev fonts-dejavu-core
   # real windows and input in tests, sound analysis, archives for benchmarks
   xvfb xauth xdotool libxtst-dev sox zip unzip
+  # files made by common tools, read back in the loader tests: pictures, Ogg Vorbis, the desktop's sounds
+  imagemagick vorbis-tools sound-theme-freedesktop
+  # XML that ships with the system, and a conforming XML reader
+  iso-codes libxml2-utils
+  # COLLADA documents written by a tool of its own, read back in the importer tests
+  python3-collada
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal build, and one with
-# AddressSanitizer and UndefinedBehaviorSanitizer; then builds the fuzz targets (clang, libFuzzer) without
-# running them. Exits non-zero when any test fails or a fuzz target does not build.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then builds the executables of the threaded tests with
+# ThreadSanitizer and runs them; then builds the fuzz targets (clang, libFuzzer) without running them.
+# Exits non-zero when any test fails or a fuzz target does not build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -14,10 +15,19 @@ for config in build:OFF build-asan:ON; do
   echo "== $dir (sanitizers $sanitize)"
   cmake -S . -B "$dir" -G Ninja -DKORVAN_SANITIZE="$sanitize" -DKORVAN_BENCHMARKS=OFF >/dev/null
   cmake --build "$dir" -j "$jobs"
-  # A test that fails is run once more: the sound and window tests run against real-time drivers and
-  # can miss a deadline when every core is busy; a real fault fails both times.
-  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900 --repeat until-pass:2) || status=1
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" --timeout 900) || status=1
 done
+
+# The test folders whose code runs on threads of its own: threads and mutexes of the platform layer and of
+# the stand-in, the sound mixer and its output, the streaming audio outlet, DirectInput's reader.
+threaded=(compat_win32 korvan_platform compat_dsound korvan_sound korvan2utils_audio korvan2utils_audio_waitfailure
+  compat_dinput)
+echo "== build-tsan (threaded tests under ThreadSanitizer)"
+cmake -S . -B build-tsan -G Ninja -DKORVAN_TSAN=ON -DKORVAN_BENCHMARKS=OFF >/dev/null
+cmake --build build-tsan -j "$jobs" --target "${threaded[@]/#/test_}" static_tables_order
+pattern=$(IFS='|'; echo "^(${threaded[*]})\\.")
+(cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 900 -R "$pattern") || status=1
+
 echo "== build-fuzz (fuzz targets, built only)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORVAN_FUZZ=ON -DKORVAN_BENCHMARKS=OFF >/dev/null
 cmake --build build-fuzz -j "$jobs" --target fuzzers || status=1

@@ -2,6 +2,7 @@
 #include "compat/d3d9/BufferStorage.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace compat
 {
@@ -49,8 +50,12 @@ HRESULT BufferStorage::Lock(UINT offset, UINT size, void** data, DWORD flags)
             dirtyBegin = std::min(dirtyBegin, offset);
             dirtyEnd = std::max(dirtyEnd, offset + size);
         }
-        if ((flags & D3DLOCK_DISCARD) && (usage & D3DUSAGE_DYNAMIC))
-            discard = true;
+        if (usage & D3DUSAGE_DYNAMIC)
+        {
+            discard = discard || (flags & D3DLOCK_DISCARD);
+            // Every lock before the unlock must promise not to overwrite what draws read.
+            noOverwrite = (locks == 0 || noOverwrite) && (flags & D3DLOCK_NOOVERWRITE);
+        }
     }
     ++locks;
     return D3D_OK;
@@ -63,13 +68,26 @@ HRESULT BufferStorage::Unlock()
     if (--locks > 0 || dirtyEnd == dirtyBegin)
         return D3D_OK;
     glBindBuffer(GL_COPY_WRITE_BUFFER, buffer);
+    const GLintptr begin = dirtyBegin;
+    const GLsizeiptr length = dirtyEnd - dirtyBegin;
+    // After a discard the rest of the buffer is undefined, as in Direct3D: GL may give the buffer a new
+    // store and needs only what was locked. Neither kind of lock waits for draws that read the buffer.
+    void* target = nullptr;
     if (discard)
-        // A discarding lock gives the driver a new store instead of waiting for draws that read the old.
-        glBufferData(GL_COPY_WRITE_BUFFER, Size(), memory.data(), GL_DYNAMIC_DRAW);
+        target = glMapBufferRange(GL_COPY_WRITE_BUFFER, begin, length,
+                                  GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_BUFFER_BIT);
+    else if (noOverwrite)
+        target = glMapBufferRange(GL_COPY_WRITE_BUFFER, begin, length,
+                                  GL_MAP_WRITE_BIT | GL_MAP_INVALIDATE_RANGE_BIT | GL_MAP_UNSYNCHRONIZED_BIT);
+    if (target)
+    {
+        std::memcpy(target, memory.data() + begin, static_cast<size_t>(length));
+        glUnmapBuffer(GL_COPY_WRITE_BUFFER);
+    }
     else
-        glBufferSubData(GL_COPY_WRITE_BUFFER, dirtyBegin, dirtyEnd - dirtyBegin, memory.data() + dirtyBegin);
+        glBufferSubData(GL_COPY_WRITE_BUFFER, begin, length, memory.data() + begin);
     dirtyBegin = dirtyEnd = 0;
-    discard = false;
+    discard = noOverwrite = false;
     return D3D_OK;
 }
 } // namespace compat

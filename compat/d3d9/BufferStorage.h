@@ -1,5 +1,7 @@
 // The storage of a vertex or index buffer: a GL buffer and a copy in memory that locks hand out, so that
-// reading a locked buffer gives back its contents; unlocking uploads what the locks covered.
+// reading a locked buffer gives back its contents; unlocking uploads what the locks covered. A dynamic
+// buffer's DISCARD lock gives GL a new store and NOOVERWRITE writes into the one in use, neither waiting
+// for draws that read the buffer.
 #pragma once
 
 #include "compat/d3d9/d3d9.h"
@@ -35,5 +37,6 @@ private:
     int locks = 0;
     UINT dirtyBegin = 0, dirtyEnd = 0;
     bool discard = false;
+    bool noOverwrite = false;
 };
 } // namespace compat

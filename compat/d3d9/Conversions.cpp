@@ -109,21 +109,22 @@ GLenum ConvertMinFilter(DWORD minFilter, DWORD mipFilter)
     }
 }
 
-UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives)
+unsigned long long VertexCount(D3DPRIMITIVETYPE type, UINT primitives)
 {
+    const unsigned long long n = primitives;
     switch (type)
     {
     case D3DPT_POINTLIST:
-        return primitives;
+        return n;
     case D3DPT_LINELIST:
-        return primitives * 2;
+        return n * 2;
     case D3DPT_LINESTRIP:
-        return primitives ? primitives + 1 : 0;
+        return n ? n + 1 : 0;
     case D3DPT_TRIANGLELIST:
-        return primitives * 3;
+        return n * 3;
     case D3DPT_TRIANGLESTRIP:
     case D3DPT_TRIANGLEFAN:
-        return primitives ? primitives + 2 : 0;
+        return n ? n + 2 : 0;
     }
     return 0;
 }

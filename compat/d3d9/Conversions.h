@@ -18,7 +18,7 @@ GLenum ConvertFillMode(DWORD fill);
 // GL_NONE for a primitive type Direct3D 9 does not have.
 GLenum ConvertPrimitiveType(D3DPRIMITIVETYPE type);
 // The number of vertices or indices that primitives of a type take.
-UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives);
+unsigned long long VertexCount(D3DPRIMITIVETYPE type, UINT primitives);
 
 struct VertexFormat
 {

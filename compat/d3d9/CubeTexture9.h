@@ -2,36 +2,20 @@
 // also GL's.
 #pragma once
 
-#include "compat/d3d9/Resource9.h"
-#include "compat/d3d9/TextureStorage.h"
+#include "compat/d3d9/BaseTexture9.h"
 
 namespace compat
 {
-class CubeTexture9 : public Resource9<IDirect3DCubeTexture9>
+class CubeTexture9 : public BaseTexture9<IDirect3DCubeTexture9>
 {
 public:
     CubeTexture9(Device9* device, UINT edge, UINT levels, DWORD usage, const FormatInfo* format, D3DPOOL pool)
-        : Resource9(device),
-          storage(device, this, GL_TEXTURE_CUBE_MAP, edge, edge, 1, levels, usage, format, pool)
+        : BaseTexture9(device, GL_TEXTURE_CUBE_MAP, edge, edge, 1, levels, usage, format, pool)
     {
     }
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_CUBETEXTURE; }
-    DWORD GetLevelCount() override { return storage.VisibleLevels(); }
-    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) override
-    {
-        storage.autoGenFilter = filter;
-        return D3D_OK;
-    }
-    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return storage.autoGenFilter; }
-    void GenerateMipSubLevels() override { storage.GenerateMips(); }
-    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override
-    {
-        if (!desc || level >= storage.VisibleLevels())
-            return D3DERR_INVALIDCALL;
-        *desc = storage.SurfaceDesc(level);
-        return D3D_OK;
-    }
+    HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override { return SurfaceLevelDesc(level, desc); }
     HRESULT GetCubeMapSurface(D3DCUBEMAP_FACES face, UINT level, IDirect3DSurface9** surface) override
     {
         if (static_cast<UINT>(face) > 5)
@@ -46,7 +30,5 @@ public:
             return D3DERR_INVALIDCALL;
         return storage.Unlock(face, level);
     }
-
-    TextureStorage storage;
 };
 } // namespace compat

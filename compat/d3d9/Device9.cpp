@@ -1,4 +1,5 @@
-// The Direct3D 9 device.
+// The Direct3D 9 device: creation, resources, the setters that record state and the draws that apply it
+// through the state manager.
 #include "compat/d3d9/Device9.h"
 
 #include "compat/d3d9/Conversions.h"
@@ -16,7 +17,6 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -53,27 +53,45 @@ UINT SampleCount(D3DMULTISAMPLE_TYPE type)
     return type >= D3DMULTISAMPLE_2_SAMPLES ? type : 0;
 }
 
-RECT Intersect(const RECT& a, const RECT& b)
+// A getter's hand-out of a bound object, with the reference Direct3D adds.
+template <class Object, class Interface> HRESULT HandOutBound(Object* bound, Interface** out)
 {
-    RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-           std::min(a.bottom, b.bottom)};
-    if (r.right < r.left)
-        r.right = r.left;
-    if (r.bottom < r.top)
-        r.bottom = r.top;
-    return r;
+    if (!out)
+        return D3DERR_INVALIDCALL;
+    *out = bound;
+    if (bound)
+        bound->AddRef();
+    return D3D_OK;
 }
 
-bool Inside(const RECT& r, const Surface9* s)
+bool InRegisters(UINT start, UINT count, UINT size)
 {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom &&
-           static_cast<UINT>(r.right) <= s->Width() && static_cast<UINT>(r.bottom) <= s->Height();
+    return start <= size && count <= size - start;
 }
 
-void Detach(GLenum framebuffer)
+HRESULT WriteConstants(float (*file)[4], UINT size, UINT start, const float* data, UINT count,
+                       unsigned long long& generation)
 {
-    glFramebufferRenderbuffer(framebuffer, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-    glFramebufferRenderbuffer(framebuffer, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    if (!data || !InRegisters(start, count, size))
+        return D3DERR_INVALIDCALL;
+    std::memcpy(file[start], data, count * 4 * sizeof(float));
+    ++generation;
+    return D3D_OK;
+}
+
+HRESULT ReadConstants(const float (*file)[4], UINT size, UINT start, float* data, UINT count)
+{
+    if (!data || !InRegisters(start, count, size))
+        return D3DERR_INVALIDCALL;
+    std::memcpy(data, file[start], count * 4 * sizeof(float));
+    return D3D_OK;
+}
+
+// The compiler keeps integer and boolean constants in float registers, so the 16 integer and 16 boolean
+// registers have no reader; their setters accept what Direct3D accepts.
+HRESULT CheckUnreadRegisters(const void* data, UINT start, UINT count)
+{
+    return data && InRegisters(start, count, 16) ? D3D_OK : D3DERR_INVALIDCALL;
 }
 } // namespace
 
@@ -91,12 +109,13 @@ Device9* Device9::Create(Direct3D9* direct3d, HWND handle, SDL_Window* window,
         p.BackBufferFormat = D3DFMT_X8R8G8B8;
     if (p.BackBufferCount == 0)
         p.BackBufferCount = 1;
-    const FormatInfo* colour = FindFormat(p.BackBufferFormat);
-    const FormatInfo* depth = p.EnableAutoDepthStencil ? FindFormat(p.AutoDepthStencilFormat) : nullptr;
+    const FormatInfo* colour = direct3d->Format(p.BackBufferFormat);
+    const FormatInfo* depth = p.EnableAutoDepthStencil ? direct3d->Format(p.AutoDepthStencilFormat) : nullptr;
     const UINT samples = SampleCount(p.MultiSampleType);
     result = D3DERR_INVALIDCALL;
     if (!colour || !colour->renderTarget || (p.EnableAutoDepthStencil && (!depth || !depth->depth)) ||
-        samples > direct3d->MaxSamples() || p.BackBufferCount > 3 ||
+        samples > direct3d->MaxSamples(colour) || (depth && samples > direct3d->MaxSamples(depth)) ||
+        p.BackBufferCount > 3 ||
         (!p.Windowed && (requested.BackBufferWidth == 0 || requested.BackBufferHeight == 0)))
         return nullptr;
 
@@ -125,12 +144,7 @@ Device9* Device9::Create(Direct3D9* direct3d, HWND handle, SDL_Window* window,
     device->context = context;
     device->parameters = p;
     device->manager.Create();
-    HRESULT made = D3D_OK;
-    device->backBuffer = Surface9::CreateRenderbuffer(device, device, p.BackBufferWidth, p.BackBufferHeight,
-                                                      colour, samples, D3DUSAGE_RENDERTARGET, made);
-    if (device->backBuffer && samples)
-        device->resolveBuffer = Surface9::CreateRenderbuffer(
-            device, device, p.BackBufferWidth, p.BackBufferHeight, colour, 0, D3DUSAGE_RENDERTARGET, made);
+    HRESULT made = device->swapChain.Create(device, p.BackBufferWidth, p.BackBufferHeight, colour, samples);
     if (SUCCEEDED(made) && depth)
         device->autoDepthStencil =
             Surface9::CreateRenderbuffer(device, device, p.BackBufferWidth, p.BackBufferHeight, depth,
@@ -149,9 +163,9 @@ Device9* Device9::Create(Direct3D9* direct3d, HWND handle, SDL_Window* window,
 Device9::~Device9()
 {
     MakeCurrent();
-    for (Surface9* s : {backBuffer, autoDepthStencil, resolveBuffer})
-        if (s)
-            s->Destroy();
+    swapChain.Destroy();
+    if (autoDepthStencil)
+        autoDepthStencil->Destroy();
     manager.Destroy();
     SDL_GL_MakeCurrent(Drawable(), nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
@@ -232,10 +246,10 @@ void Device9::ResetStates()
         ss[D3DSAMP_MAXANISOTROPY] = 1;
     }
     state.samplersDirty = (1u << kSamplerUnits) - 1;
-    state.renderTargets[0] = backBuffer;
+    state.renderTargets[0] = swapChain.BackBuffer();
     state.depthStencil = autoDepthStencil;
     state.targetsDirty = true;
-    SetFullViewport(backBuffer);
+    SetFullViewport(swapChain.BackBuffer());
 }
 
 void Device9::SetFullViewport(const Surface9* target)
@@ -257,7 +271,7 @@ void Device9::Forget(const void* object)
         if (state.renderTargets[i] == object)
         {
             // A destroyed target 0 leaves the back buffer bound, as target 0 can never be empty.
-            state.renderTargets[i] = i == 0 ? backBuffer : nullptr;
+            state.renderTargets[i] = i == 0 ? swapChain.BackBuffer() : nullptr;
             state.targetsDirty = true;
         }
     if (state.depthStencil == object)
@@ -321,99 +335,22 @@ HRESULT Device9::Present(const RECT*, const RECT*, HWND, const void*)
     MakeCurrent();
     if (standIn)
         return D3D_OK; // the window is gone: nothing to show the frame in
-    Surface9* source = backBuffer;
-    const GLint w = static_cast<GLint>(backBuffer->Width()), h = static_cast<GLint>(backBuffer->Height());
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    manager.Invalidate(D3DRS_SCISSORTESTENABLE);
-    manager.Invalidate(D3DRS_COLORWRITEENABLE);
-    if (resolveBuffer)
-    {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, manager.BlitReadFramebuffer());
-        Detach(GL_READ_FRAMEBUFFER);
-        backBuffer->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, manager.BlitDrawFramebuffer());
-        Detach(GL_DRAW_FRAMEBUFFER);
-        resolveBuffer->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        source = resolveBuffer;
-    }
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, manager.BlitReadFramebuffer());
-    Detach(GL_READ_FRAMEBUFFER);
-    source->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    // Surfaces hold row 0 at the top; the window's row 0 is at the bottom.
-    glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
-                      (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
-    SDL_GL_SwapWindow(window);
+    swapChain.Present(window, blitter);
     return D3D_OK;
 }
 
 HRESULT Device9::Clear(DWORD count, const void* rects, DWORD flags, D3DCOLOR color, float z, DWORD stencil)
 {
-    if ((flags & (D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL)) && !state.depthStencil)
-        return D3DERR_INVALIDCALL;
-    if ((flags & D3DCLEAR_STENCIL) && !state.depthStencil->Format()->stencil)
-        return D3DERR_INVALIDCALL;
     MakeCurrent();
-    manager.ApplyTargets();
-    GLbitfield bits = 0;
-    if (flags & D3DCLEAR_TARGET)
-    {
-        bits |= GL_COLOR_BUFFER_BIT;
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glClearColor(((color >> 16) & 0xff) / 255.0f, ((color >> 8) & 0xff) / 255.0f, (color & 0xff) / 255.0f,
-                     ((color >> 24) & 0xff) / 255.0f);
-        manager.Invalidate(D3DRS_COLORWRITEENABLE);
-    }
-    if (flags & D3DCLEAR_ZBUFFER)
-    {
-        bits |= GL_DEPTH_BUFFER_BIT;
-        glDepthMask(GL_TRUE);
-        glClearDepth(z);
-        manager.Invalidate(D3DRS_ZWRITEENABLE);
-    }
-    if (flags & D3DCLEAR_STENCIL)
-    {
-        bits |= GL_STENCIL_BUFFER_BIT;
-        glStencilMask(0xFFFFFFFF);
-        glClearStencil(static_cast<GLint>(stencil));
-        manager.Invalidate(D3DRS_STENCILWRITEMASK);
-    }
-    if (!bits)
-        return D3D_OK;
-    // Direct3D clears the viewport (within the scissor rectangle when the test is on), and within that
-    // the rectangles given.
-    const D3DVIEWPORT9& v = state.viewport;
-    RECT area{static_cast<LONG>(v.X), static_cast<LONG>(v.Y), static_cast<LONG>(v.X + v.Width),
-              static_cast<LONG>(v.Y + v.Height)};
-    if (state.renderStates[D3DRS_SCISSORTESTENABLE])
-        area = Intersect(area, state.scissor);
-    glEnable(GL_SCISSOR_TEST);
-    manager.Invalidate(D3DRS_SCISSORTESTENABLE);
-    const RECT* list = static_cast<const RECT*>(rects);
-    const DWORD n = list && count ? count : 1;
-    for (DWORD i = 0; i < n; ++i)
-    {
-        RECT r = list && count ? Intersect(area, list[i]) : area;
-        glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
-        glClear(bits);
-    }
-    state.viewportDirty = true; // puts the scissor rectangle back
-    if (bits & GL_COLOR_BUFFER_BIT)
-        manager.MarkTargetsWritten();
-    return D3D_OK;
+    return blitter.Clear(count, static_cast<const RECT*>(rects), flags, color, z, stencil);
 }
 
-HRESULT Device9::GetBackBuffer(UINT swapChain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface)
+HRESULT Device9::GetBackBuffer(UINT chain, UINT index, D3DBACKBUFFER_TYPE, IDirect3DSurface9** surface)
 {
-    if (!surface || swapChain != 0 || index >= parameters.BackBufferCount)
+    if (!surface || chain != 0 || index >= parameters.BackBufferCount)
         return D3DERR_INVALIDCALL;
-    backBuffer->AddRef();
-    *surface = backBuffer;
+    swapChain.BackBuffer()->AddRef();
+    *surface = swapChain.BackBuffer();
     return D3D_OK;
 }
 
@@ -423,9 +360,9 @@ HRESULT Device9::CreateRenderTarget(UINT width, UINT height, D3DFORMAT format, D
     if (!surface)
         return D3DERR_INVALIDCALL;
     *surface = nullptr;
-    const FormatInfo* info = FindFormat(format);
+    const FormatInfo* info = direct3d->Format(format);
     if (!info || !info->renderTarget || width == 0 || height == 0 ||
-        SampleCount(samples) > direct3d->MaxSamples())
+        SampleCount(samples) > direct3d->MaxSamples(info))
         return D3DERR_INVALIDCALL;
     MakeCurrent();
     HRESULT result;
@@ -441,8 +378,9 @@ HRESULT Device9::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT fo
     if (!surface)
         return D3DERR_INVALIDCALL;
     *surface = nullptr;
-    const FormatInfo* info = FindFormat(format);
-    if (!info || !info->depth || width == 0 || height == 0 || SampleCount(samples) > direct3d->MaxSamples())
+    const FormatInfo* info = direct3d->Format(format);
+    if (!info || !info->depth || width == 0 || height == 0 ||
+        SampleCount(samples) > direct3d->MaxSamples(info))
         return D3DERR_INVALIDCALL;
     MakeCurrent();
     HRESULT result;
@@ -499,67 +437,9 @@ HRESULT Device9::GetDepthStencilSurface(IDirect3DSurface9** surface)
 HRESULT Device9::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect, IDirect3DSurface9* dest,
                              const RECT* destRect, D3DTEXTUREFILTERTYPE filter)
 {
-    Surface9* src = static_cast<Surface9*>(source);
-    Surface9* dst = static_cast<Surface9*>(dest);
-    if (!src || !dst || src == dst || dst->Samples() > 1)
-        return D3DERR_INVALIDCALL;
-    if (!(dst->Usage() & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) ||
-        src->Format()->depth != dst->Format()->depth)
-        return D3DERR_INVALIDCALL;
-    const RECT whole{0, 0, static_cast<LONG>(src->Width()), static_cast<LONG>(src->Height())};
-    const RECT wholeDest{0, 0, static_cast<LONG>(dst->Width()), static_cast<LONG>(dst->Height())};
-    RECT s = sourceRect ? *sourceRect : whole;
-    RECT d = destRect ? *destRect : wholeDest;
-    if (!Inside(s, src) || !Inside(d, dst))
-        return D3DERR_INVALIDCALL;
-    const bool depth = src->Format()->depth;
-    const bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
-    if (depth && !sameSize)
-        return D3DERR_INVALIDCALL;
     MakeCurrent();
-    const GLbitfield bits =
-        depth ? (GL_DEPTH_BUFFER_BIT |
-                 (src->Format()->stencil && dst->Format()->stencil ? GL_STENCIL_BUFFER_BIT : 0))
-              : GL_COLOR_BUFFER_BIT;
-    const GLenum glFilter = !depth && !sameSize && filter == D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST;
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glStencilMask(0xFFFFFFFF);
-    for (D3DRENDERSTATETYPE r :
-         {D3DRS_SCISSORTESTENABLE, D3DRS_COLORWRITEENABLE, D3DRS_ZWRITEENABLE, D3DRS_STENCILWRITEMASK})
-        manager.Invalidate(r);
-
-    auto blit = [&](const Surface9* from, const RECT& fr, const Surface9* to, const RECT& tr, GLenum f)
-    {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, manager.BlitReadFramebuffer());
-        Detach(GL_READ_FRAMEBUFFER);
-        from->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-        glReadBuffer(depth ? GL_NONE : GL_COLOR_ATTACHMENT0);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, manager.BlitDrawFramebuffer());
-        Detach(GL_DRAW_FRAMEBUFFER);
-        to->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-        GLenum drawBuffer = depth ? GL_NONE : GL_COLOR_ATTACHMENT0;
-        glDrawBuffers(1, &drawBuffer);
-        glBlitFramebuffer(fr.left, fr.top, fr.right, fr.bottom, tr.left, tr.top, tr.right, tr.bottom, bits,
-                          f);
-    };
-    HRESULT result = D3D_OK;
-    if (src->Samples() > 1 && !sameSize)
-    {
-        // A multisampled source resolves at its own size first, then stretches.
-        Surface9* resolved = Surface9::CreateRenderbuffer(this, nullptr, src->Width(), src->Height(),
-                                                          src->Format(), 0, D3DUSAGE_RENDERTARGET, result);
-        if (!resolved)
-            return result;
-        blit(src, whole, resolved, whole, GL_NEAREST);
-        blit(resolved, s, dst, d, glFilter);
-        resolved->Release();
-    }
-    else
-        blit(src, s, dst, d, glFilter);
-    dst->MarkWritten();
-    return glGetError() == GL_NO_ERROR ? D3D_OK : D3DERR_INVALIDCALL;
+    return blitter.StretchRect(static_cast<Surface9*>(source), sourceRect, static_cast<Surface9*>(dest),
+                               destRect, filter);
 }
 
 HRESULT Device9::SetViewport(const D3DVIEWPORT9* viewport)
@@ -654,22 +534,18 @@ HRESULT Device9::SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture)
 HRESULT Device9::GetTexture(DWORD sampler, IDirect3DBaseTexture9** texture)
 {
     int unit = SamplerUnit(sampler);
-    if (!texture || unit < 0)
+    if (unit < 0)
         return D3DERR_INVALIDCALL;
-    *texture = state.textures[unit];
-    if (*texture)
-        (*texture)->AddRef();
-    return D3D_OK;
+    return HandOutBound(state.textures[unit], texture);
 }
 
 namespace
 {
 // The checks every texture kind makes; null with the result when the request cannot be met.
-const FormatInfo* CheckTexture(D3DFORMAT format, DWORD usage, D3DPOOL pool, UINT width, UINT height,
+const FormatInfo* CheckTexture(const FormatInfo* info, DWORD usage, D3DPOOL pool, UINT width, UINT height,
                                UINT depth, UINT limit, HRESULT& result)
 {
     result = D3DERR_INVALIDCALL;
-    const FormatInfo* info = FindFormat(format);
     if (!info || width == 0 || height == 0 || depth == 0 || width > limit || height > limit || depth > limit)
         return nullptr;
     if ((usage & D3DUSAGE_RENDERTARGET) && (!info->renderTarget || pool != D3DPOOL_DEFAULT))
@@ -698,7 +574,7 @@ HRESULT Device9::CreateTexture(UINT width, UINT height, UINT levels, DWORD usage
     D3DCAPS9 caps;
     direct3d->FillCaps(caps);
     const FormatInfo* info =
-        CheckTexture(format, usage, pool, width, height, 1, caps.MaxTextureWidth, result);
+        CheckTexture(direct3d->Format(format), usage, pool, width, height, 1, caps.MaxTextureWidth, result);
     if (!info)
         return result;
     MakeCurrent();
@@ -721,8 +597,8 @@ HRESULT Device9::CreateVolumeTexture(UINT width, UINT height, UINT depth, UINT l
     HRESULT result;
     D3DCAPS9 caps;
     direct3d->FillCaps(caps);
-    const FormatInfo* info =
-        CheckTexture(format, usage, pool, width, height, depth, caps.MaxVolumeExtent, result);
+    const FormatInfo* info = CheckTexture(direct3d->Format(format), usage, pool, width, height, depth,
+                                          caps.MaxVolumeExtent, result);
     if (!info)
         return result;
     if (info->compressed || info->depth || (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)))
@@ -746,7 +622,8 @@ HRESULT Device9::CreateCubeTexture(UINT edge, UINT levels, DWORD usage, D3DFORMA
     HRESULT result;
     D3DCAPS9 caps;
     direct3d->FillCaps(caps);
-    const FormatInfo* info = CheckTexture(format, usage, pool, edge, edge, 1, caps.MaxTextureWidth, result);
+    const FormatInfo* info =
+        CheckTexture(direct3d->Format(format), usage, pool, edge, edge, 1, caps.MaxTextureWidth, result);
     if (!info)
         return result;
     MakeCurrent();
@@ -812,12 +689,7 @@ HRESULT Device9::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
 
 HRESULT Device9::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration)
 {
-    if (!declaration)
-        return D3DERR_INVALIDCALL;
-    *declaration = state.declaration;
-    if (*declaration)
-        (*declaration)->AddRef();
-    return D3D_OK;
+    return HandOutBound(state.declaration, declaration);
 }
 
 HRESULT Device9::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
@@ -851,12 +723,7 @@ HRESULT Device9::SetIndices(IDirect3DIndexBuffer9* indices)
 
 HRESULT Device9::GetIndices(IDirect3DIndexBuffer9** indices)
 {
-    if (!indices)
-        return D3DERR_INVALIDCALL;
-    *indices = state.indices;
-    if (*indices)
-        (*indices)->AddRef();
-    return D3D_OK;
+    return HandOutBound(state.indices, indices);
 }
 
 namespace
@@ -893,12 +760,7 @@ HRESULT Device9::SetVertexShader(IDirect3DVertexShader9* shader)
 
 HRESULT Device9::GetVertexShader(IDirect3DVertexShader9** shader)
 {
-    if (!shader)
-        return D3DERR_INVALIDCALL;
-    *shader = state.vertexShader;
-    if (*shader)
-        (*shader)->AddRef();
-    return D3D_OK;
+    return HandOutBound(state.vertexShader, shader);
 }
 
 HRESULT Device9::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader)
@@ -918,68 +780,48 @@ HRESULT Device9::SetPixelShader(IDirect3DPixelShader9* shader)
 
 HRESULT Device9::GetPixelShader(IDirect3DPixelShader9** shader)
 {
-    if (!shader)
-        return D3DERR_INVALIDCALL;
-    *shader = state.pixelShader;
-    if (*shader)
-        (*shader)->AddRef();
-    return D3D_OK;
+    return HandOutBound(state.pixelShader, shader);
 }
 
 HRESULT Device9::SetVertexShaderConstantF(UINT start, const float* data, UINT count)
 {
-    if (!data || start > kVertexConstants || count > kVertexConstants - start)
-        return D3DERR_INVALIDCALL;
-    std::memcpy(state.vertexConstants[start], data, count * 4 * sizeof(float));
-    ++state.vertexGeneration;
-    return D3D_OK;
+    return WriteConstants(state.vertexConstants, kVertexConstants, start, data, count,
+                          state.vertexGeneration);
 }
 
 HRESULT Device9::GetVertexShaderConstantF(UINT start, float* data, UINT count)
 {
-    if (!data || start > kVertexConstants || count > kVertexConstants - start)
-        return D3DERR_INVALIDCALL;
-    std::memcpy(data, state.vertexConstants[start], count * 4 * sizeof(float));
-    return D3D_OK;
+    return ReadConstants(state.vertexConstants, kVertexConstants, start, data, count);
 }
 
-// The compiler keeps integer and boolean constants in float registers, so the integer and boolean
-// register files have no reader; their setters accept what Direct3D accepts.
 HRESULT Device9::SetVertexShaderConstantI(UINT start, const int* data, UINT count)
 {
-    return data && start + count <= 16 ? D3D_OK : D3DERR_INVALIDCALL;
+    return CheckUnreadRegisters(data, start, count);
 }
 
 HRESULT Device9::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count)
 {
-    return data && start + count <= 16 ? D3D_OK : D3DERR_INVALIDCALL;
+    return CheckUnreadRegisters(data, start, count);
 }
 
 HRESULT Device9::SetPixelShaderConstantF(UINT start, const float* data, UINT count)
 {
-    if (!data || start > kPixelConstants || count > kPixelConstants - start)
-        return D3DERR_INVALIDCALL;
-    std::memcpy(state.pixelConstants[start], data, count * 4 * sizeof(float));
-    ++state.pixelGeneration;
-    return D3D_OK;
+    return WriteConstants(state.pixelConstants, kPixelConstants, start, data, count, state.pixelGeneration);
 }
 
 HRESULT Device9::GetPixelShaderConstantF(UINT start, float* data, UINT count)
 {
-    if (!data || start > kPixelConstants || count > kPixelConstants - start)
-        return D3DERR_INVALIDCALL;
-    std::memcpy(data, state.pixelConstants[start], count * 4 * sizeof(float));
-    return D3D_OK;
+    return ReadConstants(state.pixelConstants, kPixelConstants, start, data, count);
 }
 
 HRESULT Device9::SetPixelShaderConstantI(UINT start, const int* data, UINT count)
 {
-    return data && start + count <= 16 ? D3D_OK : D3DERR_INVALIDCALL;
+    return CheckUnreadRegisters(data, start, count);
 }
 
 HRESULT Device9::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count)
 {
-    return data && start + count <= 16 ? D3D_OK : D3DERR_INVALIDCALL;
+    return CheckUnreadRegisters(data, start, count);
 }
 
 HRESULT Device9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
@@ -990,10 +832,12 @@ HRESULT Device9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pri
     MakeCurrent();
     if (!manager.ApplyForDraw())
         return D3DERR_INVALIDCALL;
-    if (primitiveCount == 0)
+    const unsigned long long count = VertexCount(type, primitiveCount);
+    if (count == 0)
         return D3D_OK;
-    glDrawArrays(mode, static_cast<GLint>(startVertex),
-                 static_cast<GLsizei>(VertexCount(type, primitiveCount)));
+    if (count > 0x7FFFFFFF || startVertex > 0x7FFFFFFF)
+        return D3DERR_INVALIDCALL;
+    glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
     manager.MarkTargetsWritten();
     return D3D_OK;
 }
@@ -1004,9 +848,10 @@ HRESULT Device9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex
     const GLenum mode = ConvertPrimitiveType(type);
     if (mode == GL_NONE || !state.indices)
         return D3DERR_INVALIDCALL;
-    const UINT count = VertexCount(type, primitiveCount);
+    const unsigned long long count = VertexCount(type, primitiveCount);
     const UINT size = state.indices->IndexSize();
-    if (static_cast<unsigned long long>(startIndex + count) * size > state.indices->storage.Size())
+    // In 64 bits, so that a huge first index or count cannot wrap past the end of the buffer.
+    if ((startIndex + count) * size > state.indices->storage.Size())
         return D3DERR_INVALIDCALL;
     MakeCurrent();
     if (!manager.ApplyForDraw())

@@ -1,9 +1,12 @@
 // The Direct3D 9 device on one GL context. Every render target is a framebuffer object, the back buffer
-// too; Present copies the back buffer to the window with one y-flipping blit.
+// too (it belongs to the swap chain); clears and blits are the blitter's; state goes to GL through the
+// state manager.
 #pragma once
 
+#include "compat/d3d9/Blitter.h"
 #include "compat/d3d9/DeviceState.h"
 #include "compat/d3d9/StateManager.h"
+#include "compat/d3d9/SwapChain9.h"
 #include "compat/d3d9/d3d9.h"
 
 struct SDL_Window;
@@ -107,7 +110,7 @@ public:
     void MakeCurrent();
 
 private:
-    Device9() : manager(state) {}
+    Device9() : manager(state), blitter(this, state, manager) {}
     ~Device9() override;
     void ResetStates();
     void SetFullViewport(const Surface9* target);
@@ -123,11 +126,11 @@ private:
     SDL_Window* standIn = nullptr; // made when the device window is gone
     void* context = nullptr;
     D3DPRESENT_PARAMETERS parameters = {};
-    Surface9* backBuffer = nullptr;
     Surface9* autoDepthStencil = nullptr;
-    Surface9* resolveBuffer = nullptr; // single-sampled copy of a multisampled back buffer
     bool inScene = false;
     DeviceState state;
     StateManager manager;
+    Blitter blitter;
+    SwapChain9 swapChain;
 };
 } // namespace compat

@@ -8,8 +8,10 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace compat
 {
@@ -28,14 +30,14 @@ Direct3D9* Direct3D9::Create()
     if (context)
     {
         SDL_GL_MakeCurrent(probe, context);
+        // Without S3TC only the compressed formats are missing; the device works without them.
         if (epoxy_gl_version() >= 33 &&
-            (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")) &&
-            epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc"))
+            (epoxy_gl_version() >= 45 || epoxy_has_gl_extension("GL_ARB_clip_control")))
         {
             d3d = new Direct3D9();
+            d3d->s3tc = epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
+            d3d->LearnSampleCounts();
             GLint value = 0;
-            glGetIntegerv(GL_MAX_SAMPLES, &value);
-            d3d->maxSamples = static_cast<UINT>(value);
             glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
             d3d->maxTextureSize = static_cast<UINT>(value);
             glGetIntegerv(GL_MAX_3D_TEXTURE_SIZE, &value);
@@ -57,6 +59,48 @@ Direct3D9* Direct3D9::Create()
     if (!d3d)
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return d3d;
+}
+
+void Direct3D9::LearnSampleCounts()
+{
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &limit);
+    const bool query = epoxy_gl_version() >= 42 || epoxy_has_gl_extension("GL_ARB_internalformat_query");
+    UINT count = 0;
+    const FormatInfo* formats = AllFormats(count);
+    for (UINT i = 0; i < count; ++i)
+    {
+        const FormatInfo& f = formats[i];
+        if (!f.renderTarget && !f.depth)
+            continue;
+        GLint most = limit;
+        if (query)
+        {
+            // GL lists the sample counts it makes renderbuffers of the format with, the largest first.
+            GLint n = 0;
+            glGetInternalformativ(GL_RENDERBUFFER, f.internalFormat, GL_NUM_SAMPLE_COUNTS, 1, &n);
+            most = 0;
+            if (n > 0)
+            {
+                std::vector<GLint> counts(static_cast<size_t>(n));
+                glGetInternalformativ(GL_RENDERBUFFER, f.internalFormat, GL_SAMPLES, n, counts.data());
+                most = *std::max_element(counts.begin(), counts.end());
+            }
+        }
+        maxSamples[f.format] = static_cast<UINT>(most > 0 ? most : 0);
+    }
+}
+
+const FormatInfo* Direct3D9::Format(D3DFORMAT format) const
+{
+    const FormatInfo* info = FindFormat(format);
+    return info && (!info->compressed || s3tc) ? info : nullptr;
+}
+
+UINT Direct3D9::MaxSamples(const FormatInfo* format) const
+{
+    auto it = format ? maxSamples.find(format->format) : maxSamples.end();
+    return it == maxSamples.end() ? 0 : it->second;
 }
 
 Direct3D9::~Direct3D9()
@@ -114,13 +158,33 @@ HRESULT Direct3D9::GetAdapterDisplayMode(UINT adapter, D3DDISPLAYMODE* mode)
     return D3D_OK;
 }
 
-HRESULT Direct3D9::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT, BOOL,
+HRESULT Direct3D9::CheckDeviceFormat(UINT adapter, D3DDEVTYPE type, D3DFORMAT, DWORD usage,
+                                     D3DRESOURCETYPE resourceType, D3DFORMAT checkFormat)
+{
+    if (adapter != 0)
+        return D3DERR_INVALIDCALL;
+    const FormatInfo* info = Format(checkFormat);
+    if (type != D3DDEVTYPE_HAL || !info)
+        return D3DERR_NOTAVAILABLE;
+    if (((usage & D3DUSAGE_RENDERTARGET) && !info->renderTarget) ||
+        ((usage & D3DUSAGE_DEPTHSTENCIL) && !info->depth))
+        return D3DERR_NOTAVAILABLE;
+    // Volumes are neither compressed nor depth here, as in Direct3D 9.
+    if (resourceType == D3DRTYPE_VOLUMETEXTURE && (info->compressed || info->depth))
+        return D3DERR_NOTAVAILABLE;
+    return D3D_OK;
+}
+
+HRESULT Direct3D9::CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT format, BOOL,
                                               D3DMULTISAMPLE_TYPE samples, DWORD* qualityLevels)
 {
     if (adapter != 0 || type != D3DDEVTYPE_HAL)
         return D3DERR_INVALIDCALL;
+    const FormatInfo* info = Format(format);
+    if (!info)
+        return D3DERR_NOTAVAILABLE;
     const UINT count = samples >= D3DMULTISAMPLE_2_SAMPLES ? samples : 0;
-    if (count > maxSamples)
+    if (count > MaxSamples(info))
         return D3DERR_NOTAVAILABLE;
     if (qualityLevels)
         *qualityLevels = 1;

@@ -67,6 +67,12 @@ const FormatInfo* FindFormat(D3DFORMAT format)
     return nullptr;
 }
 
+const FormatInfo* AllFormats(UINT& count)
+{
+    count = static_cast<UINT>(sizeof(kFormats) / sizeof(kFormats[0]));
+    return kFormats;
+}
+
 UINT RowPitch(const FormatInfo& info, UINT width)
 {
     return info.compressed ? ((width + 3) / 4) * info.bytes : width * info.bytes;

@@ -24,6 +24,8 @@ struct FormatInfo
 
 // Null for a format the stand-in does not support.
 const FormatInfo* FindFormat(D3DFORMAT format);
+// The whole table, count entries.
+const FormatInfo* AllFormats(UINT& count);
 
 // Bytes between rows (of pixels, or of 4x4 blocks when compressed) and the number of rows of a level.
 UINT RowPitch(const FormatInfo& info, UINT width);

@@ -61,6 +61,9 @@ std::vector<DWORD> ShaderCode::Serialize() const
                            c.registerIndex, c.registerCount, c.offset, c.arrayStride, c.vectorStride,
                            c.vectorsPerElement, c.componentsPerVector, c.scalar})
             w.U32(v);
+        w.U32(static_cast<uint32_t>(c.defaultValue.size()));
+        for (uint32_t v : c.defaultValue)
+            w.U32(v);
     }
     w.U32(kEnd);
     w.words[1] = static_cast<DWORD>(w.words.size());
@@ -87,6 +90,11 @@ bool ShaderCode::Parse(const DWORD* code, ShaderCode& out)
                             &c.registerSet, &c.registerIndex, &c.registerCount, &c.offset, &c.arrayStride,
                             &c.vectorStride, &c.vectorsPerElement, &c.componentsPerVector, &c.scalar})
             *v = r.U32();
+        uint32_t defaults = r.U32();
+        if (defaults > (1u << 16))
+            return false;
+        for (uint32_t k = 0; k < defaults; ++k)
+            c.defaultValue.push_back(r.U32());
         out.constants.push_back(c);
     }
     return r.U32() == kEnd;

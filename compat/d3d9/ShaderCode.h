@@ -36,6 +36,10 @@ struct ShaderConstant
     uint32_t componentsPerVector = 1;
     uint32_t scalar = Float;
     std::string glslName;
+    // The initialiser's values as the constant table hands them out (floats, INTs or BOOLs, matrices row by
+    // row), empty without one. A structure (D3DXPC_STRUCT) holds no registers itself (vectorsPerElement 0):
+    // its members follow it, named "structure.member".
+    std::vector<uint32_t> defaultValue;
 };
 
 struct ShaderCode

@@ -71,8 +71,8 @@ void StateManager::Create()
 
 void StateManager::Destroy()
 {
-    for (auto& [key, program] : programs)
-        glDeleteProgram(program);
+    for (auto& [key, entry] : programs)
+        glDeleteProgram(entry.program);
     programs.clear();
     glDeleteSamplers(kSamplerUnits, samplers);
     glDeleteBuffers(1, &driverBlock);
@@ -94,9 +94,9 @@ void StateManager::ForgetShader(const void* shader)
     {
         if (it->first.first == shader || it->first.second == shader)
         {
-            if (currentProgram == it->second)
+            if (currentProgram == it->second.program)
                 currentProgram = 0;
-            glDeleteProgram(it->second);
+            glDeleteProgram(it->second.program);
             it = programs.erase(it);
         }
         else
@@ -104,9 +104,22 @@ void StateManager::ForgetShader(const void* shader)
     }
 }
 
-void StateManager::ApplyTargets()
+void StateManager::ApplyTargets(DepthUse use)
 {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
+    // GL writes no depth or stencil while both tests are off, so a draw that tests neither leaves the
+    // depth-stencil surface out of the framebuffer: a software rasteriser then skips what a later opaque
+    // draw hides.
+    Surface9* depth = use == DepthUse::None ? nullptr : state.depthStencil;
+    if (use == DepthUse::Either && !state.targetsDirty && attachedDepth != depth)
+        depth = attachedDepth; // the one attached, whichever, is still the device's (or none)
+    if (state.targetsDirty || depth != attachedDepth)
+    {
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+        if (depth)
+            depth->Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT);
+        attachedDepth = depth;
+    }
     if (state.targetsDirty)
     {
         GLenum buffers[kMaxRenderTargets];
@@ -120,9 +133,6 @@ void StateManager::ApplyTargets()
                 buffers[i] = GL_COLOR_ATTACHMENT0 + i;
             }
         }
-        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
-        if (state.depthStencil)
-            state.depthStencil->Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT);
         glDrawBuffers(kMaxRenderTargets, buffers);
         state.targetsDirty = false;
     }
@@ -270,9 +280,11 @@ void StateManager::ApplySamplers()
     for (UINT unit = 0; unit < kSamplerUnits; ++unit)
     {
         TextureStorage* storage = StorageOf(state.textures[unit]);
-        if (storage)
-            storage->PrepareForSampling();
         const uint32_t bit = 1u << unit;
+        // Automatic mipmaps are made again only for a draw that reads them: one whose program samples
+        // the unit through a mip filter.
+        if (storage && (sampledUnits & bit) && state.samplerStates[unit][D3DSAMP_MIPFILTER] != D3DTEXF_NONE)
+            storage->PrepareForSampling();
         if (state.texturesDirty & bit)
         {
             glActiveTexture(GL_TEXTURE0 + unit);
@@ -340,7 +352,7 @@ void StateManager::ApplyInput()
     state.inputDirty = false;
 }
 
-GLuint StateManager::Link()
+StateManager::Program StateManager::Link()
 {
     const ShaderObject& vs = state.vertexShader->object;
     const ShaderObject& ps = state.pixelShader->object;
@@ -353,7 +365,7 @@ GLuint StateManager::Link()
     if (!ok)
     {
         glDeleteProgram(program);
-        return 0;
+        return {};
     }
     for (const auto& [name, binding] : {std::pair<const char*, GLuint>{"KDriver", kDriverBinding},
                                         std::pair<const char*, GLuint>{"KGlobalsV", kVertexBinding},
@@ -364,6 +376,7 @@ GLuint StateManager::Link()
             glUniformBlockBinding(program, index, binding);
     }
     glUseProgram(program);
+    uint32_t sampled = 0;
     for (const ShaderObject* shader : {&vs, &ps})
     {
         const GLint base = shader == &vs ? 16 : 0;
@@ -376,11 +389,15 @@ GLuint StateManager::Link()
                 continue;
             GLint units[16];
             for (uint32_t e = 0; e < c.elements && e < 16; ++e)
+            {
                 units[e] = base + static_cast<GLint>(c.registerIndex + e);
+                if (units[e] < static_cast<GLint>(kSamplerUnits))
+                    sampled |= 1u << units[e];
+            }
             glUniform1iv(location, static_cast<GLsizei>(c.elements < 16 ? c.elements : 16), units);
         }
     }
-    return program;
+    return {program, sampled};
 }
 
 bool StateManager::ApplyProgram()
@@ -390,22 +407,20 @@ bool StateManager::ApplyProgram()
     auto key = std::make_pair(static_cast<const void*>(state.vertexShader),
                               static_cast<const void*>(state.pixelShader));
     auto it = programs.find(key);
-    GLuint program;
     if (it == programs.end())
     {
-        program = Link();
-        if (!program)
+        Program made = Link();
+        if (!made.program)
             return false;
-        programs.emplace(key, program);
-        currentProgram = program;
+        it = programs.emplace(key, made).first;
+        currentProgram = made.program;
     }
-    else
-        program = it->second;
-    if (program != currentProgram)
+    if (it->second.program != currentProgram)
     {
-        glUseProgram(program);
-        currentProgram = program;
+        glUseProgram(it->second.program);
+        currentProgram = it->second.program;
     }
+    sampledUnits = it->second.samplerUnits;
     state.vertexShader->object.BindConstants(state.vertexConstants, state.vertexGeneration, kVertexBinding);
     state.pixelShader->object.BindConstants(state.pixelConstants, state.pixelGeneration, kPixelBinding);
     return true;
@@ -415,7 +430,9 @@ bool StateManager::ApplyForDraw()
 {
     if (!ApplyProgram())
         return false;
-    ApplyTargets();
+    const DWORD* rs = state.renderStates;
+    ApplyTargets(rs[D3DRS_ZENABLE] != D3DZB_FALSE || rs[D3DRS_STENCILENABLE] ? DepthUse::Needed
+                                                                             : DepthUse::None);
     ApplyRenderStates();
     ApplySamplers();
     ApplyInput();

@@ -21,8 +21,15 @@ public:
     void Create();
     void Destroy();
 
+    // Whether the caller reads or writes the depth-stencil surface (Either: attached or not, no matter).
+    enum class DepthUse
+    {
+        None,
+        Needed,
+        Either
+    };
     // Binds the render targets and sets viewport and scissor; every draw, clear and blit needs them.
-    void ApplyTargets();
+    void ApplyTargets(DepthUse use);
     // Everything a draw needs; false when the shaders cannot make a program.
     bool ApplyForDraw();
     // The render states that a clear or a blit overrode are applied again at the next draw.
@@ -37,11 +44,16 @@ public:
     void MarkTargetsWritten();
 
 private:
+    struct Program
+    {
+        GLuint program = 0;
+        uint32_t samplerUnits = 0; // the units the program samples, a bit each
+    };
     void ApplyRenderStates();
     void ApplySamplers();
     void ApplyInput();
     bool ApplyProgram();
-    GLuint Link();
+    Program Link();
 
     DeviceState& state;
     GLuint drawFramebuffer = 0;
@@ -52,8 +64,10 @@ private:
     GLuint samplers[kSamplerUnits] = {};
     GLenum boundTargets[kSamplerUnits] = {};
     GLuint boundTextures[kSamplerUnits] = {};
-    std::map<std::pair<const void*, const void*>, GLuint> programs;
+    std::map<std::pair<const void*, const void*>, Program> programs;
+    Surface9* attachedDepth = nullptr;
     GLuint currentProgram = 0;
+    uint32_t sampledUnits = 0; // of the current program
     float driverViewport[4] = {};
     bool anisotropy = false;
 };

@@ -1,30 +1,20 @@
 // A Direct3D volume texture; slices follow each other in a lock, each one row pitch times the rows.
 #pragma once
 
-#include "compat/d3d9/Resource9.h"
-#include "compat/d3d9/TextureStorage.h"
+#include "compat/d3d9/BaseTexture9.h"
 
 namespace compat
 {
-class VolumeTexture9 : public Resource9<IDirect3DVolumeTexture9>
+class VolumeTexture9 : public BaseTexture9<IDirect3DVolumeTexture9>
 {
 public:
     VolumeTexture9(Device9* device, UINT width, UINT height, UINT depth, UINT levels, DWORD usage,
                    const FormatInfo* format, D3DPOOL pool)
-        : Resource9(device),
-          storage(device, this, GL_TEXTURE_3D, width, height, depth, levels, usage, format, pool)
+        : BaseTexture9(device, GL_TEXTURE_3D, width, height, depth, levels, usage, format, pool)
     {
     }
 
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VOLUMETEXTURE; }
-    DWORD GetLevelCount() override { return storage.VisibleLevels(); }
-    HRESULT SetAutoGenFilterType(D3DTEXTUREFILTERTYPE filter) override
-    {
-        storage.autoGenFilter = filter;
-        return D3D_OK;
-    }
-    D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return storage.autoGenFilter; }
-    void GenerateMipSubLevels() override { storage.GenerateMips(); }
     HRESULT GetLevelDesc(UINT level, D3DVOLUME_DESC* desc) override
     {
         if (!desc || level >= storage.VisibleLevels())
@@ -40,7 +30,5 @@ public:
         return storage.Lock(0, level, box, locked->RowPitch, locked->SlicePitch, locked->pBits, flags);
     }
     HRESULT UnlockBox(UINT level) override { return storage.Unlock(0, level); }
-
-    TextureStorage storage;
 };
 } // namespace compat

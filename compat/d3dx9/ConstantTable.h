@@ -43,16 +43,26 @@ private:
         const ShaderConstant* constant;
         int element; // -1 for the whole constant
         UINT firstChild;
+        std::vector<UINT> members; // the entries of a structure's members
     };
 
     const Entry* Find(D3DXHANDLE handle) const;
-    // Writes count scalars, converted to float, into consecutive registers of the constant.
+    // The constants that hold the registers of an entry: itself, or the members of a structure (nested
+    // ones flattened), in declaration order.
+    std::vector<const ShaderConstant*> Leaves(const Entry& entry) const;
+    UINT Bytes(const Entry& entry) const;
+    // Writes count scalars, converted to float, into consecutive registers of the constant (spread over
+    // the members of a structure).
     template <typename T>
     HRESULT Write(LPDIRECT3DDEVICE9 device, D3DXHANDLE handle, const T* values, UINT count);
+    template <typename T>
+    HRESULT WriteRegisters(LPDIRECT3DDEVICE9 device, const ShaderConstant& c, int element, const T* values,
+                           UINT count);
 
     ShaderCode code;
     std::vector<DWORD> words;
     std::vector<Entry> entries; // the constants first, then the elements of each array
+    std::vector<UINT> topLevel; // the entries of the globals, as the table lists them
     ULONG references = 1;
 };
 } // namespace compat

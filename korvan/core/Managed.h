@@ -35,12 +35,11 @@ public:
         return *this;
     }
 
-    // Takes over the new pointer's reference, then lets go of the old object. Assigning the pointer
-    // already held keeps it as it is: releasing first could delete the very object being assigned.
+    // Takes over the new pointer's reference, then lets go of the old object. The old one goes last,
+    // since it may own the new one; assigning the pointer already held comes with a further reference,
+    // which the handle gives back so that it still holds exactly one.
     Managed& operator=(T* newPointer)
     {
-        if (newPointer == pointer)
-            return *this;
         T* old = pointer;
         pointer = newPointer;
         if (old)

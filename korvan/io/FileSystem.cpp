@@ -3,6 +3,9 @@
 
 #include "korvan/core/Exception.h"
 
+#include <string>
+#include <vector>
+
 namespace Korvan
 {
 namespace IO
@@ -51,32 +54,68 @@ bool FileSystem::CanMoveDirectories()
     return false;
 }
 
-bool FileSystem::IsContainedPath(const String& path)
+bool FileSystem::NormalizePath(const String& path, String* normalized)
 {
     const char* p = path.GetCString();
     int n = path.GetLength();
-    // Backslashes separate folders too where the files end up on Windows-made data.
     if (n > 0 && (p[0] == '/' || p[0] == '\\'))
         return false;
     if (n > 1 && p[1] == ':')
         return false;
+    std::vector<std::string> pieces;
     int start = 0;
     for (int i = 0; i <= n; i++)
     {
-        if (i == n || p[i] == '/' || p[i] == '\\')
+        if (i < n && p[i] != '/')
+            continue;
+        std::string piece(p + start, p + i);
+        start = i + 1;
+        if (piece.empty() || piece == ".")
+            continue;
+        if (piece == "..")
         {
-            if (i - start == 2 && p[start] == '.' && p[start + 1] == '.')
+            if (pieces.empty())
                 return false;
-            start = i + 1;
+            pieces.pop_back();
+            continue;
         }
+        // A backslash is part of a name here, but separates folders where Windows-made data ends up:
+        // a ".." between backslashes is refused rather than resolved.
+        size_t from = 0;
+        while (true)
+        {
+            size_t to = piece.find('\\', from);
+            if (piece.compare(from, to == std::string::npos ? std::string::npos : to - from, "..") == 0)
+                return false;
+            if (to == std::string::npos)
+                break;
+            from = to + 1;
+        }
+        pieces.push_back(piece);
     }
+    std::string joined;
+    for (size_t i = 0; i < pieces.size(); i++)
+    {
+        if (i > 0)
+            joined += '/';
+        joined += pieces[i];
+    }
+    *normalized = String(joined.c_str(), static_cast<int>(joined.size()));
     return true;
 }
 
-void FileSystem::CheckContainedPath(const String& path)
+bool FileSystem::IsContainedPath(const String& path)
 {
-    if (!IsContainedPath(path))
+    String normalized;
+    return NormalizePath(path, &normalized);
+}
+
+String FileSystem::CheckContainedPath(const String& path)
+{
+    String normalized;
+    if (!NormalizePath(path, &normalized))
         throw Exception(String("Path leaves the file system's root: ") + path);
+    return normalized;
 }
 
 } // namespace IO

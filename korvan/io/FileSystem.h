@@ -33,12 +33,16 @@ public:
     virtual bool CanDeleteDirectories();
     virtual bool CanMoveDirectories();
 
-    // True for a path that stays inside the root it is resolved against: relative, no ".." piece and no
-    // drive. Paths come from data (archives, scene files), so every file system that prefixes a root
-    // refuses the others.
+    // The path every file system resolves against its root: pieces separated by '/', "." and empty
+    // pieces dropped, ".." taking back the piece before it. False, and the output untouched, for a path
+    // that climbs above the root, starts with '/' or '\\', names a drive, or holds a ".." between
+    // backslashes (a folder climb in Windows-made data). Paths come from data (archives, scene files), so
+    // every file system resolves names this way before it looks for them.
+    static bool NormalizePath(const String& path, String* normalized);
+    // True when NormalizePath accepts the path.
     static bool IsContainedPath(const String& path);
-    // Throws "Path leaves the file system's root: " + path unless IsContainedPath holds.
-    static void CheckContainedPath(const String& path);
+    // The normalised path; throws "Path leaves the file system's root: " + path when there is none.
+    static String CheckContainedPath(const String& path);
 };
 
 } // namespace IO

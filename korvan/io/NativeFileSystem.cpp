@@ -25,8 +25,7 @@ NativeFileSystem::~NativeFileSystem() {}
 
 Stream* NativeFileSystem::OpenFile(String path, FileMode mode)
 {
-    CheckContainedPath(path);
-    return new NativeFile(root + path, mode);
+    return new NativeFile(root + CheckContainedPath(path), mode);
 }
 
 void NativeFileSystem::DeleteFile(String path)

@@ -17,7 +17,7 @@ public:
 
     virtual ~NativeFileSystem();
 
-    // Opens root + path; paths that would leave the root are refused.
+    // Opens root + the normalised path; paths that would leave the root are refused.
     virtual Stream* OpenFile(String path, FileMode mode);
     virtual void DeleteFile(String path);
     virtual void MoveFile(String from, String to);

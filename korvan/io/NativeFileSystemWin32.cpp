@@ -15,7 +15,7 @@ NativeFileSystemWin32::~NativeFileSystemWin32() {}
 
 void NativeFileSystemWin32::GetFiles(String directory, Array<FileInfo*>* files)
 {
-    CheckContainedPath(directory);
+    directory = CheckContainedPath(directory);
     if (directory.GetLength() > 0 && !directory.EndsWith("/"))
         directory = directory + "/";
     String pattern = root + directory + "*";

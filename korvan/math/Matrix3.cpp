@@ -1,8 +1,7 @@
 // 3 x 3 float matrix.
 #include "korvan/math/Matrix3.h"
 
-#include "korvan/core/Array.h"
-#include "korvan/core/Exception.h"
+#include "korvan/math/MatrixElements.h"
 
 #include <cmath>
 
@@ -18,18 +17,12 @@ Matrix3::Matrix3()
 
 Matrix3::Matrix3(const String& text)
 {
-    Array<String> pieces;
-    text.Remove('(').Remove(')').Remove(' ').Split(',', pieces);
-    if (pieces.GetCount() != 9)
-        throw Exception(String("Invalid Matrix3 String"));
-    for (int i = 0; i < 9; ++i)
-        elements[i] = pieces[i].Remove(' ').ToFloat();
+    MatrixElements::Parse<3>(text, elements, "Invalid Matrix3 String");
 }
 
 void Matrix3::SetIdentity()
 {
-    for (int i = 0; i < 9; ++i)
-        elements[i] = (i % 4 == 0) ? 1.0f : 0.0f;
+    MatrixElements::SetIdentity<3>(elements);
 }
 
 Matrix3 Matrix3::CreateIdentity()
@@ -40,46 +33,37 @@ Matrix3 Matrix3::CreateIdentity()
 Matrix3 Matrix3::operator+(const Matrix3& other) const
 {
     Matrix3 result;
-    for (int i = 0; i < 9; ++i)
-        result.elements[i] = elements[i] + other.elements[i];
+    MatrixElements::Combine<3>(elements, other.elements, result.elements,
+                               [](float a, float b) { return a + b; });
     return result;
 }
 
 Matrix3 Matrix3::operator-(const Matrix3& other) const
 {
     Matrix3 result;
-    for (int i = 0; i < 9; ++i)
-        result.elements[i] = elements[i] - other.elements[i];
+    MatrixElements::Combine<3>(elements, other.elements, result.elements,
+                               [](float a, float b) { return a - b; });
     return result;
 }
 
 Matrix3 Matrix3::operator+(float value) const
 {
     Matrix3 result;
-    for (int i = 0; i < 9; ++i)
-        result.elements[i] = elements[i] + value;
+    MatrixElements::Apply<3>(elements, value, result.elements, [](float a, float b) { return a + b; });
     return result;
 }
 
 Matrix3 Matrix3::operator*(float value) const
 {
     Matrix3 result;
-    for (int i = 0; i < 9; ++i)
-        result.elements[i] = elements[i] * value;
+    MatrixElements::Apply<3>(elements, value, result.elements, [](float a, float b) { return a * b; });
     return result;
 }
 
 Matrix3 Matrix3::operator*(const Matrix3& other) const
 {
     Matrix3 result;
-    for (int column = 0; column < 3; ++column)
-        for (int row = 0; row < 3; ++row)
-        {
-            float sum = 0.0f;
-            for (int k = 0; k < 3; ++k)
-                sum += elements[k * 3 + row] * other.elements[column * 3 + k];
-            result.elements[column * 3 + row] = sum;
-        }
+    MatrixElements::Multiply<3>(elements, other.elements, result.elements);
     return result;
 }
 
@@ -92,13 +76,7 @@ Matrix3 Matrix3::operator*=(const Matrix3& other)
 
 void Matrix3::Transpose()
 {
-    for (int column = 0; column < 3; ++column)
-        for (int row = column + 1; row < 3; ++row)
-        {
-            float t = elements[column * 3 + row];
-            elements[column * 3 + row] = elements[row * 3 + column];
-            elements[row * 3 + column] = t;
-        }
+    MatrixElements::Transpose<3>(elements);
 }
 
 Vector3t<float> Matrix3::Transform(const Vector3t<float>& v) const
@@ -158,15 +136,7 @@ void Matrix3::Scale(float x, float y, float z)
 
 String Matrix3::ToString() const
 {
-    String text("(");
-    for (int i = 0; i < 9; ++i)
-    {
-        if (i > 0)
-            text += String(", ");
-        text += String(elements[i]);
-    }
-    text += String(")");
-    return text;
+    return MatrixElements::ToString<3>(elements);
 }
 
 } // namespace Math

@@ -1,8 +1,7 @@
 // 4 x 4 float matrix: products, builders, inverse and text form.
 #include "korvan/math/Matrix4.h"
 
-#include "korvan/core/Array.h"
-#include "korvan/core/Exception.h"
+#include "korvan/math/MatrixElements.h"
 
 #include <cmath>
 
@@ -18,18 +17,12 @@ Matrix4::Matrix4()
 
 Matrix4::Matrix4(const String& text)
 {
-    Array<String> pieces;
-    text.Remove('(').Remove(')').Remove(' ').Split(',', pieces);
-    if (pieces.GetCount() != 16)
-        throw Exception(String("Invalid Matrix4 String"));
-    for (int i = 0; i < 16; ++i)
-        elements[i] = pieces[i].Remove(' ').ToFloat();
+    MatrixElements::Parse<4>(text, elements, "Invalid Matrix4 String");
 }
 
 void Matrix4::SetIdentity()
 {
-    for (int i = 0; i < 16; ++i)
-        elements[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    MatrixElements::SetIdentity<4>(elements);
 }
 
 Matrix4 Matrix4::CreateIdentity()
@@ -40,54 +33,44 @@ Matrix4 Matrix4::CreateIdentity()
 Matrix4 Matrix4::operator+(const Matrix4& other) const
 {
     Matrix4 result;
-    for (int i = 0; i < 16; ++i)
-        result.elements[i] = elements[i] + other.elements[i];
+    MatrixElements::Combine<4>(elements, other.elements, result.elements,
+                               [](float a, float b) { return a + b; });
     return result;
 }
 
 Matrix4 Matrix4::operator-(const Matrix4& other) const
 {
     Matrix4 result;
-    for (int i = 0; i < 16; ++i)
-        result.elements[i] = elements[i] - other.elements[i];
+    MatrixElements::Combine<4>(elements, other.elements, result.elements,
+                               [](float a, float b) { return a - b; });
     return result;
 }
 
 Matrix4 Matrix4::operator+(float value) const
 {
     Matrix4 result;
-    for (int i = 0; i < 16; ++i)
-        result.elements[i] = elements[i] + value;
+    MatrixElements::Apply<4>(elements, value, result.elements, [](float a, float b) { return a + b; });
     return result;
 }
 
 Matrix4 Matrix4::operator-(float value) const
 {
     Matrix4 result;
-    for (int i = 0; i < 16; ++i)
-        result.elements[i] = elements[i] - value;
+    MatrixElements::Apply<4>(elements, value, result.elements, [](float a, float b) { return a - b; });
     return result;
 }
 
 Matrix4 Matrix4::operator*(float value) const
 {
     Matrix4 result;
-    for (int i = 0; i < 16; ++i)
-        result.elements[i] = elements[i] * value;
+    MatrixElements::Apply<4>(elements, value, result.elements, [](float a, float b) { return a * b; });
     return result;
 }
 
 Matrix4 Matrix4::operator*(const Matrix4& other) const
 {
     Matrix4 result;
-    for (int column = 0; column < 4; ++column)
-        for (int row = 0; row < 4; ++row)
-        {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k)
-                sum += elements[k * 4 + row] * other.elements[column * 4 + k];
-            result.elements[column * 4 + row] = sum;
-        }
+    MatrixElements::Multiply<4>(elements, other.elements, result.elements);
     return result;
 }
 
@@ -100,13 +83,7 @@ Matrix4 Matrix4::operator*=(const Matrix4& other)
 
 void Matrix4::Transpose()
 {
-    for (int column = 0; column < 4; ++column)
-        for (int row = column + 1; row < 4; ++row)
-        {
-            float t = elements[column * 4 + row];
-            elements[column * 4 + row] = elements[row * 4 + column];
-            elements[row * 4 + column] = t;
-        }
+    MatrixElements::Transpose<4>(elements);
 }
 
 Vector3t<float> Matrix4::Transform(const Vector3t<float>& point) const
@@ -333,15 +310,7 @@ Matrix3 Matrix4::GetMatrix3() const
 
 String Matrix4::ToString() const
 {
-    String text("(");
-    for (int i = 0; i < 16; ++i)
-    {
-        if (i > 0)
-            text += String(", ");
-        text += String(elements[i]);
-    }
-    text += String(")");
-    return text;
+    return MatrixElements::ToString<4>(elements);
 }
 
 } // namespace Math

@@ -23,7 +23,7 @@ class Program;
 }
 namespace Utils
 {
-class ParameterSet;
+struct ParameterSet;
 namespace GUI
 {
 class Widget;

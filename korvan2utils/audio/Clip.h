@@ -11,8 +11,15 @@ namespace Audio
 {
 class ClipAudioStream;
 
-// The sample size is in bytes per sample throughout: 1 (signed 8-bit), 2 (signed 16-bit) or 4 (32-bit
-// float). Whoever makes a clip from a file's bits per sample divides by 8, and whoever hands a clip to
+// The value of an unsigned 8-bit sample, -1 to 127/128: the one conversion of 8-bit clip samples, used by
+// the clip's audio stream and by whatever converts a clip's bytes for the sound device.
+inline float UnsignedByteSampleToFloat(unsigned char value)
+{
+    return (static_cast<int>(value) - 128) / 128.0f;
+}
+
+// The sample size is in bytes per sample throughout: 1 (unsigned 8-bit, 128 the silence, as RIFF and the
+// sound device keep it), 2 (signed 16-bit) or 4 (32-bit float). Whoever makes a clip from a file's bits per sample divides by 8, and whoever hands a clip to
 // the sound device, which counts bits, multiplies by 8.
 class Clip : public Object
 {

@@ -82,7 +82,7 @@ int ClipAudioStream::ReadSamples(float* out, int frames)
             long long index = static_cast<long long>(position) * channels + c;
             float& sample = out[static_cast<long long>(i) * channels + c];
             if (sampleSize == 1)
-                sample = static_cast<int8_t>(data[index]) / 128.0f;
+                sample = UnsignedByteSampleToFloat(data[index]);
             else if (sampleSize == 2)
             {
                 int16_t value;

@@ -8,9 +8,11 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace Korvan
 {
@@ -24,6 +26,9 @@ namespace
 
 const JOCTET EndOfImage[2] = {0xFF, 0xD9};
 
+// The largest side a texture can have: larger pictures are refused before anything is allocated for them.
+const unsigned LargestSide = 16384;
+
 struct ErrorManager
 {
     jpeg_error_mgr manager;
@@ -35,6 +40,13 @@ void ErrorExit(j_common_ptr info)
     longjmp(reinterpret_cast<ErrorManager*>(info->err)->returnPoint, 1);
 }
 
+// The source manager with a note of whether the data has run out.
+struct Source
+{
+    jpeg_source_mgr manager;
+    bool ranOut;
+};
+
 // Corrupt-data warnings are not printed: a truncated file is decoded as far as it goes.
 void OutputMessage(j_common_ptr) {}
 
@@ -44,6 +56,7 @@ void TermSource(j_decompress_ptr) {}
 // Called only when the data is used up: the picture ends as if its end marker had been there.
 boolean FillInputBuffer(j_decompress_ptr info)
 {
+    reinterpret_cast<Source*>(info->src)->ranOut = true;
     info->src->next_input_byte = EndOfImage;
     info->src->bytes_in_buffer = 2;
     return TRUE;
@@ -74,7 +87,7 @@ struct JpegState
 {
     jpeg_decompress_struct info;
     ErrorManager error;
-    jpeg_source_mgr source;
+    Source source;
     const unsigned char* file;
     int fileLength;
     unsigned char* block; // width x height x 4, bottom row first
@@ -83,16 +96,33 @@ struct JpegState
     int height;
 };
 
+// True once the entropy-coded data of the scan has ended for good: the source is used up, or libjpeg
+// stopped at a marker that no restart follows (an end of image, or any other marker inside the scan), after
+// which every block it decodes is empty.
+bool DataRanOut(const JpegState* state)
+{
+    int marker = state->info.unread_marker;
+    return state->source.ranOut || (marker != 0 && (marker < JPEG_RST0 || marker > JPEG_RST0 + 7));
+}
+
 JpegResult DecodeScanlines(JpegState* state)
 {
     if (setjmp(state->error.returnPoint))
-        return JpegFailed;
+        return state->error.manager.msg_code == JERR_NO_BACKING_STORE ? JpegTooLarge : JpegFailed;
 
     jpeg_read_header(&state->info, TRUE);
     // Grey and colour pictures come out as one or three components; four-component (CMYK, YCCK)
     // pictures cannot be turned into RGB by the library and are refused.
     if (state->info.num_components != 1 && state->info.num_components != 3)
         return JpegFailed;
+    if (state->info.image_width > LargestSide || state->info.image_height > LargestSide)
+        return JpegTooLarge;
+    // A picture of several scans keeps every coefficient until its last scan: 128 bytes for each block
+    // of 64 samples, where a scan spends at least a bit on each block. What the stream cannot have
+    // filled, libjpeg is not let to allocate (it fails for want of a backing store).
+    long budget = static_cast<long>(state->fileLength) * 2048;
+    const long smallest = 64L << 20, largest = 1024L << 20;
+    state->info.mem->max_memory_to_use = budget < smallest ? smallest : (budget > largest ? largest : budget);
     jpeg_start_decompress(&state->info);
     int components = state->info.output_components;
     if (components != 1 && components != 3)
@@ -108,14 +138,31 @@ JpegResult DecodeScanlines(JpegState* state)
     if (!state->block || !state->row)
         return JpegTooLarge;
 
+    // Once the data of a one-scan picture has run out, libjpeg completes it from empty blocks: past the
+    // rows in progress then (at most three rows of blocks, with the upsampling's context), every row is
+    // the same, and the rest is copied instead of decoded, so that a stream cut short costs what it holds.
+    bool oneScan = !jpeg_has_multiple_scans(&state->info);
+    int blockRows = state->info.max_v_samp_factor * DCTSIZE;
+    int ranOutAt = -1;
+    size_t rowBytes = static_cast<size_t>(state->width) * 4;
     while (state->info.output_scanline < state->info.output_height)
     {
         int line = static_cast<int>(state->info.output_scanline);
+        if (oneScan && ranOutAt < 0 && DataRanOut(state))
+            ranOutAt = line;
+        if (ranOutAt >= 0 && line > ranOutAt + 3 * blockRows)
+        {
+            const unsigned char* last = state->block + static_cast<size_t>(state->height - line) * rowBytes;
+            for (int rest = line; rest < state->height; ++rest)
+                std::memcpy(state->block + static_cast<size_t>(state->height - 1 - rest) * rowBytes, last,
+                            rowBytes);
+            jpeg_abort_decompress(&state->info);
+            return JpegDecoded;
+        }
         JSAMPROW rows[1] = {state->row};
         if (jpeg_read_scanlines(&state->info, rows, 1) != 1)
             return JpegFailed;
-        unsigned char* target =
-            state->block + static_cast<size_t>(state->height - 1 - line) * state->width * 4;
+        unsigned char* target = state->block + static_cast<size_t>(state->height - 1 - line) * rowBytes;
         for (int x = 0; x < state->width; ++x)
         {
             const unsigned char* pixel = state->row + x * components;
@@ -125,7 +172,9 @@ JpegResult DecodeScanlines(JpegState* state)
             target[x * 4 + 3] = 255;
         }
     }
-    jpeg_finish_decompress(&state->info);
+    // Every row is out: what follows the picture's data (normally just its end marker) is not read, so
+    // a picture decodes alike whether its data ends in a cut, a stray marker or garbage after one.
+    jpeg_abort_decompress(&state->info);
     return JpegDecoded;
 }
 
@@ -169,14 +218,15 @@ Bitmap2D* JPEGLoader::DecodeJPEG(IO::Stream* stream)
     if (!setjmp(state->error.returnPoint))
     {
         jpeg_create_decompress(&state->info);
-        state->source.next_input_byte = file;
-        state->source.bytes_in_buffer = static_cast<size_t>(got);
-        state->source.init_source = InitSource;
-        state->source.fill_input_buffer = FillInputBuffer;
-        state->source.skip_input_data = SkipInputData;
-        state->source.resync_to_restart = jpeg_resync_to_restart;
-        state->source.term_source = TermSource;
-        state->info.src = &state->source;
+        state->source.manager.next_input_byte = file;
+        state->source.manager.bytes_in_buffer = static_cast<size_t>(got);
+        state->source.manager.init_source = InitSource;
+        state->source.manager.fill_input_buffer = FillInputBuffer;
+        state->source.manager.skip_input_data = SkipInputData;
+        state->source.manager.resync_to_restart = jpeg_resync_to_restart;
+        state->source.manager.term_source = TermSource;
+        state->source.ranOut = false;
+        state->info.src = &state->source.manager;
         result = DecodeScanlines(state);
     }
     jpeg_destroy_decompress(&state->info);

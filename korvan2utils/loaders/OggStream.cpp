@@ -7,9 +7,12 @@
 #define OV_EXCLUDE_STATIC_CALLBACKS
 #include <vorbis/vorbisfile.h>
 
+#include <ogg/ogg.h>
+
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <set>
 
 namespace Korvan
 {
@@ -122,6 +125,65 @@ long TellCallback(void* source)
     return -1;
 }
 
+// True when the pages from the input's position to its end form what vorbisfile can seek in: links one
+// after another, each a group of logical streams whose first pages all come before any other page of the
+// group, and whose pages all belong to a stream of the group that has not ended. A stream that begins
+// inside another one (its first page among the other's pages) makes vorbisfile's own PCM seek corrupt
+// libogg's stream state and write outside its buffers, so such input is refused before it is played.
+// Pages that fail their checksum are gaps, as they are to vorbisfile. The input is left at its end.
+bool PagesFormLinks(IO::Stream* stream)
+{
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    std::set<long> open;
+    bool beginning = true; // no page but first pages yet in the current group
+    bool sound = true;
+    try
+    {
+        while (sound)
+        {
+            char* buffer = ogg_sync_buffer(&sync, 65536);
+            int got = buffer ? stream->Read(buffer, 1, 65536) : 0;
+            if (got <= 0)
+                break;
+            ogg_sync_wrote(&sync, got);
+            ogg_page page;
+            int found;
+            // -1 is a stretch of bytes skipped to the next page; 0 asks for more data.
+            while (sound && (found = ogg_sync_pageout(&sync, &page)) != 0)
+            {
+                if (found < 0)
+                    continue;
+                long serial = ogg_page_serialno(&page);
+                if (ogg_page_bos(&page))
+                {
+                    // A new group starts only once every stream of the last one has ended.
+                    if (!beginning && !open.empty())
+                        sound = false;
+                    beginning = true;
+                    if (!open.insert(serial).second)
+                        sound = false;
+                }
+                else
+                {
+                    beginning = false;
+                    if (!open.count(serial))
+                        sound = false;
+                }
+                if (ogg_page_eos(&page))
+                    open.erase(serial);
+            }
+        }
+    }
+    catch (...)
+    {
+        ogg_sync_clear(&sync);
+        throw;
+    }
+    ogg_sync_clear(&sync);
+    return sound;
+}
+
 int ClampToInt(ogg_int64_t value)
 {
     if (value > INT_MAX)
@@ -160,6 +222,31 @@ OggStream::OggStream(Resource<IO::Stream, ResourceTypeInputStream> input)
     vorbis_info* info = ov_info(file, -1);
     channels = info->channels;
     sampleRate = ClampToInt(info->rate);
+    // The pages are walked once, from where the data starts; vorbisfile keeps its own idea of where the
+    // input is, so the input goes back there afterwards.
+    bool linked = true;
+    if (!callbacksInput.failed)
+    {
+        int decoderAt = stream->GetPosition();
+        try
+        {
+            stream->Seek(IO::SeekOriginBegin, start);
+            linked = PagesFormLinks(stream);
+            stream->Seek(IO::SeekOriginBegin, decoderAt);
+        }
+        catch (Exception& e)
+        {
+            Keep(&callbacksInput, e);
+        }
+    }
+    if (!linked)
+    {
+        ov_clear(file);
+        delete file;
+        file = nullptr;
+        stream->Seek(IO::SeekOriginBegin, start);
+        throw Exception("Ogg stream with a logical stream that begins inside another: it cannot be sought");
+    }
     if (callbacksInput.failed)
     {
         // The input failed while the decoder looked for the end of the data: its message is the reason.

@@ -8,6 +8,7 @@
 
 #include <csetjmp>
 #include <cstdint>
+#include <cstring>
 #include <new>
 
 namespace Korvan
@@ -19,6 +20,12 @@ namespace Loaders
 
 namespace
 {
+
+// The largest side a texture can have: larger pictures are refused before anything is allocated for them.
+const png_uint_32 LargestSide = 16384;
+// No ancillary chunk the loader keeps needs more, nor this many chunks kept in memory.
+const png_alloc_size_t LargestChunk = 8u << 20;
+const png_uint_32 MostChunksKept = 1000;
 
 enum PngResult
 {
@@ -73,6 +80,12 @@ PngResult DecodeRows(PngState* state)
         return PngFailed;
 
     png_set_read_fn(state->png, state, ReadCallback);
+    // The text chunks are of no use here: they are skipped unread, not inflated into memory.
+    static const png_byte textChunks[] = {'t', 'E', 'X', 't', 0, 'z', 'T', 'X', 't', 0, 'i', 'T', 'X', 't', 0};
+    png_set_keep_unknown_chunks(state->png, PNG_HANDLE_CHUNK_NEVER, textChunks, 3);
+    png_set_user_limits(state->png, LargestSide, LargestSide);
+    png_set_chunk_malloc_max(state->png, LargestChunk);
+    png_set_chunk_cache_max(state->png, MostChunksKept);
     png_read_info(state->png, state->info);
     int bitDepth = png_get_bit_depth(state->png, state->info);
     int colorType = png_get_color_type(state->png, state->info);
@@ -116,11 +129,37 @@ PngResult DecodeRows(PngState* state)
     return PngDecoded;
 }
 
+// The picture's size from its header chunk, which comes first, when the stream starts with one: a
+// picture larger than a texture can be is refused with the loader's message, before libpng sees it.
+bool TooLargeForATexture(IO::Stream* stream, int start)
+{
+    unsigned char head[24];
+    int got = 0;
+    try
+    {
+        got = stream->Read(head, 1, sizeof head);
+    }
+    catch (...)
+    {
+        got = 0;
+    }
+    stream->Seek(IO::SeekOriginBegin, start);
+    static const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (got != static_cast<int>(sizeof head) || std::memcmp(head, signature, 8) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    png_uint_32 width = png_get_uint_32(head + 16);
+    png_uint_32 height = png_get_uint_32(head + 20);
+    return width > LargestSide || height > LargestSide;
+}
+
 } // namespace
 
 Bitmap2D* PNGLoader::DecodePNG(IO::Stream* stream)
 {
     int start = stream->GetPosition();
+    if (TooLargeForATexture(stream, start))
+        throw Exception("PNG picture too large");
     PngState state = {stream, nullptr, nullptr, nullptr, nullptr, 0, 0, 0};
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ErrorCallback, WarningCallback);
     if (state.png)

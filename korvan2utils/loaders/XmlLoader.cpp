@@ -33,6 +33,13 @@ Xml::Document* XmlLoader::Parse(const unsigned char* data, int length)
         delete document;
         throw Exception(message);
     }
+    // TinyXML stops early, without an error, at some documents it cannot read (a DOCTYPE with an
+    // internal subset, for one); a document without a root element is of no use to anyone.
+    if (!document->RootElement())
+    {
+        delete document;
+        throw Exception("XML document has no root element");
+    }
     return new TiXmlDocumentWrapper(document);
 }
 

@@ -18,7 +18,8 @@ public:
     virtual void GetSupportedTypes(Array<ResourceType>* types);
     virtual String GetName();
 
-    // Parses the bytes (a zero byte ends them) into a new document, or throws the parser's description.
+    // Parses the bytes (a zero byte ends them) into a new document, or throws the parser's description;
+    // a document that yields no root element throws "XML document has no root element".
     static Xml::Document* Parse(const unsigned char* data, int length);
 };
 

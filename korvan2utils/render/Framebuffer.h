@@ -83,6 +83,10 @@ public:
     Graphics::Texture2D* BindAsTexture();
     void UnbindAsTexture();
 
+    // The size of the target it describes, locked or not.
+    int GetWidth() const { return descriptor.width; }
+    int GetHeight() const { return descriptor.height; }
+
 private:
     enum BindState
     {

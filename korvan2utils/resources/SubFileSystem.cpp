@@ -17,39 +17,45 @@ SubFileSystem::SubFileSystem(String prefix, Resource<IO::FileSystem, ResourceTyp
 
 SubFileSystem::~SubFileSystem() {}
 
+String SubFileSystem::Inside(const String& path)
+{
+    // Resolved in the view first, so that ".." never reaches above the view's folder in the parent.
+    return prefix + CheckContainedPath(path);
+}
+
 IO::Stream* SubFileSystem::OpenFile(String path, IO::FileMode mode)
 {
-    return parent.Get()->OpenFile(prefix + path, mode);
+    return parent.Get()->OpenFile(Inside(path), mode);
 }
 
 void SubFileSystem::GetFiles(String directory, Array<IO::FileInfo*>* files)
 {
-    parent.Get()->GetFiles(prefix + directory, files);
+    parent.Get()->GetFiles(Inside(directory), files);
 }
 
 void SubFileSystem::DeleteFile(String path)
 {
-    parent.Get()->DeleteFile(prefix + path);
+    parent.Get()->DeleteFile(Inside(path));
 }
 
 void SubFileSystem::MoveFile(String from, String to)
 {
-    parent.Get()->MoveFile(prefix + from, prefix + to);
+    parent.Get()->MoveFile(Inside(from), Inside(to));
 }
 
 void SubFileSystem::CreateDirectory(String path)
 {
-    parent.Get()->CreateDirectory(prefix + path);
+    parent.Get()->CreateDirectory(Inside(path));
 }
 
 void SubFileSystem::DeleteDirectory(String path)
 {
-    parent.Get()->DeleteDirectory(prefix + path);
+    parent.Get()->DeleteDirectory(Inside(path));
 }
 
 void SubFileSystem::MoveDirectory(String from, String to)
 {
-    parent.Get()->MoveDirectory(prefix + from, prefix + to);
+    parent.Get()->MoveDirectory(Inside(from), Inside(to));
 }
 
 bool SubFileSystem::CanDeleteFiles()

@@ -31,6 +31,10 @@ public:
     virtual bool CanMoveDirectories();
 
 private:
+    // The prefix followed by the path normalised in the view; throws "Path leaves the file system's
+    // root: " + path for one that climbs above the view's folder or starts with '/'.
+    String Inside(const String& path);
+
     String prefix;
     Resource<IO::FileSystem, ResourceTypeFileSystem> parent;
 };

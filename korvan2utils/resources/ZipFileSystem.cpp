@@ -6,7 +6,11 @@
 #include "korvan/io/BufferStream.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <vector>
+
+#include <zlib.h>
 
 namespace Korvan
 {
@@ -40,7 +44,7 @@ void RecordUnknown(State* state)
     }
 }
 
-voidpf ZCALLBACK OpenCallback(voidpf opaque, const char*, int)
+voidpf ZCALLBACK OpenCallback(voidpf opaque, const void*, int)
 {
     return opaque;
 }
@@ -87,12 +91,14 @@ uLong ZCALLBACK WriteCallback(voidpf opaque, voidpf, const void* buffer, uLong s
     return 0;
 }
 
-long ZCALLBACK TellCallback(voidpf opaque, voidpf)
+ZPOS64_T ZCALLBACK TellCallback(voidpf opaque, voidpf)
 {
     State* state = static_cast<State*>(opaque);
     try
     {
-        return state->stream->GetPosition();
+        int position = state->stream->GetPosition();
+        if (position >= 0)
+            return static_cast<ZPOS64_T>(position);
     }
     catch (const Exception& e)
     {
@@ -102,10 +108,10 @@ long ZCALLBACK TellCallback(voidpf opaque, voidpf)
     {
         RecordUnknown(state);
     }
-    return -1;
+    return static_cast<ZPOS64_T>(-1);
 }
 
-long ZCALLBACK SeekCallback(voidpf opaque, voidpf, uLong offset, int origin)
+long ZCALLBACK SeekCallback(voidpf opaque, voidpf, ZPOS64_T offset, int origin)
 {
     State* state = static_cast<State*>(opaque);
     int engineOrigin;
@@ -124,7 +130,7 @@ long ZCALLBACK SeekCallback(voidpf opaque, voidpf, uLong offset, int origin)
         return -1;
     }
     // Offsets arrive unsigned; relative seeks backwards come as their two's complement.
-    long distance = static_cast<long>(offset);
+    int64_t distance = static_cast<int64_t>(offset);
     if (distance > INT_MAX || distance < INT_MIN)
         return -1;
     try
@@ -159,7 +165,7 @@ int ZCALLBACK ErrorCallback(voidpf, voidpf)
 
 ZipFileSystem* ZipFileSystem::Create(String path)
 {
-    unzFile archive = unzOpen(path.GetCString());
+    unzFile archive = unzOpen64(path.GetCString());
     if (!archive)
         throw Exception(String("Could not open Zip-archive: ") + path);
     ZipFileSystem* fileSystem = new ZipFileSystem();
@@ -176,17 +182,18 @@ ZipFileSystem* ZipFileSystem::Create(IO::Stream* stream)
     Managed<ZipFileSystem> fileSystem(new ZipFileSystem());
     fileSystem->source = stream;
     fileSystem->state.stream = stream;
-    zlib_filefunc_def& callbacks = fileSystem->callbacks;
-    callbacks.zopen_file = OpenCallback;
+    zlib_filefunc64_def& callbacks = fileSystem->callbacks;
+    callbacks.zopen64_file = OpenCallback;
     callbacks.zread_file = ReadCallback;
     callbacks.zwrite_file = WriteCallback;
-    callbacks.ztell_file = TellCallback;
-    callbacks.zseek_file = SeekCallback;
+    callbacks.ztell64_file = TellCallback;
+    callbacks.zseek64_file = SeekCallback;
     callbacks.zclose_file = CloseCallback;
     callbacks.zerror_file = ErrorCallback;
     callbacks.opaque = &fileSystem->state;
 
-    fileSystem->archive = unzOpen2(nullptr, &callbacks);
+    // The 64-bit interface: archives with zip64 records (written to a pipe, or large) keep their sizes.
+    fileSystem->archive = unzOpen2_64(nullptr, &callbacks);
     if (!fileSystem->archive || fileSystem->state.failed)
     {
         if (fileSystem->archive)
@@ -230,9 +237,14 @@ IO::Stream* ZipFileSystem::OpenFile(String path, IO::FileMode mode)
     // minizip refuses to search at all once a walk of the directory has failed; starting from the first
     // entry again keeps the archive usable after a stream failure. A locate that stopped on a failing
     // stream is reported as that failure, not as a missing entry.
+    // Names resolve as in every file system; one that climbs above the archive's root, or starts with
+    // '/', names no entry the archive hands out.
+    String name;
+    if (!NormalizePath(path, &name))
+        throw Exception(String("Couldn't locate file in zip-archive: ") + path);
     unzGoToFirstFile(archive);
     RethrowCallbackFailure();
-    int located = unzLocateFile(archive, path.GetCString(), 2);
+    int located = unzLocateFile(archive, name.GetCString(), 2);
     RethrowCallbackFailure();
     if (located != UNZ_OK)
         throw Exception(String("Couldn't locate file in zip-archive: ") + path);
@@ -246,9 +258,16 @@ IO::Stream* ZipFileSystem::OpenFile(String path, IO::FileMode mode)
         throw Exception(String("Couldn't open file in zip-archive: ") + path);
     }
 
-    unz_file_info info;
-    int described = unzGetCurrentFileInfo(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
-    if (described != UNZ_OK || info.uncompressed_size > static_cast<uLong>(INT_MAX))
+    // Entries are held in one buffer, whose size is an int.
+    unz_file_info64 info;
+    int described = unzGetCurrentFileInfo64(archive, &info, nullptr, 0, nullptr, 0, nullptr, 0);
+    bool sizeFromRecord = false;
+    if (described == UNZ_OK && info.uncompressed_size == 0xFFFFFFFFu)
+    {
+        described = ReadZip64Size(&info);
+        sizeFromRecord = true;
+    }
+    if (described != UNZ_OK || info.uncompressed_size > static_cast<ZPOS64_T>(INT_MAX))
     {
         unzCloseCurrentFile(archive);
         RethrowCallbackFailure();
@@ -264,13 +283,51 @@ IO::Stream* ZipFileSystem::OpenFile(String path, IO::FileMode mode)
         RethrowCallbackFailure();
         throw Exception(String("Couldn't read in from zip-archive: ") + path);
     }
+    // minizip checks the CRC only when it knew the size itself.
+    bool damaged = sizeFromRecord &&
+                   crc32(crc32(0L, Z_NULL, 0), static_cast<const Bytef*>(buffer->GetData()),
+                         static_cast<uInt>(size)) != info.crc;
 
     int closed = unzCloseCurrentFile(archive);
     RethrowCallbackFailure();
-    if (closed != UNZ_OK)
+    if (closed != UNZ_OK || damaged)
         throw Exception(String("Couldn't close file in zip-archive: ") + path);
 
     return new BufferStream(buffer.Get());
+}
+
+int ZipFileSystem::ReadZip64Size(unz_file_info64* info)
+{
+    // This minizip compares the 32-bit field with an unsigned long of all ones, which on 64-bit Linux
+    // never matches, so the central directory's zip64 record is left unread: read its first field here.
+    if (info->size_file_extra == 0)
+        return UNZ_BADZIPFILE;
+    std::vector<unsigned char> extra(info->size_file_extra);
+    int described = unzGetCurrentFileInfo64(archive, nullptr, nullptr, 0, extra.data(),
+                                            static_cast<uLong>(extra.size()), nullptr, 0);
+    RethrowCallbackFailure();
+    if (described != UNZ_OK)
+        return described;
+    size_t at = 0;
+    while (at + 4 <= extra.size())
+    {
+        unsigned id = extra[at] | (extra[at + 1] << 8);
+        size_t length = extra[at + 2] | (extra[at + 3] << 8);
+        at += 4;
+        if (at + length > extra.size())
+            break;
+        // The record holds the uncompressed size first, and only when the 32-bit field is all ones.
+        if (id == 0x0001 && length >= 8)
+        {
+            ZPOS64_T size = 0;
+            for (int i = 7; i >= 0; i--)
+                size = (size << 8) | extra[at + i];
+            info->uncompressed_size = size;
+            return UNZ_OK;
+        }
+        at += length;
+    }
+    return UNZ_BADZIPFILE;
 }
 
 void ZipFileSystem::GetFiles(String, Array<IO::FileInfo*>*)

@@ -27,7 +27,8 @@ public:
 
     virtual ~ZipFileSystem();
 
-    // The whole entry, inflated into memory; names are compared ignoring ASCII case.
+    // The whole entry, inflated into memory; the name is normalised first (FileSystem::NormalizePath) and
+    // compared ignoring ASCII case; one that leaves the root throws "Couldn't locate file in zip-archive: ".
     virtual IO::Stream* OpenFile(String path, IO::FileMode mode);
     virtual void GetFiles(String directory, Array<IO::FileInfo*>* files);
 
@@ -47,9 +48,11 @@ private:
 
     // Throws, after a minizip call has returned, the exception a stream callback caught during it.
     void RethrowCallbackFailure();
+    // The current entry's uncompressed size from its zip64 record, for a 32-bit size of all ones.
+    int ReadZip64Size(unz_file_info64* info);
 
     Managed<IO::Stream> source;
-    zlib_filefunc_def callbacks = {};
+    zlib_filefunc64_def callbacks = {};
     CallbackState state;
     unzFile archive = nullptr;
 };

@@ -86,6 +86,16 @@ String EscapeQuotes(String value)
         case '>':
             entity = "&gt;";
             break;
+        // A reader turns these into blanks when they stand in an attribute value as they are.
+        case '\t':
+            entity = "&#9;";
+            break;
+        case '\n':
+            entity = "&#10;";
+            break;
+        case '\r':
+            entity = "&#13;";
+            break;
         default:
             break;
         }

@@ -16,7 +16,8 @@ void WriteDocument(Resource<Document, ResourceTypeXmlDocument> document,
                    Resource<IO::Stream, ResourceTypeOutputStream> stream);
 // Writes the element, its subtree and all its later siblings.
 void WriteElement(Element* element, IO::Stream* stream, int depth);
-// The value as it may stand between double quotes: quote, ampersand and angle brackets as entities.
+// The value as it may stand between double quotes: quote, ampersand and angle brackets as entities,
+// tab, line feed and carriage return as character references (a reader would make blanks of them).
 String EscapeQuotes(String value);
 
 } // namespace Xml

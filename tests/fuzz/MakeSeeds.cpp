@@ -1,8 +1,11 @@
-// Writes small seed inputs for the WAV, Ogg, zip, sync data and timeline fuzz targets into the folder given
-// on the command line (its subfolders wav/, ogg/, zip/, syncdata/ and timeline/).
+// Writes small seed inputs for the WAV, Ogg, zip, sync data, timeline, scene-file and COLLADA fuzz targets
+// into the folder given on the command line (its subfolders wav/, ogg/, zip/, syncdata/, timeline/, zeb/,
+// wyn/, wynml/ and collada/).
+#include "../korvan2utils/importers/ColladaDocuments.h"
 #include "../korvan2utils/loaders/AudioFixtures.h"
 #include "../korvan2utils/resources/ZipFixture.h"
 #include "korvan2utils/probes/ProbeProxy.h"
+#include "tools/authoring/WynWriter.h"
 #include "tools/syncdata/Timeline.h"
 
 #include <filesystem>
@@ -18,6 +21,41 @@ void Save(const std::filesystem::path& path, const Bytes& bytes)
     WriteFile(path.string(), std::string(bytes.begin(), bytes.end()));
 }
 
+// A geometry of every data type and remap the version knows, with both index types and sub-mesh lists.
+Authoring::ZebGeometry Geometry(const std::string& magic, const std::string& indexType)
+{
+    Authoring::ZebGeometry g;
+    g.magic = magic;
+    g.vertexCount = 4;
+    Authoring::ZebAttribute position;
+    position.data = Authoring::FloatData({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0});
+    g.attributes.push_back(position);
+    if (Authoring::ZebVersion(magic) > 100)
+    {
+        Authoring::ZebAttribute uv;
+        uv.semantic = "TEXCOORD0";
+        uv.dataType = "int16";
+        uv.remap = "scale_and_bias";
+        uv.scale = 2;
+        uv.bias = -1;
+        uv.components = 2;
+        uv.data = Authoring::Int16Data({0, 0, 1, 0, 1, 1, 0, 1});
+        g.attributes.push_back(uv);
+        Authoring::ZebAttribute colour;
+        colour.semantic = "K_COLOR";
+        colour.dataType = "byte";
+        colour.remap = "normalize";
+        colour.components = 4;
+        colour.data = Authoring::Int8Data(std::vector<int8_t>(16, 100));
+        g.attributes.push_back(colour);
+    }
+    g.primitive = "triangles";
+    g.indexType = indexType;
+    g.indices = {0, 1, 2, 0, 2, 3, 0, 1};
+    g.subMeshes = {Authoring::ZebSubMesh{"triangles", 0, 4, 6, 0}, Authoring::ZebSubMesh{"lines", 6, 2, 2, 0}};
+    return g;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -28,7 +66,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::filesystem::path root = argv[1];
-    for (const char* folder : {"wav", "ogg", "zip", "syncdata", "timeline"})
+    for (const char* folder : {"wav", "ogg", "zip", "syncdata", "timeline", "zeb", "wyn", "wynml", "collada"})
         std::filesystem::create_directories(root / folder);
 
     WavFormat mono8;
@@ -77,5 +115,40 @@ int main(int argc, char** argv)
     WriteFile((root / "syncdata/removed.bin").string(), SyncTool::WriteChecked(&data));
     Korvan::Utils::Studio::SyncData empty;
     WriteFile((root / "syncdata/empty.bin").string(), SyncTool::WriteChecked(&empty));
+
+    // Scene files.
+    for (const char* magic : {"ZEB100", "ZEB101", "ZEB102", "ZEB200"})
+        for (const char* indexType : {"int32", "short"})
+            WriteFile((root / "zeb" / (std::string(magic) + "_" + indexType + ".zeb")).string(),
+                      Authoring::WriteZeb(Geometry(magic, indexType)));
+    Authoring::WynWriter wyn;
+    wyn.Linear("walk", 3, {{0, {0, 0, 0}}, {2, {2, 4, 6}}})
+        .Composite("pair", {Authoring::WynSource::Of("walk", 1), Authoring::WynSource::Constant(9)})
+        .Geometry("quad", Geometry("ZEB200", "int16"))
+        .Geometry("old", Geometry("ZEB101", "int"));
+    WriteFile((root / "wyn/library.wyn").string(), wyn.Bytes());
+    WriteFile((root / "wyn/empty.wyn").string(), "WYN200");
+    // Documents over the files the Wynml target puts beside them (lib.wyn, pic.tga, shader.cg).
+    WriteFile((root / "wynml/scene.wynml").string(),
+              "<wynml><import desc=\"lib.wyn\"/>"
+              "<linear_controller id=\"spin\" components=\"4\"><key time=\"0\" value=\"0,0,1,0\"/>"
+              "<key time=\"1\" value=\"0,0,1,90\"/></linear_controller>"
+              "<composite_controller id=\"mix\" components=\"3\"><comp value=\"walk\" comp=\"2\"/>"
+              "<comp value=\"0.5\"/></composite_controller>"
+              "<material id=\"m\"><diffuse value=\"1,0.5,0.25\"/><shininess tex=\"pic.tga\" comp=\"a\"/>"
+              "<program desc=\"shader.cg\"/></material>"
+              "<name value=\"root\"><time value=\"0.5\"><rotate value=\"spin\"><translate value=\"mix\">"
+              "<scale value=\"(2, 2, 2)\"><matrix value=\"1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1\">"
+              "<apply_material id=\"m\"><draw_geometry id=\"quad\"/></apply_material></matrix></scale>"
+              "</translate></rotate></time>"
+              "<light type=\"spot\" color=\"1,1,1\" falloff_angle=\"30\"/><camera xfov=\"60\" up=\"0,0,1\"/>"
+              "<shape type=\"box\" min=\"0,0,0\" max=\"1,1,1\" bounds=\"drawable,solid\"><solid/></shape>"
+              "<shape type=\"sphere\" position=\"0,0,0\" radius=\"2\" bounds=\"light\"/>"
+              "<reflectivity value=\"0.5\" comp=\"r\"/><emission tex=\"pic.tga\"/></name></wynml>");
+    WriteFile((root / "wynml/node.wynml").string(),
+              "<translate value=\"1,2,3\"><name value=\"leaf\"/><scene desc=\"doc.wynml\"/></translate>");
+
+    for (const auto& document : KorvanTest::SeedDocuments())
+        WriteFile((root / "collada" / document.first).string(), document.second);
     return 0;
 }

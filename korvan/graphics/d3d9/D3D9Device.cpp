@@ -575,6 +575,7 @@ void D3D9Device::SetRenderTargets(int count, Surface** targets, Surface* depthSt
         depthStencilTarget = nullptr;
         device->SetDepthStencilSurface(defaultDepthStencil);
         device->SetRenderTarget(0, defaultBackBuffer);
+        StoreWholeTarget(defaultBackBuffer);
         return;
     }
     renderTargetCount = count;
@@ -585,10 +586,21 @@ void D3D9Device::SetRenderTargets(int count, Surface** targets, Surface* depthSt
         D3D9Surface* surface = static_cast<D3D9Surface*>(targets[j]);
         device->SetRenderTarget(static_cast<DWORD>(j), surface ? surface->GetD3DSurface() : nullptr);
     }
+    if (count > 0 && targets[0])
+        StoreWholeTarget(static_cast<D3D9Surface*>(targets[0])->GetD3DSurface());
     device->SetDepthStencilSurface(nullptr);
     if (depthStencil &&
         FAILED(device->SetDepthStencilSurface(static_cast<D3D9Surface*>(depthStencil)->GetD3DSurface())))
         throw Exception("Failed to set depth/stencil target", ErrorUnsupported);
+}
+
+void D3D9Device::StoreWholeTarget(IDirect3DSurface9* target)
+{
+    D3DSURFACE_DESC desc = {};
+    if (!target || FAILED(target->GetDesc(&desc)))
+        return;
+    viewport = Math::Rect(0, 0, static_cast<int>(desc.Width), static_cast<int>(desc.Height));
+    scissorRect = viewport;
 }
 
 Surface* D3D9Device::GetRenderTarget(int index)

@@ -109,6 +109,9 @@ private:
     // Calls the listeners and applies the pending states; throws without a program.
     void PrepareDraw();
     void ApplyStates();
+    // Direct3D resets its viewport and scissor rectangle to the whole of a new render target 0; the
+    // stored rectangles follow, so that GetViewports describes the target drawn into.
+    void StoreWholeTarget(IDirect3DSurface9* target);
     int PrimitiveCount(int count) const;
     // Gives back everything the constructor made, for the destructor and a failing constructor.
     void ReleaseAll();

@@ -4,6 +4,7 @@
 
 #include "compat/d3d9/Surface9.h"
 #include "compat/d3dx9/d3dx9.h"
+#include "tests/compat/d3d9/SurfacePixels.h"
 #include "tests/compat/d3d9/TestWindow.h"
 
 #include <SDL.h>
@@ -205,15 +206,7 @@ inline IDirect3DTexture9* DeviceFixture::MakeTexture(UINT width, UINT height,
 
 inline std::vector<uint32_t> DeviceFixture::Read(IDirect3DSurface9* surface)
 {
-    auto* s = static_cast<compat::Surface9*>(surface);
-    std::vector<uint32_t> pixels(s->Width() * s->Height());
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    s->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glReadPixels(0, 0, s->Width(), s->Height(), GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-    glDeleteFramebuffers(1, &framebuffer);
+    std::vector<uint32_t> pixels = SurfacePixels::Read(static_cast<compat::Surface9*>(surface));
     EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
     return pixels;
 }

@@ -1,5 +1,6 @@
 // Pixel read-back tests of the device: clears, a textured indexed quad through an HLSL program into the
 // back buffer and into a render-target texture, depth, culling, multisampling and cube textures.
+#include "compat/d3d9/VertexBuffer9.h"
 #include "tests/compat/d3d9/DeviceFixture.h"
 
 #include <cstring>
@@ -303,4 +304,121 @@ float4 psMain() : COLOR { return texCUBE(Cube, Direction.xyz); }
         DrawQuad();
         EXPECT_EQ(colours[face], ReadBackBuffer()[0]) << "face " << face;
     }
+}
+
+// The range of an indexed draw is checked in 64 bits: a first index or a primitive count whose sum with
+// the rest wraps in 32 bits is refused, not drawn from outside the buffer.
+TEST_F(Draw, IndexedDrawOutsideTheIndicesIsRefused)
+{
+    struct Case
+    {
+        UINT startIndex;
+        UINT primitives;
+        HRESULT expected;
+    };
+    const Case cases[] = {{0, 2, D3D_OK},
+                          {3, 1, D3D_OK},
+                          {4, 1, D3DERR_INVALIDCALL},
+                          {0xFFFFFFFEu, 1, D3DERR_INVALIDCALL},  // 0xFFFFFFFE + 3 wraps to 1
+                          {0, 0x55555556u, D3DERR_INVALIDCALL}}; // 3 x 0x55555556 wraps to 2
+    std::vector<Vertex> quad = FullQuad(kWidth, kHeight);
+    BindVertices(quad);
+    for (const Case& c : cases)
+        EXPECT_EQ(c.expected,
+                  device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, c.startIndex, c.primitives))
+            << "first index " << c.startIndex << ", " << c.primitives << " primitives";
+}
+
+// A dynamic buffer filled as a ring: DISCARD starts it afresh, NOOVERWRITE appends behind what earlier
+// draws read. Every draw shows what its own lock wrote, and the buffer reads back the last writes.
+TEST_F(Draw, DiscardAndNoOverwriteLocksDrawWhatTheyWrote)
+{
+    IDirect3DVertexBuffer9* ring = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateVertexBuffer(64 * 1024, D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, 0,
+                                                 D3DPOOL_DEFAULT, &ring, nullptr));
+    owned.push_back(ring);
+    device->SetStreamSource(0, ring, 0, sizeof(Vertex));
+    device->SetTexture(ImageSampler(), MakeTexture(1, 1, {0xFFFFFFFF}));
+    // A strip over the pixel columns [first, last).
+    auto columns = [](UINT first, UINT last)
+    {
+        const float dx = 1.0f / kWidth, dy = 1.0f / kHeight;
+        const float left = 2.0f * first / kWidth - 1 - dx, right = 2.0f * last / kWidth - 1 - dx;
+        return std::vector<Vertex>{{left, 1 + dy, 0.5f, 1, 0, 0},
+                                   {right, 1 + dy, 0.5f, 1, 1, 0},
+                                   {left, -1 + dy, 0.5f, 1, 0, 1},
+                                   {right, -1 + dy, 0.5f, 1, 1, 1}};
+    };
+    const UINT quadBytes = 4 * sizeof(Vertex);
+    auto write = [&](UINT offset, DWORD flags, const std::vector<Vertex>& quad)
+    {
+        void* data = nullptr;
+        ASSERT_EQ(D3D_OK, ring->Lock(offset, quadBytes, &data, flags));
+        std::memcpy(data, quad.data(), quadBytes);
+        ASSERT_EQ(D3D_OK, ring->Unlock());
+        ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, offset / sizeof(Vertex), 2));
+    };
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+    write(0, D3DLOCK_DISCARD, columns(0, 2));
+    write(quadBytes, D3DLOCK_NOOVERWRITE, columns(2, 4));
+    write(2 * quadBytes, D3DLOCK_NOOVERWRITE, columns(4, 5));
+    write(0, D3DLOCK_DISCARD, columns(6, 8));
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    const bool lit[kWidth] = {true, true, true, true, true, false, true, true};
+    for (UINT x = 0; x < kWidth; ++x)
+        EXPECT_EQ(lit[x] ? 0xFFFFFFFFu : 0xFF000000u, pixels[3 * kWidth + x]) << "column " << x;
+
+    // The store in use holds the last DISCARD's quad; a lock reads it back from the copy in memory.
+    const std::vector<Vertex> last = columns(6, 8);
+    std::vector<Vertex> stored(4);
+    glBindBuffer(GL_COPY_READ_BUFFER, static_cast<compat::VertexBuffer9*>(ring)->storage.Buffer());
+    glGetBufferSubData(GL_COPY_READ_BUFFER, 0, quadBytes, stored.data());
+    EXPECT_EQ(0, std::memcmp(last.data(), stored.data(), quadBytes));
+    void* data = nullptr;
+    ASSERT_EQ(D3D_OK, ring->Lock(0, quadBytes, &data, D3DLOCK_READONLY));
+    EXPECT_EQ(0, std::memcmp(last.data(), data, quadBytes));
+    ring->Unlock();
+}
+
+// A draw that tests neither depth nor stencil runs without the depth-stencil surface; the depth written
+// before it is still there for the draws after it, and a stencil test alone still reaches the surface.
+TEST_F(Draw, DepthSurvivesDrawsThatDoNotTestIt)
+{
+    device->SetTexture(ImageSampler(), MakeTexture(1, 1, {0xFFFFFFFF}));
+    const float red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1}, blue[4] = {0, 0, 1, 1};
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000, 1.0f, 0);
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    BindVertices(FullQuad(kWidth, kHeight, 0.3f));
+    SetTint(red);
+    DrawQuad(); // depth 0.3 everywhere
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    BindVertices(FullQuad(kWidth, kHeight, 0.9f));
+    SetTint(green);
+    DrawQuad(); // drawn over all, depth untouched
+    EXPECT_EQ(0xFF00FF00u, ReadBackBuffer()[0]);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0); // colour only
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_TRUE);
+    SetTint(blue);
+    DrawQuad(); // at 0.9, behind the depth of 0.3
+    EXPECT_EQ(0xFF000000u, ReadBackBuffer()[0]) << "the depth of the first draw was lost";
+
+    // Stencil alone: the first draw marks the stencil, the second is drawn only where it is marked.
+    device->SetRenderState(D3DRS_ZENABLE, D3DZB_FALSE);
+    device->SetRenderState(D3DRS_STENCILENABLE, TRUE);
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_ALWAYS);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_REPLACE);
+    device->SetRenderState(D3DRS_STENCILREF, 1);
+    std::vector<Vertex> quad = FullQuad(kWidth, kHeight);
+    BindVertices({quad[0], quad[1], quad[2]}); // the upper-left half
+    SetTint(red);
+    ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1));
+    device->SetRenderState(D3DRS_STENCILFUNC, D3DCMP_EQUAL);
+    device->SetRenderState(D3DRS_STENCILPASS, D3DSTENCILOP_KEEP);
+    BindVertices(quad);
+    SetTint(green);
+    ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_EQ(0xFF00FF00u, pixels[0]) << "marked";
+    EXPECT_EQ(0xFF000000u, pixels[kWidth * kHeight - 1]) << "not marked";
+    device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
 }

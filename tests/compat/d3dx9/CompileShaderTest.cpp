@@ -262,3 +262,104 @@ TEST(CompileShader, IncludesComeFromTheIncludeHandler)
     code->Release();
     table->Release();
 }
+
+// What the compiler cannot translate is refused with the construct and the line it stands on, never
+// compiled into a program that computes something else.
+TEST(CompileShader, UntranslatableConstructsAreRefusedWithTheirLine)
+{
+    struct Case
+    {
+        const char* source;
+        const char* profile;
+        const char* construct; // a text the message must contain
+        const char* line;      // "source:N"
+    };
+    const Case cases[] = {
+        {"float4 A;\nfloat4 B : register(b0);\nfloat4 psMain() : COLOR { return A + B; }", "ps_3_0",
+         "register(b0)", "source:2"},
+        {"float4 A : register(c1);\nfloat4 B : register(c1);\nfloat4 psMain() : COLOR { return A + B; }",
+         "ps_3_0", "overlaps the registers of 'A'", "source:2"},
+        {"\nfloat4x4 M : register(c222);\nfloat4 psMain() : COLOR { return M[0]; }", "ps_3_0",
+         "register(c222) of 'M' lies past the last register", "source:2"},
+        {"sampler2D S : register(c0);\nfloat4 psMain(float2 uv : TEXCOORD0) : COLOR { return tex2D(S, uv); }",
+         "ps_3_0", "register(c0) cannot hold the sampler 'S'", "source:1"},
+        {"sampler2D S[2] : register(s15);\n"
+         "float4 psMain(float2 uv : TEXCOORD0) : COLOR { return tex2D(S[1], uv); }",
+         "ps_3_0", "register(s15) of 'S'", "source:1"},
+        {"float4 A : register(s0);\nfloat4 psMain() : COLOR { return A; }", "ps_3_0",
+         "register(s0) cannot hold the constant 'A'", "source:1"},
+        {"float4 A : register(q0);\nfloat4 psMain() : COLOR { return A; }", "ps_3_0",
+         "register binding of 'A'", "source:1"},
+        {"float4 A : packoffset(c0);\nfloat4 psMain() : COLOR { return A; }", "ps_3_0", "packoffset",
+         "source:1"},
+        {"float4 B;\n\nfloat4 A = float4(B.x, 0, 0, 0);\nfloat4 psMain() : COLOR { return A + B; }", "ps_3_0",
+         "initialiser of 'A'", "source:3"},
+        {"float3 A = {1, 2};\nfloat4 psMain() : COLOR { return A.xyzz; }", "ps_3_0",
+         "'A' has 2 values where 3 are needed", "source:1"},
+        {"float4 A[2][2];\nfloat4 psMain() : COLOR { return A[1][1]; }", "ps_3_0", "multi-dimensional array",
+         "source:1"},
+        {"struct L { float4 c; };\nL Ls[2];\nfloat4 psMain() : COLOR { return Ls[1].c; }", "ps_3_0",
+         "'Ls' is an array of structures", "source:2"},
+        {"double D;\nfloat4 psMain() : COLOR { return D; }", "ps_3_0", "constant 'D' has a type", "source:1"},
+        {"Texture2D T;\nSamplerState S;\n"
+         "float4 psMain(float2 uv : TEXCOORD0) : COLOR { return T.Sample(S, uv); }",
+         "ps_3_0", "separate texture and sampler", "source:1"},
+        {"\nfloat4 psMain(float2 f : VFACE) : COLOR { return f.x; }", "ps_3_0", "VFACE", "source:2"},
+        {"\nfloat4 psMain(int2 p : VPOS) : COLOR { return p.x; }", "ps_3_0", "VPOS", "source:2"},
+        {"\nfloat4 vsMain(int4 p : TEXCOORD0) : POSITION { return p; }", "vs_3_0", "TEXCOORD0", "source:2"},
+        {"\nfloat4 vsMain(float4 p : NORMAL) : POSITION { return p; }", "vs_3_0", "NORMAL", "source:2"},
+        {"float4 vsMain(float4 p : TEXCOORD0,\n out float s : PSIZE) : POSITION { s = 2; return p; }",
+         "vs_3_0", "PSIZE", "source:2"},
+        {"\nfloat4 psMain(float2 uv : TEXCOORD0) : COLOR4 { return 1; }", "ps_3_0", "COLOR4", "source:2"},
+        {"float4 A;\nfloat4 psMain() : COLOR { return Missing; }", "ps_3_0", "Missing", "source:2"},
+        {"float4 A;\ncbuffer One { float4 B; }\nfloat4 psMain() : COLOR { return A + B; }", "ps_3_0",
+         "constant buffer", "source:2"},
+    };
+    for (const Case& c : cases)
+    {
+        Compiled out;
+        Compile(out, c.source, c.profile[0] == 'v' ? "vsMain" : "psMain", c.profile, nullptr, 0);
+        const std::string text = out.ErrorText();
+        EXPECT_TRUE(FAILED(out.result)) << c.source;
+        EXPECT_EQ(nullptr, out.code) << c.source;
+        EXPECT_NE(std::string::npos, text.find("error")) << c.source << "\n" << text;
+        EXPECT_NE(std::string::npos, text.find(c.construct)) << c.source << "\n" << text;
+        EXPECT_NE(std::string::npos, text.find(c.line)) << c.source << "\n" << text;
+    }
+}
+
+TEST(CompileShader, VertexShaderWithoutPositionIsRefused)
+{
+    Compiled out;
+    Compile(out, "float4 vsMain(float4 p : TEXCOORD0) : TEXCOORD0 { return p; }", "vsMain", "vs_3_0", nullptr,
+            0);
+    EXPECT_TRUE(FAILED(out.result));
+    EXPECT_NE(std::string::npos, out.ErrorText().find("does not write POSITION")) << out.ErrorText();
+}
+
+TEST(CompileShader, CompiledCodeKeepsDefaultsAndStructures)
+{
+    Compiled ps;
+    Compile(ps,
+            "struct Pair { float4 a; float b; };\nPair P = {1, 2, 3, 4, 5};\n"
+            "float4 T : register(c6) = {6, 7, 8, 9};\nfloat4 psMain() : COLOR { return P.a * P.b + T; }",
+            "psMain", "ps_3_0", nullptr, 0);
+    ASSERT_EQ(D3D_OK, ps.result) << ps.ErrorText();
+    LPD3DXCONSTANTTABLE table = nullptr;
+    ASSERT_EQ(D3D_OK,
+              D3DXGetShaderConstantTable(static_cast<const DWORD*>(ps.code->GetBufferPointer()), &table));
+    D3DXCONSTANTTABLE_DESC desc{};
+    table->GetDesc(&desc);
+    EXPECT_EQ(2u, desc.Constants);
+    D3DXCONSTANT_DESC p = Describe(table, "P"), b = Describe(table, "P.b"), t = Describe(table, "T");
+    EXPECT_EQ(D3DXPC_STRUCT, p.Class);
+    EXPECT_EQ(2u, p.StructMembers);
+    ASSERT_NE(nullptr, p.DefaultValue);
+    EXPECT_EQ(5.0f, static_cast<const float*>(p.DefaultValue)[4]);
+    ASSERT_NE(nullptr, b.DefaultValue);
+    EXPECT_EQ(5.0f, *static_cast<const float*>(b.DefaultValue));
+    EXPECT_EQ(6u, t.RegisterIndex);
+    ASSERT_NE(nullptr, t.DefaultValue);
+    EXPECT_EQ(9.0f, static_cast<const float*>(t.DefaultValue)[3]);
+    table->Release();
+}

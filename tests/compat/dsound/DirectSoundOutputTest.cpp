@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 using soundtest::Description;
@@ -42,18 +43,30 @@ void Fill(IDirectSoundBuffer* buffer, const void* data, DWORD bytes)
     ASSERT_EQ(DS_OK, buffer->Unlock(p1, n1, nullptr, 0));
 }
 
-// Waits (bounded, as a safety net) until a one-shot buffer has played out.
+// Polls until done holds, with a deadline far beyond any busy machine's delay: the output runs in real
+// time, and what it plays of a one-shot buffer does not depend on when it gets to run.
+bool WaitUntil(const std::function<bool()>& done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done())
+    {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Waits until a one-shot buffer has played out.
 bool WaitUntilStopped(IDirectSoundBuffer* buffer)
 {
-    for (int i = 0; i < 2000; ++i)
-    {
-        DWORD status = 0;
-        buffer->GetStatus(&status);
-        if (!(status & DSBSTATUS_PLAYING))
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return false;
+    return WaitUntil(
+        [&]
+        {
+            DWORD status = 0;
+            buffer->GetStatus(&status);
+            return !(status & DSBSTATUS_PLAYING);
+        });
 }
 
 const char* DriverOf(IDirectSound8* device)
@@ -81,12 +94,7 @@ TEST(DirectSoundOutputTest, PlayCursorRunsOnTheDummyDriver)
     ASSERT_NE(nullptr, buffer);
     ASSERT_EQ(DS_OK, buffer->Play(0, 0, DSBPLAY_LOOPING | DSBPLAY_TERMINATEBY_PRIORITY));
     DWORD play = 0;
-    for (int i = 0; i < 2000 && play == 0; ++i)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        ASSERT_EQ(DS_OK, buffer->GetCurrentPosition(&play, nullptr));
-    }
-    EXPECT_GT(play, 0u);
+    EXPECT_TRUE(WaitUntil([&] { return buffer->GetCurrentPosition(&play, nullptr) == DS_OK && play != 0; }));
     EXPECT_EQ(0u, play % 4);
     buffer->Release();
     device->Release();

@@ -210,7 +210,7 @@ TEST_F(WindowXvfbTest, WheelNotchesAre120WithScreenCoordinates)
 TEST_F(WindowXvfbTest, CloseRequestSendsCloseThenDestroys)
 {
     x.RequestClose();
-    for (int i = 0; i < 200 && IsWindow(window); ++i)
+    for (testing_xinput::Deadline deadline; !deadline.Passed() && IsWindow(window);)
     {
         testing_window::Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

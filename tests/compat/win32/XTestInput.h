@@ -22,6 +22,21 @@
 
 namespace testing_xinput
 {
+// A deadline for waits on the X server and the window system, far beyond any busy machine's delay: a wait
+// ends as soon as what it waits for has come.
+class Deadline
+{
+public:
+    explicit Deadline(int seconds = 30)
+        : until(std::chrono::steady_clock::now() + std::chrono::seconds(seconds))
+    {
+    }
+    bool Passed() const { return std::chrono::steady_clock::now() > until; }
+
+private:
+    std::chrono::steady_clock::time_point until;
+};
+
 class XTestInput
 {
 public:
@@ -115,7 +130,7 @@ public:
     testing::AssertionResult WaitUntilViewable(const std::function<void()>& pump)
     {
         XWindowAttributes attributes = {};
-        for (int i = 0; i < 200; ++i)
+        for (Deadline deadline; !deadline.Passed();)
         {
             pump();
             XGetWindowAttributes(display, xWindow, &attributes);

@@ -1,5 +1,6 @@
 // The built program as a process in a folder of its own on a real X server: driven by the test script
-// (no archive, OK, Cancel and close, the scripts that fail, Save Soundtrack and its failures, Open NFO)
+// (no archive, the show played to its end, Cancel and close, the scripts that fail, Save Soundtrack and its
+// failures, Open NFO)
 // and by real X input (Escape, the window manager's close request, a save typed into GTK's chooser).
 #include "tests/compat/win32/XTestInput.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
@@ -52,6 +54,13 @@ protected:
         if (withMusic)
             entries.push_back({"music.ogg", music, true});
         KorvanTest::WriteZip(scratch.File("quelfor.vxq"), entries);
+    }
+
+    // The demo's own archive as the build made it: what OK needs to start the show.
+    void CopyBuiltArchive()
+    {
+        fs::copy_file(QUELFOR_BUILT_ARCHIVE, scratch.File("quelfor.vxq"),
+                      fs::copy_options::overwrite_existing);
     }
 
     // Runs the program with the script (none: no script) after the shell prefix; its exit status and
@@ -115,15 +124,29 @@ TEST_F(ProgramXvfbTest, WithoutADisplayTheLauncherFailsAndTheStartSaysThatNoBack
               outcome.err);
 }
 
-TEST_F(ProgramXvfbTest, OkStartsTheApplicationAndCancelOrClosingEndsAtOnce)
+TEST_F(ProgramXvfbTest, CancelOrClosingEndsAtOnce)
 {
-    WriteArchive();
-    for (const char* script : {"uncheck 1005;click 1", "click 1", "click 2", "close"})
+    CopyBuiltArchive();
+    for (const char* script : {"click 2", "close"})
     {
         Outcome outcome = Run(script);
         EXPECT_EQ(0, outcome.status) << script << ": " << outcome.err;
         EXPECT_EQ("", outcome.err) << script;
     }
+}
+
+// The whole show on the real clock (230 seconds of studio time): one run only.
+TEST_F(ProgramXvfbTest, OkPlaysTheShowToItsEndAndWritesNothing)
+{
+    CopyBuiltArchive();
+    Outcome outcome = Run("click 1");
+    EXPECT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_EQ(std::string::npos, outcome.err.find("Korvan Exception")) << outcome.err;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.Root()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"err", "out", "quelfor.vxq"}), names);
 }
 
 TEST_F(ProgramXvfbTest, AScriptThatFindsNothingOrEndsWithTheDialogOpenFails)

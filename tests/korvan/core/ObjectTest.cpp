@@ -151,14 +151,22 @@ TEST(ManagedTest, AssignmentReleasesTheOldObjectExactlyOnce)
     EXPECT_EQ(second, 1);
 }
 
-TEST(ManagedTest, AssigningTheHeldPointerKeepsTheObjectAlive)
+TEST(ManagedTest, AssigningTheHeldPointerWithAFurtherReferenceStillHoldsOne)
 {
     int destroyed = 0;
-    Managed<Probe> handle(new Probe(&destroyed));
-    handle = handle.Get();
-    EXPECT_EQ(destroyed, 0);
-    ASSERT_TRUE(handle.IsValid());
-    EXPECT_EQ(handle->value, 7);
+    {
+        Managed<Probe> handle(new Probe(&destroyed));
+        for (int i = 0; i < 3; ++i)
+        {
+            handle->AddRef(); // the reference handed over with the pointer
+            handle = handle.Get();
+            EXPECT_EQ(destroyed, 0);
+            ASSERT_TRUE(handle.IsValid());
+            EXPECT_EQ(handle->GetReferenceCount(), 1);
+        }
+        EXPECT_EQ(handle->value, 7);
+    }
+    EXPECT_EQ(destroyed, 1);
 }
 
 TEST(ManagedTest, AssigningAnObjectOwnedByTheOldOneTakesItFirst)

@@ -2,6 +2,7 @@
 #include "korvan/core/String.h"
 #include "korvan/core/Array.h"
 #include "korvan/core/Exception.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -13,22 +14,7 @@ using namespace Korvan;
 
 namespace
 {
-
-// Runs the call and returns the message of the Exception it throws; fails the test when nothing is thrown.
-template <class F> std::string MessageOf(F call)
-{
-    try
-    {
-        call();
-    }
-    catch (const Exception& e)
-    {
-        EXPECT_EQ(e.GetCode(), 0);
-        return e.GetMessage().GetCString();
-    }
-    ADD_FAILURE() << "no exception";
-    return "";
-}
+using KorvanTest::MessageOf;
 
 std::string Text(const String& s)
 {
@@ -237,8 +223,8 @@ TEST(StringTest, SubString)
     EXPECT_EQ(Text(s.SubString(2, 3)), "cde");
     EXPECT_EQ(Text(s.SubString(6, 0)), "");
     EXPECT_EQ(Text(s.SubString(0, 6)), "abcdef");
-    EXPECT_EQ(MessageOf([&] { s.SubString(4, 3); }), "SubString Overflow");
-    EXPECT_EQ(MessageOf([&] { s.SubString(0, 0x7fffffff); }), "SubString Overflow");
+    EXPECT_EQ(MessageOf([&] { s.SubString(4, 3); }, 0), "SubString Overflow");
+    EXPECT_EQ(MessageOf([&] { s.SubString(0, 0x7fffffff); }, 0), "SubString Overflow");
     EXPECT_EQ(Text(s), "abcdef");
 }
 
@@ -357,7 +343,7 @@ TEST(StringTest, ToIntFailsOnJunkAndOverflow)
                              "x12",        "99999999999", "2147483648", "-2147483649", "0x80000000",
                              "0xFFFFFFFF", "040000000000"};
     for (const char* text : failing)
-        EXPECT_EQ(MessageOf([&] { String(text).ToInt(); }), "Unable to convert string to integer") << text;
+        EXPECT_EQ(MessageOf([&] { String(text).ToInt(); }, 0), "Unable to convert string to integer") << text;
 }
 
 TEST(StringTest, ToHexInt)
@@ -374,7 +360,7 @@ TEST(StringTest, ToHexInt)
     for (const Case& c : cases)
         EXPECT_EQ(String(c.text).ToHexInt(), c.value) << c.text;
     for (const char* text : {"", "xyz", "g1", "100000000", "-100000000"})
-        EXPECT_EQ(MessageOf([&] { String(text).ToHexInt(); }),
+        EXPECT_EQ(MessageOf([&] { String(text).ToHexInt(); }, 0),
                   "Unable to convert string to hexadecimal integer")
             << text;
 }
@@ -406,8 +392,9 @@ TEST(StringTest, ToFloatFailsOnJunkSpecialValuesAndOverflow)
                              "NaN", "inf", "-infinity", "1e39", "-1e39", "1e400"};
     for (const char* text : failing)
     {
-        EXPECT_EQ(MessageOf([&] { String(text).ToFloat(); }), "Unable to convert string to float") << text;
-        EXPECT_EQ(MessageOf([&] { String(text).ToDouble(); }), "Unable to convert string to double") << text;
+        EXPECT_EQ(MessageOf([&] { String(text).ToFloat(); }, 0), "Unable to convert string to float") << text;
+        EXPECT_EQ(MessageOf([&] { String(text).ToDouble(); }, 0), "Unable to convert string to double")
+            << text;
     }
 }
 
@@ -416,7 +403,8 @@ TEST(StringTest, ToBoolIsExact)
     EXPECT_TRUE(String("true").ToBool());
     EXPECT_FALSE(String("false").ToBool());
     for (const char* text : {"True", "FALSE", " true", "true ", "1", "", "truex"})
-        EXPECT_EQ(MessageOf([&] { String(text).ToBool(); }), "Unable to convert string to boolean") << text;
+        EXPECT_EQ(MessageOf([&] { String(text).ToBool(); }, 0), "Unable to convert string to boolean")
+            << text;
 }
 
 TEST(StringTest, ToArrayParsesListsAppendingBehindExistingElements)
@@ -458,20 +446,21 @@ TEST(StringTest, ToArrayParsesListsAppendingBehindExistingElements)
 TEST(StringTest, ToArrayFailuresKeepWhatWasAppended)
 {
     Array<float> floats;
-    EXPECT_EQ(MessageOf([&] { String("").ToArray(floats); }), "Unable to convert string to float");
+    EXPECT_EQ(MessageOf([&] { String("").ToArray(floats); }, 0), "Unable to convert string to float");
     EXPECT_EQ(floats.GetCount(), 0);
-    EXPECT_EQ(MessageOf([&] { String("(1, x, 3)").ToArray(floats); }), "Unable to convert string to float");
+    EXPECT_EQ(MessageOf([&] { String("(1, x, 3)").ToArray(floats); }, 0),
+              "Unable to convert string to float");
     ASSERT_EQ(floats.GetCount(), 1);
     EXPECT_EQ(floats[0], 1.0f);
 
     Array<double> doubles;
-    EXPECT_EQ(MessageOf([&] { String("(1,,2)").ToArray(doubles); }), "Unable to convert string to double");
+    EXPECT_EQ(MessageOf([&] { String("(1,,2)").ToArray(doubles); }, 0), "Unable to convert string to double");
     Array<int> ints;
-    EXPECT_EQ(MessageOf([&] { String("(1, 99999999999)").ToArray(ints); }),
+    EXPECT_EQ(MessageOf([&] { String("(1, 99999999999)").ToArray(ints); }, 0),
               "Unable to convert string to integer");
     EXPECT_EQ(ints.GetCount(), 1);
     Array<bool> bools;
-    EXPECT_EQ(MessageOf([&] { String("(true,\tfalse)").ToArray(bools); }),
+    EXPECT_EQ(MessageOf([&] { String("(true,\tfalse)").ToArray(bools); }, 0),
               "Unable to convert string to boolean");
     EXPECT_EQ(bools.GetCount(), 1);
 }

@@ -39,7 +39,8 @@ protected:
         ASSERT_EQ(SDL_SYSWM_X11, info.subsystem);
         xWindow = info.info.x11.window;
         XWindowAttributes attributes = {};
-        for (int i = 0; i < 200; ++i)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (std::chrono::steady_clock::now() < until)
         {
             device->Present();
             XGetWindowAttributes(display, xWindow, &attributes);
@@ -127,12 +128,12 @@ TEST_F(D3D9DeviceXvfbTest, CloseRequestMakesTheNextPresentAnswerFalseOnce)
     event.xclient.data.l[1] = CurrentTime;
     XSendEvent(display, xWindow, False, NoEventMask, &event);
     XSync(display, False);
-    int answeredFalse = 0, presents = 0;
-    while (answeredFalse == 0 && presents < 200)
+    int answeredFalse = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (answeredFalse == 0 && std::chrono::steady_clock::now() < until)
     {
         if (!device->Present())
             ++answeredFalse;
-        ++presents;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     ASSERT_EQ(1, answeredFalse) << "the close request did not arrive";

@@ -10,8 +10,8 @@
 #include "korvan/graphics/d3d9/DX9DeviceFactory.h"
 #include "korvan/math/Matrix4.h"
 #include "korvan/platform/Window.h"
+#include "tests/compat/d3d9/SurfacePixels.h"
 
-#include <epoxy/gl.h>
 
 #include <cstdint>
 #include <vector>
@@ -80,18 +80,7 @@ inline std::vector<uint32_t> Read(Korvan::Graphics::Device* device, Korvan::Grap
     d3dDevice->MakeCurrent();
     auto* s =
         static_cast<compat::Surface9*>(static_cast<Korvan::Graphics::D3D9Surface*>(surface)->GetD3DSurface());
-    std::vector<uint32_t> pixels(s->Width() * s->Height());
-    GLint previous = 0;
-    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-    s->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-    glReadBuffer(GL_COLOR_ATTACHMENT0);
-    glReadPixels(0, 0, s->Width(), s->Height(), GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(previous));
-    glDeleteFramebuffers(1, &framebuffer);
-    return pixels;
+    return SurfacePixels::Read(s);
 }
 
 } // namespace EngineDrawing

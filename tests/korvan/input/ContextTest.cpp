@@ -2,12 +2,16 @@
 // errors), its registry entry and the cursor operations of its mouse.
 #include "korvan/core/Exception.h"
 #include "korvan/platform/StaticTables.h"
+#include "tests/MessageOf.h"
 #include "tests/korvan/platform/EngineWindowFixture.h"
 
 #include <string>
 
 namespace
 {
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
+
 using namespace Korvan::Input;
 using testing_engine_window::Pairs;
 typedef std::vector<std::pair<int, int>> KeyList;
@@ -20,19 +24,6 @@ protected:
         return MouseEvent{buttons, x, y, 0, 0, wheel, kind};
     }
 };
-
-template <typename Call> std::string MessageOf(Call call)
-{
-    try
-    {
-        call();
-    }
-    catch (const Korvan::Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "no exception";
-}
 
 TEST_F(ContextTest, HasKeyboardMouseNoJoysticksAndIsRegistered)
 {

@@ -3,6 +3,7 @@
 #include "korvan/core/Exception.h"
 #include "korvan/input/DInputJoystick.h"
 #include "korvan/platform/Win32Window.h"
+#include "tests/MessageOf.h"
 #include "tests/korvan/input/VirtualJoysticks.h"
 #include "tests/korvan/platform/EngineWindowFixture.h"
 
@@ -11,6 +12,9 @@
 
 namespace
 {
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
+
 using namespace Korvan::Input;
 
 // A device whose every answer the test chooses; it counts the calls that matter.
@@ -63,19 +67,6 @@ public:
     int acquires = 0;
     DIJOYSTATE2 state = {};
 };
-
-template <typename Call> std::string MessageOf(Call call)
-{
-    try
-    {
-        call();
-    }
-    catch (const Korvan::Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "no exception";
-}
 
 class JoystickTest : public testing_engine_window::EngineWindowTest
 {
@@ -279,7 +270,7 @@ TEST_F(ContextJoystickTest, ControllerThatRefusesSetUpIsSkipped)
     DestroyWindow(gone);
     Korvan::Window* stale = new Korvan::Win32Window(gone);
     Context* refused = nullptr;
-    ASSERT_EQ(MessageOf([&] { refused = Context::Create(stale); }), "no exception");
+    ASSERT_EQ(MessageOf([&] { refused = Context::Create(stale); }), NoException);
     EXPECT_EQ(refused->GetJoystickCount(), 0);
     EXPECT_NE(refused->GetKeyboard(), nullptr);
     refused->Release();

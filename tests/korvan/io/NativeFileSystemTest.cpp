@@ -275,8 +275,8 @@ TEST(NativeFileSystemTest, RefusesPathsThatLeaveTheRoot)
     folder.Write("a..b", "dots");
     folder.Write("..c", "dots");
     Managed<FileSystem> files(NativeFileSystem::Create((folder.path / "inside").string().c_str()));
-    const char* refused[] = {"../a..b",  "..",           "x/../../a..b", "x/..", "/etc/hostname", "\\etc",
-                             "..\\a..b", "x\\..\\..\\a", "C:/x",         "c:x",  "./../a..b"};
+    const char* refused[] = {"../a..b", "..",   "x/../../a..b", "/etc/hostname", "\\etc",    "..\\a..b",
+                             "x\\..\\..\\a", "C:/x", "c:x",          "./../a..b",     "x/../.."};
     for (const char* path : refused)
     {
         std::string message = "Path leaves the file system's root: " + std::string(path);
@@ -289,11 +289,24 @@ TEST(NativeFileSystemTest, RefusesPathsThatLeaveTheRoot)
     }
     EXPECT_EQ(folder.Read("a..b"), "dots");
 
-    const char* contained[] = {"a.txt", "./a.txt", "x/./a", "a..b", "..c", "x/..c/d", ".../x", "", "sub/"};
-    for (const char* path : contained)
-        EXPECT_TRUE(FileSystem::IsContainedPath(path)) << path;
-    Managed<Stream> in(files->OpenFile("./a.txt", FileModeRead));
-    EXPECT_EQ(in->ReadFixedString(1), "a");
+    // "." and ".." that stay inside resolve: the path is the one its pieces lead to.
+    const struct
+    {
+        const char* path;
+        const char* normalized;
+    } contained[] = {{"a.txt", "a.txt"},     {"./a.txt", "a.txt"}, {"x/./a", "x/a"},     {"a..b", "a..b"},
+                     {"..c", "..c"},         {"x/..c/d", "x/..c/d"}, {".../x", ".../x"}, {"", ""},
+                     {"sub/", "sub"},        {"x/..", ""},         {"x//y/../z", "x/z"}, {"x\\y", "x\\y"}};
+    for (const auto& c : contained)
+    {
+        EXPECT_TRUE(FileSystem::IsContainedPath(c.path)) << c.path;
+        EXPECT_EQ(FileSystem::CheckContainedPath(c.path), String(c.normalized)) << c.path;
+    }
+    for (const char* path : {"./a.txt", "x/../a.txt", "x/y/../../a.txt"})
+    {
+        Managed<Stream> in(files->OpenFile(path, FileModeRead));
+        EXPECT_EQ(in->ReadFixedString(1), "a") << path;
+    }
 }
 
 TEST(NativeFileSystemTest, ChangesAreNotImplemented)

@@ -3,6 +3,7 @@
 
 #include "korvan/core/Exception.h"
 #include "korvan/io/Stream.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -94,19 +95,5 @@ public:
 
     std::filesystem::path path;
 };
-
-// The message of the Exception that running f throws, or "(nothing thrown)".
-template <class F> std::string MessageOf(F f)
-{
-    try
-    {
-        f();
-    }
-    catch (const Korvan::Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(nothing thrown)";
-}
 
 } // namespace KorvanTest

@@ -4,6 +4,7 @@
 #include "korvan/math/Matrix3.h"
 #include "korvan/math/Matrix4.h"
 #include "korvan/math/Vector3t.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ static_assert(std::is_trivially_copyable<Matrix4>::value, "copied element by ele
 
 namespace
 {
+using KorvanTest::MessageOf;
 
 Matrix4 FromElements(const float (&e)[16])
 {
@@ -46,21 +48,6 @@ void ExpectVectorNear(const Vector3t<float>& expected, const Vector3t<float>& ac
     EXPECT_NEAR(expected.x, actual.x, tolerance);
     EXPECT_NEAR(expected.y, actual.y, tolerance);
     EXPECT_NEAR(expected.z, actual.z, tolerance);
-}
-
-// Runs the action and returns the message of the Exception it throws, or "no exception".
-template <typename F> std::string MessageOf(F action)
-{
-    try
-    {
-        action();
-    }
-    catch (Exception& e)
-    {
-        EXPECT_EQ(0, e.GetCode());
-        return e.GetMessage().GetCString();
-    }
-    return "no exception";
 }
 
 // A regular matrix with no zero on its diagonal and no symmetry.
@@ -448,7 +435,7 @@ TEST(MatrixTest, TextOfTheWrongShapeIsRefused)
     {
         String text(c.text);
         std::string message =
-            c.four ? MessageOf([&] { Matrix4 m(text); }) : MessageOf([&] { Matrix3 m(text); });
+            c.four ? MessageOf([&] { Matrix4 m(text); }, 0) : MessageOf([&] { Matrix3 m(text); }, 0);
         EXPECT_EQ(c.message, message) << c.text;
     }
 }

@@ -12,9 +12,12 @@ namespace
 TEST(ClockTest, StartsNearZeroAndNeverGoesBack)
 {
     // Nothing else in this program reads the clock, so this is its first reading.
+    // It counts from within this call: no more than the call itself took, however long that was.
+    const auto before = std::chrono::steady_clock::now();
     const double first = Korvan::GetClockTime();
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     EXPECT_GE(first, 0.0);
-    EXPECT_LT(first, 0.01);
+    EXPECT_LE(first, took + 1e-6);
     double previous = first;
     for (int i = 0; i < 10000; ++i)
     {

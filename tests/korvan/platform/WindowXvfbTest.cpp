@@ -2,8 +2,8 @@
 // input context: keys with their characters, buttons, the wheel, a drag out of the window, the close.
 #include "korvan/input/Key.h"
 #include "korvan/platform/WindowProc.h"
-#include "tests/korvan/platform/EngineWindowFixture.h"
 #include "tests/compat/win32/XTestInput.h"
+#include "tests/korvan/platform/EngineWindowFixture.h"
 
 #include <chrono>
 #include <thread>
@@ -152,7 +152,7 @@ TEST_F(WindowXvfbTest, CloseRequestIsRecordedForThePresent)
 {
     Korvan::ClosedWindow = nullptr;
     x.RequestClose();
-    for (int i = 0; i < 200 && Korvan::ClosedWindow == nullptr; ++i)
+    for (testing_xinput::Deadline deadline; !deadline.Passed() && Korvan::ClosedWindow == nullptr;)
     {
         testing_window::Pump();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

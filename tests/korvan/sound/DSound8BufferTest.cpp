@@ -3,6 +3,7 @@
 
 #include "korvan/core/Exception.h"
 #include "korvan/sound/DSound8Buffer.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -13,18 +14,8 @@ using namespace Korvan;
 
 namespace
 {
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(no exception)";
-}
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 class DSound8BufferTest : public ::testing::Test
 {

@@ -5,6 +5,7 @@
 #include "korvan/core/Exception.h"
 #include "korvan/sound/DSound8Buffer.h"
 #include "korvan/sound/DSound8Device.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,8 @@ using namespace Korvan;
 
 namespace
 {
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(no exception)";
-}
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 TEST(DSound8DeviceTest, CreateBufferAsksForPcmWithoutControls)
 {

@@ -3,6 +3,7 @@
 #include "compat/dsound/DirectSoundObject.h"
 #include "korvan/core/Exception.h"
 #include "korvan/sound/DSound8Device.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@ using namespace Korvan;
 
 namespace
 {
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
+
 class DSound8StandInTest : public ::testing::Test
 {
 protected:
@@ -40,19 +44,6 @@ protected:
     compat::DirectSoundObject* standIn;
     Sound::DSound8Device* device;
 };
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(no exception)";
-}
 
 TEST_F(DSound8StandInTest, ControlsFailButKeepTheirStoredValues)
 {

@@ -1,13 +1,13 @@
-// A tone streamed into a looping sound buffer, the way the audio outlet feeds it, recorded by SDL's disk
-// driver: it must come out at its pitch and without gaps.
+// A tone streamed into a looping sound buffer, the way the audio outlet feeds it, and mixed by the
+// stand-in's sound device period by period, the test running the mixer as the output would: it must come
+// out at its pitch and without gaps.
+#include "compat/dsound/DirectSoundObject.h"
 #include "korvan/sound/DSound8Device.h"
 #include "tests/compat/dsound/DiskOutput.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 using namespace Korvan;
@@ -31,9 +31,19 @@ TEST_P(SoundToneTest, StreamedToneKeepsItsPitchWithoutGaps)
     const double pi = 3.14159265358979323846;
     const double amplitude = 0.5;
     const int seconds10 = 6; // tenths of a second of tone
-    soundtest::DiskOutput disk("tone-" + std::to_string(c.channels) + "-" + std::to_string(c.rate));
+    std::vector<float> stereo;
     {
-        Sound::DSound8Device device(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)));
+        auto* directSound = new compat::DirectSoundObject(44100, 441);
+        ASSERT_EQ(DS_OK, directSound->SetCooperativeLevel(
+                             reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)), DSSCL_PRIORITY));
+        Sound::DSound8Device device(directSound);
+        // One output period of 10 ms, as the device's output callback asks for it.
+        auto mix = [&]
+        {
+            const size_t at = stereo.size();
+            stereo.resize(at + 2 * 441);
+            directSound->Mixer().Mix(stereo.data() + at, 441);
+        };
         Sound::Buffer* buffer = device.CreateBuffer(44100, c.channels, 16, c.rate);
         const int blockFrames = c.rate / 20; // 50 ms
         const int blockBytes = blockFrames * c.channels * 2;
@@ -57,20 +67,19 @@ TEST_P(SoundToneTest, StreamedToneKeepsItsPitchWithoutGaps)
         buffer->PlayLooping(0);
         // Keep the buffer as full as the free room allows (free room equal to a block would make the
         // write cursor meet the play cursor, which reads as empty).
-        for (int pass = 0; pass < 5000 && written < total; ++pass)
+        while (written < total)
         {
             while (written < total && buffer->GetFreeBytes() > blockBytes)
                 next();
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            mix();
         }
-        ASSERT_GE(written, total);
         // Let what is queued play, then stop: it must end with the tone, not run into stale data.
         while ((44100 - buffer->GetFreeBytes()) > 2 * blockBytes)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            mix();
         buffer->Stop();
         buffer->Release();
     }
-    std::vector<float> left = soundtest::Channel(disk.Read(), 0);
+    std::vector<float> left = soundtest::Channel(stereo, 0);
     size_t start = soundtest::FirstSound(left, 1e-3f);
     // At least half a second of what was written has been played; measure inside it.
     const size_t span = 44100 * 4 / 10;
@@ -86,7 +95,7 @@ TEST_P(SoundToneTest, StreamedToneKeepsItsPitchWithoutGaps)
     EXPECT_LT(soundtest::LargestStep(left, begin, end), steepest * 1.1);
     if (c.channels == 2)
     {
-        EXPECT_EQ(left, soundtest::Channel(disk.Read(), 1));
+        EXPECT_EQ(left, soundtest::Channel(stereo, 1));
     }
 }
 

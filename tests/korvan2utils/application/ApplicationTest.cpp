@@ -6,6 +6,7 @@
 #include "korvan/input/Context.h"
 #include "korvan/input/Key.h"
 #include "korvan/io/NativeFileSystem.h"
+#include "korvan/platform/StaticTables.h"
 #include "korvan/platform/Window.h"
 #include "korvan/platform/WindowProc.h"
 #include "korvan2utils/gui/Widget.h"
@@ -14,6 +15,7 @@
 #include "korvan2utils/render/FramebufferProxy.h"
 #include "korvan2utils/render/State.h"
 #include "korvan2utils/resources/ResourceProxy.h"
+#include "tests/MessageOf.h"
 #include "tests/korvan2utils/application/StubDevice.h"
 
 #include <gtest/gtest.h>
@@ -28,18 +30,8 @@ using Utils::Application;
 
 namespace
 {
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(no exception)";
-}
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 // Which program-wide proxies exist right now.
 std::string Globals()
@@ -47,7 +39,7 @@ std::string Globals()
     std::string out;
     auto probe = [&](const char* name, const std::function<void()>& get)
     {
-        if (MessageOf(get) == "(no exception)")
+        if (MessageOf(get) == NoException)
             out += std::string(out.empty() ? "" : " ") + name;
     };
     probe("probes", [] { Utils::ProbeProxy::GetGlobal(); });
@@ -242,6 +234,8 @@ TEST(ApplicationTest, AFailingDevicePassesItsExceptionAndLeavesTheApplicationSto
 class RecordingWidget : public Utils::GUI::Widget
 {
 public:
+    RecordingWidget() : Utils::GUI::Widget(nullptr) {}
+
     Application* app = nullptr;
     std::vector<std::string> seen;
     bool throwOnKey = false;
@@ -271,6 +265,14 @@ protected:
         app.SetGraphicsBackend(&factory);
         app.Start();
         window = app.GetWindow()->GetHandle();
+    }
+
+    // The listener goes with the application; the widget registry lets go of it at the collection.
+    void TearDown() override
+    {
+        app.SetInputListener(nullptr);
+        Utils::GUI::Widget::CollectGarbage();
+        EXPECT_EQ(0, GlobalWidgets.GetCount());
     }
 
     void Send(UINT message, WPARAM wParam, LPARAM lParam = 0) { WindowProc(window, message, wParam, lParam); }

@@ -5,6 +5,7 @@
 #include "korvan/graphics/d3d9/DX9DeviceFactory.h"
 #include "korvan/input/Key.h"
 #include "korvan/input/MouseEvent.h"
+#include "korvan/platform/StaticTables.h"
 #include "korvan/platform/Window.h"
 #include "korvan/platform/WindowProc.h"
 #include "korvan2utils/application/Application.h"
@@ -34,7 +35,10 @@ struct Seen
 class RecordingWidget : public Korvan::Utils::GUI::Widget
 {
 public:
-    RecordingWidget(Application& app, const int& frame) : app(app), frame(frame) {}
+    RecordingWidget(Application& app, const int& frame)
+        : Korvan::Utils::GUI::Widget(nullptr), app(app), frame(frame)
+    {
+    }
 
     int HandleKeyEvent(int key, int kind) override
     {
@@ -81,7 +85,13 @@ protected:
         listener->seen.clear();
     }
 
-    void TearDown() override { Korvan::ClosedWindow = nullptr; }
+    void TearDown() override
+    {
+        Korvan::ClosedWindow = nullptr;
+        app.SetInputListener(nullptr);
+        Korvan::Utils::GUI::Widget::CollectGarbage();
+        EXPECT_EQ(0, Korvan::GlobalWidgets.GetCount());
+    }
 
     bool Update()
     {
@@ -107,7 +117,7 @@ protected:
     testing::AssertionResult UpdateUntil(const std::function<bool()>& done)
     {
         x.Sync();
-        for (int i = 0; i < 600; ++i)
+        for (testing_xinput::Deadline deadline; !deadline.Passed();)
         {
             if (!Update())
                 return testing::AssertionFailure() << "Update returned false at frame " << frame;
@@ -123,7 +133,7 @@ protected:
     testing::AssertionResult WaitUntilQueued(Uint32 type)
     {
         x.Sync();
-        for (int i = 0; i < 600; ++i)
+        for (testing_xinput::Deadline deadline; !deadline.Passed();)
         {
             SDL_PumpEvents();
             if (SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, type, type) > 0)
@@ -294,7 +304,7 @@ TEST_F(ApplicationXvfbTest, EscapeQuitsOnItsReleaseAndForGood)
     x.Key(XK_Escape, false);
     x.Sync();
     bool result = true;
-    for (int i = 0; i < 600 && result; ++i)
+    for (testing_xinput::Deadline deadline; !deadline.Passed() && result;)
     {
         result = Update();
         if (result)
@@ -313,7 +323,7 @@ TEST_F(ApplicationXvfbTest, ClosingTheWindowEndsTheLoop)
 {
     x.RequestClose();
     bool result = true;
-    for (int i = 0; i < 600 && result; ++i)
+    for (testing_xinput::Deadline deadline; !deadline.Passed() && result;)
     {
         result = Update();
         if (result)

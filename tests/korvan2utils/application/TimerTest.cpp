@@ -27,13 +27,16 @@ TEST(TimerTest, TimeAndFrameTimeCountFromTheReset)
     EXPECT_GE(t, first + second);
     EXPECT_LE(t, GetClockTime() - before + first + 1e-9);
 
+    const double beforeReset = GetClockTime();
     timer.Reset();
     EXPECT_LT(timer.GetTime(), first);
-    // After a reset the frame time counts from the reset again, not from the last frame.
+    // After a reset the frame time counts from the reset again, not from the timer's start: no more
+    // than the clock shows since just before the reset, however long the pause took.
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     double afterReset = timer.GetFrameTime();
+    const double sinceReset = GetClockTime() - beforeReset;
     EXPECT_GE(afterReset, 0.004);
-    EXPECT_LT(afterReset, first + second + 0.005);
+    EXPECT_LE(afterReset, sinceReset + 1e-9);
 }
 
 TEST(TimerTest, FramesPerSecondIsZeroUntilTheFirstWindowCloses)

@@ -1,6 +1,7 @@
 // The audio stream base: its defaults, the seconds built on frames, and the float byte view.
 #include "korvan/core/Exception.h"
 #include "korvan2utils/audio/Stream.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -11,18 +12,8 @@ using namespace Korvan;
 
 namespace
 {
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(no exception)";
-}
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 TEST(AudioStreamTest, TheBaseIsAMonoStreamThatCanDoNothing)
 {

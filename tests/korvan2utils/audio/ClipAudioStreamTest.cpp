@@ -4,6 +4,7 @@
 #include "korvan/core/Exception.h"
 #include "korvan/io/Stream.h"
 #include "korvan2utils/audio/Clip.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -18,18 +19,8 @@ using Utils::Audio::ClipAudioStream;
 
 namespace
 {
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(no exception)";
-}
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 const char* const ReadMessage =
     "Audio::Stream::Read: This is float data, so total bytes to read must be multiple of 4 * channelCount";
@@ -93,31 +84,32 @@ TEST_F(ClipStreamTest, ReadsStopAtTheEndUnlessLooping)
 
 TEST_F(ClipStreamTest, SamplesOfEachSizeBecomeFloats)
 {
-    const int8_t eight[3] = {64, -128, 127};
-    Clip* bytes = new Clip(3, 1, 1, 8000);
-    std::memcpy(bytes->GetData(), eight, 3);
-    const int16_t sixteen[3] = {-32768, 16384, 32767};
-    Clip* words = new Clip(6, 1, 2, 8000);
-    std::memcpy(words->GetData(), sixteen, 6);
-    const float floats[3] = {0.125f, -2.5f, 1.0f};
-    Clip* reals = new Clip(12, 1, 4, 8000);
-    std::memcpy(reals->GetData(), floats, 12);
+    // 8-bit samples are unsigned, as RIFF stores them: 128 is silence.
+    const uint8_t eight[4] = {192, 0, 255, 128};
+    Clip* bytes = new Clip(4, 1, 1, 8000);
+    std::memcpy(bytes->GetData(), eight, 4);
+    const int16_t sixteen[4] = {-32768, 16384, 32767, 0};
+    Clip* words = new Clip(8, 1, 2, 8000);
+    std::memcpy(words->GetData(), sixteen, 8);
+    const float floats[4] = {0.125f, -2.5f, 1.0f, 0.0f};
+    Clip* reals = new Clip(16, 1, 4, 8000);
+    std::memcpy(reals->GetData(), floats, 16);
 
     struct Case
     {
         Clip* clip;
-        float expected[3];
+        float expected[4];
     };
-    const Case cases[] = {{bytes, {0.5f, -1.0f, 127.0f / 128.0f}},
-                          {words, {-1.0f, 0.5f, 32767.0f / 32768.0f}},
-                          {reals, {0.125f, -2.5f, 1.0f}}};
+    const Case cases[] = {{bytes, {0.5f, -1.0f, 127.0f / 128.0f, 0.0f}},
+                          {words, {-1.0f, 0.5f, 32767.0f / 32768.0f, 0.0f}},
+                          {reals, {0.125f, -2.5f, 1.0f, 0.0f}}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.clip->GetBytesPerSample());
         ClipAudioStream* s = c.clip->CreateStream();
-        float out[3];
-        EXPECT_EQ(3, s->ReadSamples(out, 3));
-        for (int i = 0; i < 3; ++i)
+        float out[4];
+        EXPECT_EQ(4, s->ReadSamples(out, 4));
+        for (int i = 0; i < 4; ++i)
             EXPECT_EQ(c.expected[i], out[i]);
         s->Release();
         c.clip->Release();

@@ -1,12 +1,13 @@
 // The streaming audio outlet: its sample conversion, the blocks its worker queues, how it takes play,
 // pause and seek requests from another thread, how a failing buffer or stream ends the worker, and
-// what comes out of a real sound device (SDL's disk driver) while it plays, pauses, seeks and ends.
+// what the stand-in's sound device plays while it plays, pauses, seeks and ends.
 #include "korvan2utils/audio/Outlet.h"
 #include "korvan/core/Exception.h"
+#include "korvan/core/Managed.h"
 #include "korvan/sound/DSound8Device.h"
 #include "korvan2utils/audio/Clip.h"
 #include "korvan2utils/audio/ClipAudioStream.h"
-#include "tests/compat/dsound/DiskOutput.h"
+#include "tests/korvan2utils/audio/HandMixedOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,8 @@ using Utils::Audio::Outlet;
 
 namespace
 {
-bool WaitUntil(const std::function<bool()>& done, int milliseconds = 5000)
+// Polls done until it holds, with a deadline far beyond any busy machine's delay.
+bool WaitUntil(const std::function<bool()>& done, int milliseconds = 60000)
 {
     auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     while (!done())
@@ -77,6 +79,7 @@ struct Record
     std::vector<std::vector<short>> appends;
     int playCalls = 0;
     int stopCalls = 0;
+    int queries = 0; // position queries: one or more each pass of the worker
     bool playing = false;
     bool released = false;
     std::vector<double> seeks;
@@ -141,7 +144,11 @@ public:
     void SetVolume(float) override {}
     int GetPlayPosition() override { return 0; }
     int GetWritePosition() override { return 0; }
-    int GetFreeBytes() override { return drained ? 44100 : 0; }
+    int GetFreeBytes() override
+    {
+        record->With([&] { return ++record->queries; });
+        return drained ? 44100 : 0;
+    }
     int GetFrequency() override { return 0; }
     float GetPan() override { return 0.0f; }
     float GetVolume() override { return 1.0f; }
@@ -236,6 +243,14 @@ private:
 class OutletWorkerTest : public ::testing::Test
 {
 protected:
+    // Waits until the worker has begun and ended at least one whole pass after this call, so that it
+    // has acted on every request posted before it.
+    void WaitForWholePasses()
+    {
+        const int from = record->With([&] { return record->queries; });
+        ASSERT_TRUE(WaitUntil([&] { return record->With([&] { return record->queries >= from + 2; }); }));
+    }
+
     std::shared_ptr<Record> record = std::make_shared<Record>();
     RecordingDevice device{record};
 };
@@ -285,7 +300,8 @@ TEST_F(OutletWorkerTest, PrimesOneSilentBlockAndPlaysOnlyWhenAsked)
     ScriptedStream stream(record, 2, -1);
     Outlet outlet(&stream, &device, 4096);
     ASSERT_TRUE(WaitUntil([&] { return record->With([&] { return record->appends.size() == 1; }); }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    WaitForWholePasses();
+    WaitForWholePasses();
     EXPECT_EQ(0, record->With([&] { return record->playCalls; }));
     EXPECT_FALSE(outlet.IsFinished());
 
@@ -319,8 +335,8 @@ TEST_P(OutletTransportTest, TheLastRequestWins)
         const bool expected = c.requests.back();
         ASSERT_TRUE(WaitUntil([&] { return record->With([&] { return record->playing == expected; }); }))
             << "round " << round;
-        // Give the worker a few passes to act on anything left over; the state must hold.
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        // Whatever was left over has been acted on a whole pass later; the state must hold.
+        WaitForWholePasses();
         ASSERT_EQ(expected, record->With([&] { return record->playing; })) << "round " << round;
         if (!expected)
             outlet.Play();
@@ -423,11 +439,10 @@ TEST_F(OutletWorkerTest, ClosingWhileLoopingStopsTheBufferAndLeavesItUnfinished)
 }
 
 // ---------------------------------------------------------------------------------------------
-// Through the sound device into SDL's disk driver.
+// Through the stand-in's sound device, whose mixer the test runs (see HandMixedOutput.h).
 
 const int Rate = 44100;
-// Mono blocks of a quarter second, as large as the ring allows: the worker may be held up for that long
-// on a busy machine before the play cursor catches up with what it has queued.
+// Mono blocks of a quarter second, half the ring.
 const int Block = 11025;
 
 // A mono clip of float frames: a sine of the given frequency per stretch of frames.
@@ -445,120 +460,108 @@ Utils::Audio::Clip* ToneClip(const std::vector<std::pair<int, double>>& stretche
     return clip;
 }
 
-size_t LastSound(const std::vector<float>& samples, float threshold = 1e-3f)
+// What the device plays of frames [begin, end) of a mono float clip: the outlet's 16-bit samples.
+std::vector<float> Played(Utils::Audio::Clip* clip, int begin, int end)
 {
-    size_t i = samples.size();
-    while (i > 0 && std::fabs(samples[i - 1]) <= threshold)
-        --i;
-    return i;
+    const float* in = static_cast<const float*>(clip->GetData()) + begin;
+    std::vector<short> samples(static_cast<size_t>(end - begin));
+    Outlet::ConvertSamples(in, samples.data(), static_cast<unsigned>(samples.size()));
+    std::vector<float> out;
+    for (short s : samples)
+        out.push_back(s / 32768.0f);
+    return out;
 }
 
-// Frames of sound in [begin, end): 10 ms windows whose peak is above a tenth of the tone's.
-size_t SoundingFrames(const std::vector<float>& samples, size_t begin, size_t end)
+// Checks that out holds the given stretches one after the other, then silence to its end.
+void ExpectSequence(const std::vector<float>& out, const std::vector<std::vector<float>>& stretches)
 {
-    size_t sounding = 0;
-    for (size_t at = begin; at + 441 <= end; at += 441)
+    size_t at = 0;
+    for (size_t s = 0; s < stretches.size(); ++s)
     {
-        float peak = 0.0f;
-        for (size_t i = at; i < at + 441; ++i)
-            peak = std::max(peak, std::fabs(samples[i]));
-        if (peak > 0.05f)
-            sounding += 441;
+        ASSERT_LE(at + stretches[s].size(), out.size()) << "stretch " << s;
+        for (size_t i = 0; i < stretches[s].size(); ++i, ++at)
+            ASSERT_NEAR(stretches[s][i], out[at], 1e-6) << "stretch " << s << ", frame " << i;
     }
-    return sounding;
+    ASSERT_LT(at, out.size()) << "nothing after the end";
+    for (; at < out.size(); ++at)
+        ASSERT_EQ(0.0f, out[at]) << "frame " << at << " after the end";
 }
 
-class OutletDiskTest : public ::testing::Test
+class OutletDeviceTest : public ::testing::Test
 {
 protected:
-    // Plays the clip through a fresh device, running script on the outlet, and returns the left channel.
+    // Runs script on an outlet over the clip and returns the left channel of what the device played.
     std::vector<float> Play(Utils::Audio::Clip* clip, const std::function<void(Outlet&)>& script)
     {
-        soundtest::DiskOutput disk(::testing::UnitTest::GetInstance()->current_test_info()->name());
+        Utils::Audio::ClipAudioStream* stream = clip->CreateStream();
         {
-            Sound::DSound8Device device(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)));
-            Utils::Audio::ClipAudioStream* stream = clip->CreateStream();
-            {
-                Outlet outlet(stream, &device, Block);
-                script(outlet);
-                EXPECT_TRUE(WaitUntil([&] { return outlet.IsFinished(); }, 10000));
-            }
-            stream->Release();
+            Outlet outlet(stream, &output, Block);
+            script(outlet);
+            // A script that failed half-way must not hold the worker when the outlet closes.
+            output.LetStop();
         }
-        clip->Release();
-        return soundtest::Channel(disk.Read(), 0);
+        stream->Release();
+        return output.Channel(0);
     }
+
+    soundtest::HandMixedOutput output;
 };
 
-TEST_F(OutletDiskTest, PlaysAClipWholeAndThenFallsSilent)
+TEST_F(OutletDeviceTest, PlaysAClipWholeAndThenFallsSilent)
 {
     const int frames = 3 * Block + 50;
+    Managed<Utils::Audio::Clip> clip(ToneClip({{frames, 440.0}}));
     std::vector<double> positions;
-    std::vector<float> left = Play(ToneClip({{frames, 440.0}}),
-                                   [&](Outlet& outlet)
-                                   {
-                                       outlet.Play();
-                                       while (!outlet.IsFinished())
-                                       {
-                                           positions.push_back(outlet.GetPosition());
-                                           std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                                       }
-                                       positions.push_back(outlet.GetPosition());
-                                   });
-    size_t first = soundtest::FirstSound(left, 1e-3f);
-    size_t last = LastSound(left);
-    ASSERT_LT(first, left.size());
-    // Nothing is cut; stale samples after the end would add most of a block (the worker's final wait
-    // may overshoot a little on a busy machine, which also plays on).
-    EXPECT_GE(static_cast<double>(last - first), frames - 1000.0);
-    EXPECT_LE(static_cast<double>(last - first), frames + Block / 2.0);
-    EXPECT_NEAR(440.0, soundtest::ToneFrequency(left, first + 100, last - 100, Rate), 2.0);
-    EXPECT_GT(soundtest::QuietestWindow(left, first + 100, last - 500, 441), 0.2);
+    std::vector<float> left =
+        Play(clip.Get(),
+             [&](Outlet& outlet)
+             {
+                 outlet.Play();
+                 output.PlayOut(outlet, [&] { positions.push_back(outlet.GetPosition()); });
+                 positions.push_back(outlet.GetPosition());
+             });
+    ExpectSequence(left, {Played(clip.Get(), 0, frames)});
+    ASSERT_FALSE(positions.empty());
     for (size_t i = 1; i < positions.size(); ++i)
         ASSERT_LE(positions[i - 1], positions[i]);
     EXPECT_NEAR(static_cast<double>(frames) / Rate, positions.back(), 1e-6);
 }
 
-TEST_F(OutletDiskTest, PauseLeavesAGapAndPlayResumesWhereItStood)
+TEST_F(OutletDeviceTest, PauseLeavesAGapAndPlayResumesWhereItStood)
 {
     const int frames = 3 * Block;
-    std::vector<float> left = Play(ToneClip({{frames, 440.0}}),
-                                   [](Outlet& outlet)
+    const int before = Block + 4000;
+    const int gap = 9000;
+    Managed<Utils::Audio::Clip> clip(ToneClip({{frames, 440.0}}));
+    std::vector<float> left = Play(clip.Get(),
+                                   [&](Outlet& outlet)
                                    {
                                        outlet.Play();
-                                       std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                                       outlet.Pause();
-                                       std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                                       output.PlayFor(before);
+                                       output.PauseFor(outlet, gap);
                                        outlet.Play();
+                                       output.PlayOut(outlet);
                                    });
-    size_t first = soundtest::FirstSound(left, 1e-3f);
-    size_t last = LastSound(left);
-    ASSERT_LT(first, left.size());
-    // Nothing lost or repeated: as much tone as the clip holds, with a pause of about 400 ms in it.
-    // (The worker's final wait may overshoot a little on a busy machine, which plays on.)
-    const double sounding = static_cast<double>(SoundingFrames(left, first, last));
-    EXPECT_GE(sounding, frames - 2000.0);
-    EXPECT_LE(sounding, frames + Block / 2.0);
-    EXPECT_GT(static_cast<double>(last - first) - frames, 0.25 * Rate);
-    EXPECT_LT(soundtest::QuietestWindow(left, first, last, 441), 0.01);
+    // Nothing lost or repeated: the clip with the gap in it.
+    ExpectSequence(left, {Played(clip.Get(), 0, before), std::vector<float>(gap, 0.0f),
+                          Played(clip.Get(), before, frames)});
 }
 
-TEST_F(OutletDiskTest, SeekMovesTheStreamAfterWhatIsAlreadyQueued)
+TEST_F(OutletDeviceTest, SeekMovesTheStreamAfterWhatIsAlreadyQueued)
 {
     // Three blocks at 440 Hz, then two at 880 Hz; seeking to the 880 Hz part before playing leaves
     // the primed first block at 440 Hz and then the 880 Hz part.
-    std::vector<float> left = Play(ToneClip({{3 * Block, 440.0}, {2 * Block, 880.0}}),
-                                   [](Outlet& outlet)
-                                   {
-                                       outlet.Seek(3.0 * Block / Rate);
-                                       outlet.Play();
-                                   });
-    size_t first = soundtest::FirstSound(left, 1e-3f);
-    size_t last = LastSound(left);
-    ASSERT_LT(first, left.size());
-    EXPECT_GE(static_cast<double>(last - first), 3.0 * Block - 1000.0);
-    EXPECT_LE(static_cast<double>(last - first), 3.5 * Block);
-    EXPECT_NEAR(440.0, soundtest::ToneFrequency(left, first + 100, first + Block - 100, Rate), 3.0);
-    EXPECT_NEAR(880.0, soundtest::ToneFrequency(left, first + Block + 100, last - 100, Rate), 3.0);
+    Managed<Utils::Audio::Clip> clip(ToneClip({{3 * Block, 440.0}, {2 * Block, 880.0}}));
+    std::vector<float> left =
+        Play(clip.Get(),
+             [&](Outlet& outlet)
+             {
+                 outlet.Seek(3.0 * Block / Rate);
+                 ASSERT_TRUE(
+                     WaitUntil([&] { return std::fabs(outlet.GetPosition() - 3.0 * Block / Rate) < 1e-9; }));
+                 outlet.Play();
+                 output.PlayOut(outlet);
+             });
+    ExpectSequence(left, {Played(clip.Get(), 0, Block), Played(clip.Get(), 3 * Block, 5 * Block)});
 }
 } // namespace

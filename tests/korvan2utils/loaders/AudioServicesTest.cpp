@@ -12,13 +12,17 @@
 #include "compat/dsound/DirectSoundObject.h"
 #include "korvan/core/Managed.h"
 #include "korvan/sound/DSound8Device.h"
+#include "korvan2utils/audio/Clip.h"
 #include "korvan2utils/resources/FileOpener.h"
 #include "korvan2utils/resources/Resource.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 using namespace KorvanTest;
 using namespace Korvan::Utils::Loaders;
@@ -139,28 +143,111 @@ TEST_F(AudioServices, FailuresNameEveryServiceInTheOrderAsked)
         Exception);
 }
 
-TEST_F(AudioServices, SoundBuffersHoldTheClipWithItsSampleSizeInBits)
+TEST_F(AudioServices, SoundBuffersHoldAWavClipAsItIs)
 {
     RecordingSoundDevice* device = new RecordingSoundDevice();
     proxy.SetSoundDevice(device);
     device->Release();
-    struct Case
+    Resource<Audio::Clip, ResourceTypeAudioClip> clip(&proxy, String("tone.wav"));
+    Resource<Sound::Buffer, ResourceTypeSoundBuffer> buffer(&proxy, String("tone.wav"));
+    RecordedBuffer* recorded = static_cast<RecordedBuffer*>(buffer.Get());
+    EXPECT_EQ(16, recorded->bits);
+    EXPECT_EQ(2, recorded->channels);
+    EXPECT_EQ(22050, recorded->rate);
+    ASSERT_EQ(clip.Get()->GetSize(), recorded->bytes);
+    EXPECT_EQ(0, std::memcmp(clip.Get()->GetData(), recorded->data.data(), recorded->bytes));
+}
+
+// Answers every clip request with a mono float clip of the given samples.
+class FloatClipService : public ResourceProxy::Service
+{
+public:
+    explicit FloatClipService(std::vector<float> samples) : samples(std::move(samples)) {}
+    Object* Load(ResourceType, String, ResourceProxy*) override
     {
-        const char* name;
-        int bits;
-    } cases[] = {{"tone.wav", 16}, {"tone.ogg", 32}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.name);
-        Resource<Audio::Clip, ResourceTypeAudioClip> clip(&proxy, String(c.name));
-        Resource<Sound::Buffer, ResourceTypeSoundBuffer> buffer(&proxy, String(c.name));
-        RecordedBuffer* recorded = static_cast<RecordedBuffer*>(buffer.Get());
-        EXPECT_EQ(c.bits, recorded->bits);
-        EXPECT_EQ(2, recorded->channels);
-        EXPECT_EQ(22050, recorded->rate);
-        ASSERT_EQ(clip.Get()->GetSize(), recorded->bytes);
-        EXPECT_EQ(0, std::memcmp(clip.Get()->GetData(), recorded->data.data(), recorded->bytes));
+        auto* clip = new Audio::Clip(static_cast<int>(samples.size() * 4), 1, 4, 44100);
+        std::memcpy(clip->GetData(), samples.data(), samples.size() * 4);
+        return clip;
     }
+    void GetSupportedTypes(Array<ResourceType>* types) override { types->Add(ResourceTypeAudioClip); }
+    String GetName() override { return String("FloatClipService"); }
+
+private:
+    std::vector<float> samples;
+};
+
+TEST(SoundBufferLoader, FloatClipsBecomeSixteenBitSamplesClampedAndRounded)
+{
+    const struct
+    {
+        float in;
+        short out;
+    } cases[] = {{0.0f, 0},       {1e-5f, 0},      {2e-5f, 1},      {-2e-5f, -1},
+                 {0.5f, 16384},   {-0.5f, -16384}, {0.25f, 8192},   {1.0f, 32767},
+                 {-1.0f, -32767}, {1.5f, 32767},   {-7.0f, -32767}, {std::nanf(""), 0}};
+    std::vector<float> samples;
+    for (const auto& c : cases)
+        samples.push_back(c.in);
+    ResourceProxy proxy;
+    for (ResourceProxy::Service* service : std::initializer_list<ResourceProxy::Service*>{
+             new FloatClipService(samples), new SoundBufferLoader()})
+    {
+        proxy.AddService(service);
+        service->Release();
+    }
+    RecordingSoundDevice* device = new RecordingSoundDevice();
+    proxy.SetSoundDevice(device);
+    device->Release();
+    Resource<Sound::Buffer, ResourceTypeSoundBuffer> buffer(&proxy, String("floats"));
+    RecordedBuffer* recorded = static_cast<RecordedBuffer*>(buffer.Get());
+    EXPECT_EQ(16, recorded->bits);
+    EXPECT_EQ(1, recorded->channels);
+    EXPECT_EQ(44100, recorded->rate);
+    ASSERT_EQ(static_cast<int>(samples.size() * 2), recorded->bytes);
+    for (size_t i = 0; i < samples.size(); ++i)
+    {
+        short out = 0;
+        std::memcpy(&out, recorded->data.data() + 2 * i, 2);
+        EXPECT_EQ(cases[i].out, out) << "from " << cases[i].in;
+    }
+}
+
+// An Ogg clip, louder than full scale in places, made a buffer of the real sound device and played
+// through its mixer: what comes out is the clip, clamped, to 16-bit precision.
+TEST_F(AudioServices, AnOggClipPlaysAsASoundBufferOfTheDevice)
+{
+    const int frames = 4410;
+    files->files["loud.ogg"] = EncodeOgg(
+        2, 44100, frames, 3, [](int i, int c) { return static_cast<float>(1.4 * std::sin(0.03 * i + c)); });
+    auto* directSound = new compat::DirectSoundObject(44100, 441);
+    ASSERT_EQ(DS_OK, directSound->SetCooperativeLevel(reinterpret_cast<HWND>(static_cast<uintptr_t>(0x1000)),
+                                                      DSSCL_PRIORITY));
+    Sound::DSound8Device* device = new Sound::DSound8Device(directSound);
+    proxy.SetSoundDevice(device);
+    device->Release();
+    Resource<Audio::Clip, ResourceTypeAudioClip> clip(&proxy, String("loud.ogg"));
+    ASSERT_EQ(4, clip.Get()->GetBytesPerSample());
+    Resource<Sound::Buffer, ResourceTypeSoundBuffer> buffer(&proxy, String("loud.ogg"));
+    EXPECT_EQ(16, buffer.Get()->GetBitsPerSample());
+    EXPECT_EQ(2, buffer.Get()->GetChannels());
+    buffer.Get()->Play(0);
+
+    const int decoded = clip.Get()->GetSize() / 8;
+    ASSERT_GE(decoded, frames);
+    std::vector<float> out(2 * static_cast<size_t>(decoded + 441));
+    directSound->Mixer().Mix(out.data(), decoded + 441);
+    const float* in = static_cast<const float*>(clip.Get()->GetData());
+    int clamped = 0;
+    for (int i = 0; i < 2 * decoded; ++i)
+    {
+        const float expected = std::min(1.0f, std::max(-1.0f, in[i]));
+        clamped += std::fabs(in[i]) > 1.0f;
+        ASSERT_NEAR(expected, out[i], 1.0f / 16384) << "sample " << i;
+    }
+    EXPECT_GT(clamped, frames / 4);
+    // A one-shot buffer: silence after its end.
+    for (size_t i = 2 * static_cast<size_t>(decoded); i < out.size(); ++i)
+        ASSERT_EQ(0.0f, out[i]) << "sample " << i;
 }
 
 TEST_F(AudioServices, TheEngineSoundDeviceTakesAWavClip)

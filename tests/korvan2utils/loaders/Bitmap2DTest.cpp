@@ -3,6 +3,7 @@
 
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -17,19 +18,8 @@ using namespace Korvan::Utils;
 
 namespace
 {
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "";
-}
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 // A width x height RGBA8 bitmap whose pixel at (x, memory row y) is (x, y, tag, 255).
 Bitmap2D* Numbered(int width, int height, int tag = 0)
@@ -72,9 +62,9 @@ TEST(Bitmap2D, FormatsGiveTheirPixelSizesAndOthersAreRefused)
 
 TEST(Bitmap2D, SizesWhoseBlockDoesNotFitAreRefusedBeforeAllocating)
 {
-    EXPECT_NE("", MessageOf([] { Bitmap2D bitmap(65536, 65536, Graphics::PixelFormatRGBA8); }));
-    EXPECT_NE("", MessageOf([] { Bitmap2D bitmap(INT_MAX, 2, Graphics::PixelFormatLuminance8); }));
-    EXPECT_NE("", MessageOf([] { Bitmap2D bitmap(-1, 4, Graphics::PixelFormatRGBA8); }));
+    EXPECT_NE(NoException, MessageOf([] { Bitmap2D bitmap(65536, 65536, Graphics::PixelFormatRGBA8); }));
+    EXPECT_NE(NoException, MessageOf([] { Bitmap2D bitmap(INT_MAX, 2, Graphics::PixelFormatLuminance8); }));
+    EXPECT_NE(NoException, MessageOf([] { Bitmap2D bitmap(-1, 4, Graphics::PixelFormatRGBA8); }));
     EXPECT_EQ(1 << 30, Bitmap2D::GetBlockSize(1 << 14, 1 << 14, 4));
 }
 

@@ -92,7 +92,9 @@ TEST(HDRLoader, RefusesOtherFilesAndDamagedOnes)
         int position = -1;
         EXPECT_EQ(c.message, Refusal(c.file, &position));
         if (c.positionRestored)
+        {
             EXPECT_EQ(2, position);
+        }
     }
 
     // Data that ends inside a scanline fails with the stream's own end-of-data message.

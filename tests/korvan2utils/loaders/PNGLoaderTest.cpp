@@ -4,8 +4,11 @@
 
 #include "ImageFixtures.h"
 #include "korvan/core/Managed.h"
+#include "korvan/io/BufferStream.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using namespace KorvanTest;
 using Korvan::Utils::Loaders::PNGLoader;
@@ -152,4 +155,58 @@ TEST(PNGLoader, GreyFormsAreRefusedAndDamageIsNotAPngWithTheStreamBackWhereItWas
         EXPECT_EQ(c.message, message);
         EXPECT_EQ(3, stream->GetPosition());
     }
+}
+
+namespace
+{
+// A picture in memory whose reads throw once they would go past a given byte.
+class FailingStream : public Korvan::Utils::BufferStream
+{
+public:
+    FailingStream(Buffer* buffer, int failFrom) : Korvan::Utils::BufferStream(buffer), failFrom(failFrom) {}
+    int Read(void* buffer, int size, int count) override
+    {
+        if (GetPosition() + size * count > failFrom)
+            throw Exception("Unable to read from the stream");
+        return Korvan::Utils::BufferStream::Read(buffer, size, count);
+    }
+
+private:
+    int failFrom;
+};
+} // namespace
+
+// The stream's exception must not unwind through libpng: wherever the read fails (the signature, the
+// header, the picture data, its end), the decoder reports a damaged file and returns the stream to where
+// the picture began.
+TEST(PNGLoader, AStreamThatThrowsIsADamagedFile)
+{
+    const Bytes file = WritePng(RedOverBlue());
+    const int size = static_cast<int>(file.size());
+    for (int failFrom : {0, 4, 8, 20, 33, size / 2, size - 12, size - 1})
+    {
+        SCOPED_TRACE(failFrom);
+        Buffer* buffer = new Buffer(size);
+        std::memcpy(buffer->GetData(), file.data(), file.size());
+        Managed<IO::Stream> stream(new FailingStream(buffer, failFrom));
+        buffer->Release();
+        std::string message;
+        try
+        {
+            Managed<Bitmap2D> bitmap(PNGLoader::DecodePNG(stream.Get()));
+        }
+        catch (Exception& e)
+        {
+            message = e.GetMessage().GetCString();
+        }
+        EXPECT_EQ("Not a PNG file", message);
+        EXPECT_EQ(0, stream->GetPosition());
+    }
+    // Given the whole picture, the same stream decodes it.
+    Buffer* buffer = new Buffer(size);
+    std::memcpy(buffer->GetData(), file.data(), file.size());
+    Managed<IO::Stream> whole(new FailingStream(buffer, size));
+    buffer->Release();
+    Managed<Bitmap2D> bitmap(PNGLoader::DecodePNG(whole.Get()));
+    EXPECT_EQ(2, bitmap->GetWidth());
 }

@@ -6,8 +6,12 @@
 #include "korvan/core/Map.h"
 #include "korvan2utils/resources/FileOpener.h"
 #include "korvan2utils/resources/Resource.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
 
 using namespace KorvanTest;
 using namespace Korvan::Utils::Loaders;
@@ -45,19 +49,6 @@ protected:
     ResourceProxy proxy;
     MemoryFileSystem* files;
 };
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "";
-}
 
 } // namespace
 
@@ -112,4 +103,42 @@ TEST_F(XmlLoading, ParseErrorsCarryTheParsersDescription)
     const unsigned char nothing = 0;
     EXPECT_EQ("Error document empty.",
               MessageOf([&] { Managed<Xml::Document> d(XmlLoader::Parse(&nothing, 0)); }));
+}
+
+// TinyXML stops without an error at a DOCTYPE with an internal subset, as the iso-codes tables that ship
+// with the system have: a document that yields no root element is refused, not handed out rootless.
+TEST(XmlRootElement, DocumentsWithoutARootElementAreRefused)
+{
+    const std::string systemTable = "/usr/share/xml/iso-codes/iso_3166-1.xml";
+    std::ifstream table(systemTable, std::ios::binary);
+    ASSERT_TRUE(table.good()) << systemTable << " is missing (tools/setup.sh installs iso-codes)";
+    std::string isoCodes((std::istreambuf_iterator<char>(table)), std::istreambuf_iterator<char>());
+    const struct
+    {
+        const char* name;
+        std::string text;
+        std::string message; // empty: read, with the root named "r"
+    } cases[] = {
+        {"iso-codes table", isoCodes, "XML document has no root element"},
+        {"internal subset", "<?xml version=\"1.0\"?>\n<!DOCTYPE r [\n<!ENTITY a \"b\">\n]>\n<r x=\"1\"/>\n",
+         "XML document has no root element"},
+        {"declaration and comment only", "<?xml version=\"1.0\"?>\n<!-- nothing else -->\n",
+         "XML document has no root element"},
+        {"blanks only", "  \n\t", "Error document empty."},
+        {"external DOCTYPE", "<?xml version=\"1.0\"?>\n<!DOCTYPE r SYSTEM \"r.dtd\">\n<r x=\"1\"/>\n", ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const unsigned char* data = reinterpret_cast<const unsigned char*>(c.text.data());
+        int length = static_cast<int>(c.text.size());
+        if (c.message.empty())
+        {
+            Managed<Xml::Document> document(XmlLoader::Parse(data, length));
+            ASSERT_NE(document->GetRoot(), nullptr);
+            EXPECT_STREQ(document->GetRoot()->GetName().GetCString(), "r");
+        }
+        else
+            EXPECT_EQ(MessageOf([&] { Managed<Xml::Document> d(XmlLoader::Parse(data, length)); }), c.message);
+    }
 }

@@ -7,6 +7,7 @@
 #include "korvan/math/Vector4t.h"
 #include "korvan2utils/probes/ProbeValue.h"
 #include "korvan2utils/probes/ProbeVector.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,8 @@ using namespace Korvan::Utils;
 
 namespace
 {
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(nothing thrown)";
-}
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 TEST(ProbeProxyTest, ProbesAreCreatedOnceByNameWithTheirNodes)
 {

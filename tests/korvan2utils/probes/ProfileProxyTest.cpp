@@ -3,6 +3,7 @@
 #include "korvan2utils/probes/ProfileProxy.h"
 
 #include "korvan/core/Exception.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -15,19 +16,8 @@ using namespace Korvan::Utils;
 
 namespace
 {
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(nothing thrown)";
-}
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 std::vector<std::string> Names(ProbeProxy& probes)
 {

@@ -3,6 +3,7 @@
 
 #include "korvan/core/Exception.h"
 
+#include <cstring>
 #include <sstream>
 
 namespace Testing
@@ -78,6 +79,29 @@ FakeTexture2D::~FakeTexture2D()
 void FakeTexture2D::GenerateMips()
 {
     device->calls.push_back("GenerateMips(" + name + ")");
+}
+
+FakeVertexBuffer::FakeVertexBuffer(FakeDevice* device, std::string name, Graphics::BufferMode mode, int size,
+                                   int stride)
+    : device(device), name(std::move(name)), mode(mode), stride(stride), bytes(static_cast<size_t>(size))
+{
+}
+
+void FakeVertexBuffer::SetData(const void* data, int start, int count)
+{
+    device->calls.push_back("SetData(" + name + ", " + std::to_string(start) + ", " + std::to_string(count) +
+                            ")");
+    if (start < 0 || count < 0 || start + count > GetSize())
+        throw Exception("SetData out of the buffer");
+    std::memcpy(bytes.data() + start, data, static_cast<size_t>(count));
+}
+
+int FakeInputLayout::GetElements(int capacity, Graphics::InputElementDescriptor* out)
+{
+    int n = 0;
+    for (; n < capacity && n < static_cast<int>(elements.size()); n++)
+        out[n] = elements[n];
+    return n;
 }
 
 void FakeParameter::SetTexture(Graphics::Texture* t, Graphics::SamplerState* s)
@@ -170,6 +194,24 @@ Graphics::Texture2D* FakeDevice::CreateTexture2D(int width, int height, Graphics
     return new FakeTexture2D(this, name, width, height, format);
 }
 
+Graphics::VertexBuffer* FakeDevice::CreateVertexBuffer(Graphics::BufferMode mode, int size, int stride)
+{
+    MaybeFail("CreateVertexBuffer");
+    std::string name = "vb" + std::to_string(nextName++);
+    calls.push_back("CreateVertexBuffer(mode " + std::to_string(mode) + ", " + std::to_string(size) + ", " +
+                    std::to_string(stride) + ") " + name);
+    return new FakeVertexBuffer(this, name, mode, size, stride);
+}
+
+Graphics::InputLayout* FakeDevice::CreateInputLayout(const Graphics::InputElementDescriptor* elements,
+                                                     int count)
+{
+    MaybeFail("CreateInputLayout");
+    std::string name = "layout" + std::to_string(nextName++);
+    calls.push_back("CreateInputLayout(" + std::to_string(count) + ") " + name);
+    return new FakeInputLayout(name, elements, count);
+}
+
 Graphics::BlendState* FakeDevice::CreateBlendState(const Graphics::BlendStateDescriptor& descriptor)
 {
     MaybeFail("CreateBlendState");
@@ -216,6 +258,32 @@ void FakeDevice::SetRasterizerState(Graphics::RasterizerState* state)
 {
     rasterizerState = state;
     calls.push_back("SetRasterizerState(" + static_cast<FakeRasterizerState*>(state)->name + ")");
+}
+
+void FakeDevice::SetInputLayout(Graphics::InputLayout* layout)
+{
+    inputLayout = layout;
+    calls.push_back("SetInputLayout(" + (layout ? static_cast<FakeInputLayout*>(layout)->name : "null") +
+                    ")");
+}
+
+void FakeDevice::SetVertexBuffer(int slot, Graphics::VertexBuffer* buffer)
+{
+    if (slot == 0)
+        vertexBuffer = buffer;
+    calls.push_back("SetVertexBuffer(" + std::to_string(slot) + ", " +
+                    (buffer ? static_cast<FakeVertexBuffer*>(buffer)->name : "null") + ")");
+}
+
+void FakeDevice::SetPrimitiveType(Graphics::PrimitiveType type)
+{
+    primitiveType = type;
+    calls.push_back("SetPrimitiveType(" + std::to_string(type) + ")");
+}
+
+void FakeDevice::Draw(int start, int count)
+{
+    calls.push_back("Draw(" + std::to_string(start) + ", " + std::to_string(count) + ")");
 }
 
 void FakeDevice::SetProgram(Graphics::Program* p)

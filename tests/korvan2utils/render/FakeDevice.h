@@ -3,6 +3,8 @@
 #pragma once
 
 #include "korvan/graphics/Device.h"
+#include "korvan/graphics/InputLayout.h"
+#include "korvan/graphics/VertexBuffer.h"
 
 #include <map>
 #include <set>
@@ -53,6 +55,40 @@ public:
     int height;
     Graphics::PixelFormat format;
     FakeSurface* level0;
+};
+
+// A vertex buffer that keeps the bytes written into it.
+class FakeVertexBuffer : public Graphics::VertexBuffer
+{
+public:
+    FakeVertexBuffer(FakeDevice* device, std::string name, Graphics::BufferMode mode, int size, int stride);
+
+    void SetData(const void* data, int start, int count) override;
+    void* Lock(Graphics::LockMode, int start, int) override { return bytes.data() + start; }
+    void Unlock() override {}
+    int GetSize() override { return static_cast<int>(bytes.size()); }
+    int GetStride() override { return stride; }
+
+    FakeDevice* device;
+    std::string name;
+    Graphics::BufferMode mode;
+    int stride;
+    std::vector<unsigned char> bytes;
+};
+
+// An input layout that keeps its elements.
+class FakeInputLayout : public Graphics::InputLayout
+{
+public:
+    FakeInputLayout(std::string name, const Graphics::InputElementDescriptor* elements, int count)
+        : name(std::move(name)), elements(elements, elements + count)
+    {
+    }
+
+    int GetElements(int capacity, Graphics::InputElementDescriptor* out) override;
+
+    std::string name;
+    std::vector<Graphics::InputElementDescriptor> elements;
 };
 
 // Remembers what the last setter received: its name, the element count and the values as floats.
@@ -178,6 +214,10 @@ public:
     Graphics::DepthStencilState* depthStencilState = nullptr;
     Graphics::RasterizerState* rasterizerState = nullptr;
     int renderTargetCount = 0;
+    // What the last setters received; the device holds no reference on them.
+    Graphics::VertexBuffer* vertexBuffer = nullptr;
+    Graphics::InputLayout* inputLayout = nullptr;
+    Graphics::PrimitiveType primitiveType = Graphics::PrimitiveTypeTriangles;
 
     void Clear(int flags, float r, float g, float b, float a, float depth, int stencil) override;
     void Flush() override {}
@@ -191,7 +231,7 @@ public:
     int GetMaxVertexBuffers() override { return 16; }
     Graphics::Surface* GetBackBuffer() override { return nullptr; }
 
-    Graphics::VertexBuffer* CreateVertexBuffer(Graphics::BufferMode, int, int) override { return nullptr; }
+    Graphics::VertexBuffer* CreateVertexBuffer(Graphics::BufferMode mode, int size, int stride) override;
     Graphics::IndexBuffer* CreateIndexBuffer(Graphics::BufferMode, int, int) override { return nullptr; }
     Graphics::Surface* CreateSurface(int width, int height, Graphics::PixelFormat format,
                                      int multisamples) override;
@@ -216,10 +256,8 @@ public:
     CreateDepthStencilState(const Graphics::DepthStencilStateDescriptor& descriptor) override;
     Graphics::RasterizerState*
     CreateRasterizerState(const Graphics::RasterizerStateDescriptor& descriptor) override;
-    Graphics::InputLayout* CreateInputLayout(const Graphics::InputElementDescriptor*, int) override
-    {
-        return nullptr;
-    }
+    Graphics::InputLayout* CreateInputLayout(const Graphics::InputElementDescriptor* elements,
+                                             int count) override;
     Graphics::SemanticMap* CreateSemanticMap(const String*) override { return nullptr; }
     Graphics::SamplerState* CreateSamplerState(const Graphics::SamplerStateDescriptor& descriptor) override;
 
@@ -228,11 +266,11 @@ public:
     void SetBlendState(Graphics::BlendState* state) override;
     void SetDepthStencilState(Graphics::DepthStencilState* state) override;
     void SetRasterizerState(Graphics::RasterizerState* state) override;
-    void SetInputLayout(Graphics::InputLayout*) override {}
+    void SetInputLayout(Graphics::InputLayout* layout) override;
     void SetSemanticMap(Graphics::SemanticMap*) override {}
-    void SetVertexBuffer(int, Graphics::VertexBuffer*) override {}
+    void SetVertexBuffer(int slot, Graphics::VertexBuffer* buffer) override;
     void SetIndexBuffer(Graphics::IndexBuffer*) override {}
-    void SetPrimitiveType(Graphics::PrimitiveType) override {}
+    void SetPrimitiveType(Graphics::PrimitiveType type) override;
     void SetProgram(Graphics::Program* p) override;
     void SetRenderTargets(int count, Graphics::Surface** targets, Graphics::Surface* depthStencil) override;
 
@@ -241,17 +279,17 @@ public:
     Graphics::BlendState* GetBlendState() override { return blendState; }
     Graphics::DepthStencilState* GetDepthStencilState() override { return depthStencilState; }
     Graphics::RasterizerState* GetRasterizerState() override { return rasterizerState; }
-    Graphics::InputLayout* GetInputLayout() override { return nullptr; }
+    Graphics::InputLayout* GetInputLayout() override { return inputLayout; }
     Graphics::SemanticMap* GetSemanticMap() override { return nullptr; }
-    Graphics::VertexBuffer* GetVertexBuffer(int) override { return nullptr; }
+    Graphics::VertexBuffer* GetVertexBuffer(int slot) override { return slot == 0 ? vertexBuffer : nullptr; }
     Graphics::IndexBuffer* GetIndexBuffer() override { return nullptr; }
-    Graphics::PrimitiveType GetPrimitiveType() override { return Graphics::PrimitiveTypeTriangles; }
+    Graphics::PrimitiveType GetPrimitiveType() override { return primitiveType; }
     Graphics::Program* GetProgram() override { return program; }
     Graphics::Surface* GetRenderTarget(int) override { return nullptr; }
     int GetRenderTargetCount() override { return renderTargetCount; }
     Graphics::Surface* GetDepthStencilTarget() override { return nullptr; }
 
-    void Draw(int, int) override {}
+    void Draw(int start, int count) override;
     void DrawIndexed(int, int, int, int) override {}
     int AddDrawCallListener(Graphics::DrawCallListener*) override { return 0; }
     void RemoveDrawCallListener(Graphics::DrawCallListener*) override {}

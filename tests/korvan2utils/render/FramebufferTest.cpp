@@ -5,6 +5,7 @@
 #include "korvan/core/Exception.h"
 #include "korvan2utils/render/Framebuffer.h"
 #include "korvan2utils/render/FramebufferProxy.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -21,19 +22,8 @@ using Calls = std::vector<std::string>;
 
 namespace
 {
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(no exception)";
-}
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 class FramebufferTest : public ::testing::Test
 {
@@ -244,7 +234,7 @@ TEST_F(FramebufferTest, MisuseThrowsItsMessageAndChangesNothing)
         device.Take();
         EXPECT_EQ(MessageOf([&] { c.action(*framebuffer); }), c.message);
         EXPECT_EQ(device.Take(), Calls());
-        EXPECT_EQ(MessageOf([&] { c.still(*framebuffer); }), "(no exception)");
+        EXPECT_EQ(MessageOf([&] { c.still(*framebuffer); }), NoException);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "korvan2utils/render/Framebuffer.h"
 #include "korvan2utils/render/FramebufferProxy.h"
 #include "korvan2utils/render/State.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,8 @@ using Calls = std::vector<std::string>;
 
 namespace
 {
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
 
 const std::set<std::string> AllParameters = {"World",
                                              "WorldView",
@@ -61,19 +64,6 @@ const std::set<std::string> AllParameters = {"World",
                                              "SpecularMap",
                                              "EmissionMap",
                                              "ReflectionMap"};
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (const Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(no exception)";
-}
 
 std::vector<float> Floats(const Math::Matrix4& m)
 {
@@ -373,7 +363,7 @@ TEST_F(StateTest, BeginWithoutEndProgramOrDeviceThrowsAndChangesNothing)
     EXPECT_EQ(MessageOf([&] { state.Begin(); }),
               "State::Begin(): Previous call to Begin() not matched by a call to End()");
     state.End();
-    EXPECT_EQ(MessageOf([&] { state.Begin(); }), "(no exception)");
+    EXPECT_EQ(MessageOf([&] { state.Begin(); }), NoException);
     state.End();
 
     Utils::State bare;

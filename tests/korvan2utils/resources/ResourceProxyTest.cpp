@@ -3,6 +3,7 @@
 #include "korvan2utils/resources/ResourceProxy.h"
 
 #include "ResourceTestSupport.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -13,19 +14,6 @@ using namespace KorvanTest;
 
 namespace
 {
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(nothing thrown)";
-}
 
 class ResourceProxyTest : public ::testing::Test
 {

@@ -1,5 +1,6 @@
 // Reading every entry of a zip archive of a few megabytes: through the zip file system, and with
-// "unzip -p" of the same archive run as a process, in one run.
+// "unzip -p" of the same archive run as a process, in one run; once as minizip writes the archive and once
+// as Info-ZIP's zip writes it with zip64 records.
 #include "korvan2utils/resources/ZipFileSystem.h"
 
 #include "ResourceTestSupport.h"
@@ -8,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 
 using namespace KorvanTest;
 using Korvan::Utils::Loaders::ZipFileSystem;
@@ -36,10 +39,19 @@ struct Archive
         }
         path = scratch.File("bench.vxq");
         WriteZip(path, entries);
+        std::filesystem::create_directories(scratch.path / "members" / "scenes");
+        std::filesystem::create_directories(scratch.path / "members" / "textures");
+        for (const ZipEntry& entry : entries)
+            KorvanTest::WriteFile(scratch.File("members/" + entry.name), entry.content);
+        zip64Path = scratch.File("bench64.zip");
+        std::string command = "cd '" + scratch.File("members") + "' && zip -q -X -fz -r '" + zip64Path + "' .";
+        if (std::system(command.c_str()) != 0)
+            zip64Path.clear();
     }
 
     ScratchFolder scratch;
     std::string path;
+    std::string zip64Path; // empty when zip failed
     std::vector<std::string> names;
     size_t bytes = 0;
 };
@@ -50,13 +62,21 @@ Archive& TheArchive()
     return archive;
 }
 
+const std::string& PathOf(benchmark::State& state)
+{
+    return state.range(0) ? TheArchive().zip64Path : TheArchive().path;
+}
+
 void ZipFileSystemReadsEveryEntry(benchmark::State& state)
 {
     Archive& archive = TheArchive();
+    const std::string& path = PathOf(state);
+    if (path.empty())
+        state.SkipWithError("zip could not write the zip64 archive");
     std::vector<char> block(65536);
     for (auto _ : state)
     {
-        ZipFileSystem* zip = ZipFileSystem::Create(archive.path.c_str());
+        ZipFileSystem* zip = ZipFileSystem::Create(path.c_str());
         size_t total = 0;
         for (const std::string& name : archive.names)
         {
@@ -77,7 +97,7 @@ void ZipFileSystemReadsEveryEntry(benchmark::State& state)
 void UnzipProcessReadsEveryEntry(benchmark::State& state)
 {
     Archive& archive = TheArchive();
-    std::string command = "unzip -p '" + archive.path + "'";
+    std::string command = "unzip -p '" + PathOf(state) + "'";
     std::vector<char> block(65536);
     for (auto _ : state)
     {
@@ -98,7 +118,8 @@ void UnzipProcessReadsEveryEntry(benchmark::State& state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * archive.bytes));
 }
 
-BENCHMARK(ZipFileSystemReadsEveryEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(UnzipProcessReadsEveryEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument 0: the archive minizip writes; 1: Info-ZIP's archive with zip64 records.
+BENCHMARK(ZipFileSystemReadsEveryEntry)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(UnzipProcessReadsEveryEntry)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include "ResourceTestSupport.h"
 #include "ZipFixture.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,6 @@ using Korvan::Utils::Loaders::ZipLoader;
 
 namespace
 {
-
-std::string MessageOf(const std::function<void()>& action)
-{
-    try
-    {
-        action();
-    }
-    catch (Exception& e)
-    {
-        return e.GetMessage().GetCString();
-    }
-    return "(nothing thrown)";
-}
 
 std::string ReadEntry(IO::FileSystem* archive, const char* name)
 {

@@ -1,6 +1,7 @@
 // The XML writer: its exact layout, escaping, and documents written and read back by the parser.
 #include "korvan2utils/xml/Writer.h"
 
+#include "../ToolFiles.h"
 #include "TextStream.h"
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
@@ -9,6 +10,10 @@
 #include "korvan2utils/xml/RWElement.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <unistd.h>
 
 using namespace Korvan;
 using namespace Korvan::Utils;
@@ -112,6 +117,7 @@ TEST(XmlWriter, ValuesAreEscapedSoThatTheyReadBackUnchanged)
         {"plain", "plain"},     {"say \"hi\"", "say &quot;hi&quot;"},
         {"a & b", "a &amp; b"}, {"<tag>", "&lt;tag&gt;"},
         {"it's", "it's"},       {"", ""},
+        {"a\tb", "a&#9;b"},     {"line\nnext\r\n", "line&#10;next&#13;&#10;"},
     };
     for (const Case& c : cases)
     {
@@ -125,6 +131,29 @@ TEST(XmlWriter, ValuesAreEscapedSoThatTheyReadBackUnchanged)
             reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size())));
         EXPECT_STREQ(c.value, read->GetRoot()->GetAttribute(String("value")).GetCString());
     }
+}
+
+// A conforming reader (xmllint) turns a tab, line feed or carriage return standing in an attribute value
+// into a blank; written as character references they read back as they were.
+TEST(XmlWriter, ValuesReadBackUnchangedByAConformingReader)
+{
+    ASSERT_TRUE(KorvanTest::HaveTool("xmllint")) << "xmllint is missing (tools/setup.sh installs it)";
+    const char* values[] = {"plain", "tab\there", "two\nlines", "cr\rlf\r\n", "\t\n\r mixed <&> \"q\" '"};
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("korvan_xmlwriter_" + std::to_string(getpid()) + ".xml"))
+                           .string();
+    for (const char* value : values)
+    {
+        SCOPED_TRACE(value);
+        Xml::RWElement* root = Named("v");
+        root->SetAttribute(String("value"), String(value));
+        KorvanTest::WriteToolFile(path, Written(root));
+        int status = 0;
+        std::string read = KorvanTest::RunTool("xmllint --xpath 'string(/v/@value)' '" + path + "'", &status);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(read, std::string(value) + "\n"); // xmllint ends what it prints with a line feed
+    }
+    std::remove(path.c_str());
 }
 
 TEST(XmlWriter, ABuiltTreeWrittenAndReadBackHasTheSameShape)

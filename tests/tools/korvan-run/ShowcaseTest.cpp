@@ -6,6 +6,7 @@
 #include "korvan/core/Exception.h"
 #include "korvan2utils/render/FramebufferProxy.h"
 #include "korvan2utils/resources/ResourceProxy.h"
+#include "tests/MessageOf.h"
 #include "tests/korvan/graphics/EngineDrawing.h"
 #include "tests/korvan/graphics/TestWindows.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
@@ -25,6 +26,9 @@ using KorvanRun::Showcase;
 
 namespace
 {
+using KorvanTest::MessageOf;
+using KorvanTest::NoException;
+
 const int Width = 64, Height = 48;
 
 struct Colour
@@ -81,19 +85,6 @@ protected:
         std::string path = scratch->File("without-" + name + ".zip");
         KorvanRun::WriteArchive(path, kept);
         return path;
-    }
-
-    static std::string MessageOf(const std::function<void()>& action)
-    {
-        try
-        {
-            action();
-        }
-        catch (const Exception& e)
-        {
-            return e.GetMessage().GetCString();
-        }
-        return "(nothing thrown)";
     }
 
     std::vector<uint32_t> BackBuffer(Showcase& showcase)
@@ -170,7 +161,7 @@ TEST_F(ShowcaseTest, TheChordStreamsFromTheArchive)
     showcase.Load();
     ASSERT_NE(nullptr, showcase.GetOutlet());
     // The worker primes one block of 4096 frames and then keeps up with SDL's dummy output in real time.
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (showcase.GetOutlet()->GetPosition() < 0.3 && std::chrono::steady_clock::now() < until)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(showcase.GetOutlet()->GetPosition(), 0.3);

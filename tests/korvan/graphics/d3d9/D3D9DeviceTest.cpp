@@ -75,6 +75,10 @@ public:
         *mode = {1024, 768, 60, D3DFMT_X8R8G8B8};
         return D3D_OK;
     }
+    HRESULT CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE, D3DFORMAT) override
+    {
+        return D3D_OK;
+    }
     HRESULT CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE,
                                        DWORD*) override
     {
@@ -270,6 +274,9 @@ TEST_F(D3D9DeviceTest, CreationFailuresThrowTheirMessages)
     ExpectThrow(
         [&] { D3D9Device(&direct3d, &window, static_cast<DepthStencilFormat>(7), 0, false, false, false); },
         "Invalid depth stencil format", 4);
+    // No Direct3D object at all (the runtime could not be started): refused before anything is asked of it.
+    ExpectThrow([&] { D3D9Device(nullptr, &window, DepthStencilFormatD24S8, 0, false, false, false); },
+                "Direct3D 9 not available during init", 6);
 }
 
 TEST_F(D3D9DeviceTest, MissingDefaultSurfacesThrowCodeOneAndGiveBackWhatWasMade)
@@ -550,12 +557,35 @@ TEST_F(D3D9DeviceTest, ViewportsAndScissorsKeepOneRectangle)
     EXPECT_EQ(3, out[0].right);
     EXPECT_EQ(0, device->GetScissorRects(-1, out));
 
-    // Binding targets leaves the stored viewport as it was.
-    Managed<Surface> target(device->CreateSurface(64, 64, PixelFormatRGBA8, 0));
-    Surface* targets[] = {target.Get()};
+    // Binding a target stores the whole of target 0 as viewport and scissor rectangle, as Direct3D resets
+    // its own to it; restoring the back buffer stores the whole back buffer.
+    Managed<Surface> target(device->CreateSurface(64, 32, PixelFormatRGBA8, 0));
+    Managed<Surface> second(device->CreateSurface(16, 8, PixelFormatRGBA8, 0));
+    Surface* targets[] = {target.Get(), second.Get()};
+    const auto expectWhole = [&](int width, int height, const char* where)
+    {
+        Math::Rect v, s;
+        device->GetViewports(1, &v);
+        device->GetScissorRects(1, &s);
+        for (const Math::Rect& r : {v, s})
+        {
+            EXPECT_EQ(0, r.left) << where;
+            EXPECT_EQ(0, r.top) << where;
+            EXPECT_EQ(width, r.right) << where;
+            EXPECT_EQ(height, r.bottom) << where;
+        }
+    };
+    device->SetRenderTargets(2, targets, nullptr);
+    expectWhole(64, 32, "two targets");
+    device->SetViewports(1, rects + 1);
+    device->SetRenderTargets(1, targets + 1, nullptr);
+    expectWhole(16, 8, "another target");
+    device->SetRenderTargets(0, nullptr, nullptr);
+    expectWhole(640, 480, "back buffer restored");
     device->SetRenderTargets(1, targets, nullptr);
-    device->GetViewports(1, out);
-    EXPECT_EQ(110, out[0].right);
+    Surface* backBuffer[] = {device->GetBackBuffer()};
+    device->SetRenderTargets(1, backBuffer, nullptr);
+    expectWhole(640, 480, "back buffer given");
 }
 
 TEST_F(D3D9DeviceTest, RenderTargetsBindAndTheBackBufferRestoresTheDefaults)

@@ -11,6 +11,7 @@
 #include "korvan/graphics/d3d9/D3D9Program.h"
 #include "korvan/graphics/d3d9/D3D9SemanticMap.h"
 #include "korvan/graphics/d3d9/D3D9Shader.h"
+#include "tests/compat/d3d9/SurfacePixels.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
@@ -135,15 +136,7 @@ protected:
     {
         IDirect3DSurface9* back = nullptr;
         EXPECT_EQ(D3D_OK, device->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back));
-        auto* s = static_cast<compat::Surface9*>(back);
-        std::vector<uint32_t> pixels(s->Width() * s->Height());
-        GLuint framebuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-        s->Attach(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0);
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        glReadPixels(0, 0, s->Width(), s->Height(), GL_BGRA, GL_UNSIGNED_BYTE, pixels.data());
-        glDeleteFramebuffers(1, &framebuffer);
+        std::vector<uint32_t> pixels = SurfacePixels::Read(static_cast<compat::Surface9*>(back));
         EXPECT_EQ(static_cast<GLenum>(GL_NO_ERROR), glGetError());
         back->Release();
         return pixels;

@@ -1,0 +1,68 @@
+// COLLADA::Document: the records of one parsed COLLADA document, by id. The maps only look records up; the
+// document owns every record once, in the list it keeps of them, so that a record entered under two ids
+// (the positions of a mesh) or reachable twice (a node with an id) is released once.
+#pragma once
+
+#include "korvan/core/Array.h"
+#include "korvan/core/LinearMap.h"
+#include "korvan/core/Object.h"
+#include "korvan/core/String.h"
+#include "korvan2utils/importers/collada/Records.h"
+#include "korvan2utils/render/Mesh.h"
+
+namespace Korvan
+{
+namespace Utils
+{
+namespace Loaders
+{
+namespace COLLADA
+{
+
+class Document : public Object
+{
+public:
+    Document() {}
+    virtual ~Document();
+
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+    // Takes over the creation reference of a new record and returns it.
+    template <class T> T* Keep(T* record)
+    {
+        try
+        {
+            records.Add(record);
+        }
+        catch (...)
+        {
+            record->Release();
+            throw;
+        }
+        return record;
+    }
+
+    LinearMap<String, Source*> sources;
+    LinearMap<String, AnimationSampler*> animationSamplers;
+    LinearMap<String, Channel*> channels;
+    LinearMap<String, Skin*> skins;
+    LinearMap<String, Surface*> surfaces;
+    LinearMap<String, Sampler2D*> samplers;
+    LinearMap<String, Image*> images;
+    LinearMap<String, Effect*> effects;
+    LinearMap<String, Mesh*> meshes;
+    LinearMap<String, Light*> lights;
+    LinearMap<String, Camera*> cameras;
+    LinearMap<String, String> materials;
+    LinearMap<String, Node*> nodes;
+    LinearMap<String, Scene*> scenes;
+
+private:
+    Array<Object*> records;
+};
+
+} // namespace COLLADA
+} // namespace Loaders
+} // namespace Utils
+} // namespace Korvan

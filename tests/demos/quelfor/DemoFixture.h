@@ -1,0 +1,82 @@
+// What the demo's tests share: an application started on the headless Direct3D 9 device over an in-memory
+// archive, the back buffer read back, and failures caught as their messages.
+#pragma once
+
+#include "korvan/core/Exception.h"
+#include "korvan/core/Managed.h"
+#include "korvan/graphics/d3d9/DX9DeviceFactory.h"
+#include "korvan2utils/application/Application.h"
+#include "korvan2utils/probes/ProbeProxy.h"
+#include "tests/demos/quelfor/DemoPrograms.h"
+#include "tests/korvan/graphics/EngineDrawing.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace DemoTest
+{
+
+inline std::string MessageOf(const std::function<void()>& action)
+{
+    try
+    {
+        action();
+    }
+    catch (const Korvan::Exception& e)
+    {
+        return e.GetMessage().GetCString();
+    }
+    return "(no exception)";
+}
+
+// RGBA, 0 to 255.
+using Pixel = std::array<int, 4>;
+
+class DemoFixture : public ::testing::Test
+{
+protected:
+    // The archive the next Start installs; tests add and change files before.
+    KorvanTest::MemoryFileSystem* files = new KorvanTest::MemoryFileSystem();
+
+    void Start(int width, int height)
+    {
+        factory = Korvan::Graphics::DX9DeviceFactory::Create();
+        app = new Korvan::Utils::Application();
+        app->SetGraphicsBackend(factory.Get());
+        app->SetResolution(width, height);
+        app->SetFileSystem(files);
+        app->Start();
+    }
+
+    void TearDown() override
+    {
+        // Destroyed directly, as the demo's is on the stack: whatever keeps it only adds references.
+        delete app;
+        app = nullptr;
+        files->Release();
+    }
+
+    // The back buffer, row 0 at the top.
+    std::vector<Pixel> BackBuffer()
+    {
+        Korvan::Graphics::Device* device = app->GetGraphicsDevice();
+        const std::vector<uint32_t> argb = EngineDrawing::Read(device, device->GetBackBuffer());
+        std::vector<Pixel> pixels;
+        for (uint32_t v : argb)
+            pixels.push_back({static_cast<int>(v >> 16 & 0xFF), static_cast<int>(v >> 8 & 0xFF),
+                              static_cast<int>(v & 0xFF), static_cast<int>(v >> 24)});
+        return pixels;
+    }
+
+    Korvan::Managed<Korvan::Graphics::Device::Factory> factory;
+    Korvan::Utils::Application* app = nullptr;
+};
+
+} // namespace DemoTest

@@ -1,0 +1,178 @@
+// The demo's application on the stack, as the entry point keeps it: loading behind the loading bar on the
+// headless Direct3D 9 device over an in-memory archive, a program that does not compile, and the parts
+// released once each when the demo goes, with the references that the loading bar holds given back.
+#include "DemoFixture.h"
+
+#include "demos/quelfor/Demo.h"
+#include "demos/quelfor/Part.h"
+#include "korvan/platform/Window.h"
+#include "korvan/platform/WindowProc.h"
+#include "korvan2utils/resources/ZipFileSystem.h"
+#include "korvan2utils/studio/Root.h"
+#include "tests/korvan2utils/loaders/AudioFixtures.h"
+
+#include <cstring>
+
+using namespace Korvan;
+using namespace Korvan::Utils;
+using namespace DemoTest;
+
+namespace
+{
+
+struct Destroyed
+{
+    std::vector<std::string> names;
+};
+
+class CountedPart : public Part
+{
+public:
+    CountedPart(Destroyed* log, const char* name) : log(log), name(name) {}
+    ~CountedPart() override { log->names.push_back(name); }
+    void Render(State*) override {}
+
+    Destroyed* log;
+    std::string name;
+};
+
+TEST(DemoParts, EachPartIsReleasedOnceWhenTheDemoGoes)
+{
+    Destroyed log;
+    {
+        Demo demo;
+        demo.AddPart(1, new CountedPart(&log, "first"));
+        demo.AddPart(7, new CountedPart(&log, "second"));
+        CountedPart* shared = new CountedPart(&log, "shared");
+        demo.AddPart(3, shared);
+        // One object under two keys holds one reference.
+        demo.AddPart(4, shared);
+        EXPECT_TRUE(log.names.empty());
+    }
+    std::sort(log.names.begin(), log.names.end());
+    EXPECT_EQ((std::vector<std::string>{"first", "second", "shared"}), log.names);
+}
+
+class DemoRunTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        files->files["progressbar.cg"] = Text(kColourProgram);
+        files->files["fbprog.cg"] = Text(kFramebufferProgram);
+        files->files["typewriter.cg"] = Text(kTypewriterProgram);
+        files->files["typewriter.ttf"] = ReadFile(kFontPath);
+        files->files["music.ogg"] = KorvanTest::EncodeOgg(2, 22050, 22050);
+        // Far more costs than loads: the bar ends short of the frame's right edge.
+        Bytes costs(4);
+        const int32_t count = 100;
+        std::memcpy(costs.data(), &count, 4);
+        for (int i = 0; i < count; ++i)
+        {
+            const double one = 1;
+            const unsigned char* raw = reinterpret_cast<const unsigned char*>(&one);
+            costs.insert(costs.end(), raw, raw + 8);
+        }
+        files->files["progressbar.bin"] = costs;
+        factory = Graphics::DX9DeviceFactory::Create();
+    }
+
+    void TearDown() override { files->Release(); }
+
+    void Configure(Demo& demo)
+    {
+        demo.SetGraphicsBackend(factory.Get());
+        demo.SetResolution(320, 160);
+        demo.SetFileSystem(files);
+    }
+
+    KorvanTest::MemoryFileSystem* files = new KorvanTest::MemoryFileSystem();
+    Managed<Graphics::Device::Factory> factory;
+};
+
+// The archive the build made, with a window message posted as soon as the music is opened: the message
+// arrives while the loading bar shows.
+class PostingArchive : public IO::FileSystem
+{
+public:
+    PostingArchive(Demo* demo, UINT message, WPARAM key)
+        : archive(Loaders::ZipFileSystem::Create(QUELFOR_BUILT_ARCHIVE)), demo(demo), message(message),
+          key(key)
+    {
+    }
+    IO::Stream* OpenFile(String path, IO::FileMode mode) override
+    {
+        if (path == String("music.ogg") && !posted)
+        {
+            posted = true;
+            HWND window = demo->GetWindow()->GetHandle();
+            if (message == WM_KEYDOWN)
+            {
+                WindowProc(window, WM_KEYDOWN, key, 0);
+                WindowProc(window, WM_KEYUP, key, 0);
+            }
+            else
+                WindowProc(window, message, 0, 0);
+        }
+        return archive->OpenFile(path, mode);
+    }
+    void GetFiles(String directory, Array<IO::FileInfo*>* files) override
+    {
+        archive->GetFiles(directory, files);
+    }
+
+    Managed<IO::FileSystem> archive;
+    Demo* demo;
+    UINT message;
+    WPARAM key;
+    bool posted = false;
+};
+
+// Escape and the close request during loading end the run after loading, before the show plays: the studio
+// clock never moves. Without the close kept by the loading bar, the show would play its 230 seconds. The
+// second run finds a fresh resource proxy only if the first one's went with its demo.
+TEST_F(DemoRunTest, EscapeOrCloseDuringLoadingEndsTheRunWithoutPlaying)
+{
+    struct Case
+    {
+        const char* name;
+        UINT message;
+    };
+    for (const Case& c : {Case{"close", WM_CLOSE}, Case{"Escape", WM_KEYDOWN}})
+    {
+        SCOPED_TRACE(c.name);
+        Demo demo;
+        demo.SetGraphicsBackend(factory.Get());
+        demo.SetResolution(320, 180);
+        PostingArchive* archive = new PostingArchive(&demo, c.message, VK_ESCAPE);
+        demo.SetFileSystem(archive);
+        archive->Release();
+        EXPECT_EQ("(no exception)", MessageOf([&] { demo.Run(); }));
+        EXPECT_TRUE(archive->posted);
+        EXPECT_EQ(0.0, ResourceProxy::GetGlobal()->GetStudioRoot()->GetTime());
+        // The loading bar and the studio root keep what they were given with references of their own.
+        EXPECT_GE(demo.GetReferenceCount(), 2);
+        EXPECT_NE(nullptr, demo.GetSyncData());
+    }
+}
+
+TEST_F(DemoRunTest, AProgramThatDoesNotCompileEndsTheRunWithItsMessage)
+{
+    for (const char* broken : {"progressbar.cg", "fbprog.cg"})
+    {
+        SCOPED_TRACE(broken);
+        const Bytes kept = files->files[broken];
+        files->files[broken] = Text("float4 psMain( : COLOR {");
+        std::string message;
+        {
+            Demo demo;
+            Configure(demo);
+            message = MessageOf([&] { demo.Run(); });
+        }
+        EXPECT_NE("(no exception)", message);
+        EXPECT_NE(std::string::npos, message.find(broken)) << message;
+        files->files[broken] = kept;
+    }
+}
+
+} // namespace
