@@ -7,6 +7,7 @@
 #include "demos/quelfor/Part.h"
 #include "korvan/platform/Window.h"
 #include "korvan/platform/WindowProc.h"
+#include "korvan2utils/gui/Widget.h"
 #include "korvan2utils/resources/ZipFileSystem.h"
 #include "korvan2utils/studio/Root.h"
 #include "tests/korvan2utils/loaders/AudioFixtures.h"
@@ -77,7 +78,13 @@ protected:
         factory = Graphics::DX9DeviceFactory::Create();
     }
 
-    void TearDown() override { files->Release(); }
+    void TearDown() override
+    {
+        files->Release();
+        // As the entry point does once the demo is gone: the studio's layout container is left to the
+        // widget registry alone.
+        GUI::Widget::CollectGarbage();
+    }
 
     void Configure(Demo& demo)
     {
