@@ -1,0 +1,49 @@
+// Studio::ToolHost: what the studio's tool windows need from the studio root: its widget (the parent of
+// floating menus), the skin, the graphics device, the sync data, the GUI flush and new probe monitors.
+#pragma once
+
+#include "korvan/graphics/Device.h"
+#include "korvan/math/Vector2t.h"
+#include "korvan2utils/gui/Skin.h"
+#include "korvan2utils/gui/Widget.h"
+#include "korvan2utils/studio/SyncData.h"
+#include "korvan2utils/xml/RWElement.h"
+
+namespace Korvan
+{
+namespace Utils
+{
+namespace Studio
+{
+
+class ProbeMonitor;
+
+class ToolHost
+{
+public:
+    virtual ~ToolHost() {}
+
+    virtual GUI::Widget* GetHostWidget() = 0;
+    virtual GUI::Skin* GetSkin() = 0;
+    virtual Graphics::Device* GetGraphicsDevice() = 0;
+    virtual SyncData* GetSyncData() = 0;
+    // Draws the GUI quads queued so far.
+    virtual void RenderBlitter() = 0;
+    // A new monitor among the host's children, shown and focused.
+    virtual ProbeMonitor* CreateProbeMonitor() = 0;
+};
+
+// A tool window's layout element: the name with "pos" and "size" written as '(x, y)'.
+inline Xml::Element* CreateToolElement(const char* name, GUI::Widget* tool)
+{
+    Xml::RWElement* element = Xml::RWElement::Create();
+    element->SetName(String(name));
+    Math::Vector2t<int> p = tool->GetPosition(), s = tool->GetSize();
+    element->SetAttribute(String("pos"), String("(") + String(p.x) + String(", ") + String(p.y) + String(")"));
+    element->SetAttribute(String("size"), String("(") + String(s.x) + String(", ") + String(s.y) + String(")"));
+    return element;
+}
+
+} // namespace Studio
+} // namespace Utils
+} // namespace Korvan

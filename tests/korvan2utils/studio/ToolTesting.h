@@ -1,0 +1,58 @@
+// The studio tools' recording host: the widget tests' recording root stands in for the studio root, with
+// a probe proxy and sync data of its own; new probe monitors become its children.
+#pragma once
+
+#include "korvan2utils/probes/ProbeProxy.h"
+#include "korvan2utils/studio/ProbeMonitor.h"
+#include "korvan2utils/studio/ToolHost.h"
+#include "tests/korvan2utils/gui/RecordingHost.h"
+
+namespace ToolTesting
+{
+
+using namespace Korvan;
+using namespace Korvan::Utils;
+
+class RecordingToolHost : public GuiTesting::RecordingHost, public Studio::ToolHost
+{
+public:
+    void SetUp() override
+    {
+        RecordingHost::SetUp();
+        probes = new ProbeProxy;
+        probes->SetGlobal();
+        syncData = new Studio::SyncData;
+    }
+
+    void TearDown() override
+    {
+        RecordingHost::TearDown();
+        syncData->Release();
+        probes->Release();
+    }
+
+    GUI::Widget* GetHostWidget() override { return root; }
+    GUI::Skin* GetSkin() override { return skin; }
+    Graphics::Device* GetGraphicsDevice() override { return nullptr; }
+    Studio::SyncData* GetSyncData() override { return syncData; }
+    void RenderBlitter() override { ++flushes; }
+    Studio::ProbeMonitor* CreateProbeMonitor() override
+    {
+        Studio::ProbeMonitor* monitor = new Studio::ProbeMonitor(skin);
+        root->AddChild(monitor);
+        monitor->Show();
+        monitor->Focus();
+        monitors.push_back(monitor);
+        return monitor;
+    }
+
+    // The widget's top-left corner in window coordinates.
+    static Math::Vector2t<int> At(GUI::Widget* w) { return w->GetParentOrigin() + w->GetPosition(); }
+
+    ProbeProxy* probes = nullptr;
+    Studio::SyncData* syncData = nullptr;
+    int flushes = 0;
+    std::vector<Studio::ProbeMonitor*> monitors;
+};
+
+} // namespace ToolTesting
