@@ -39,8 +39,10 @@ inline Xml::Element* CreateToolElement(const char* name, GUI::Widget* tool)
     Xml::RWElement* element = Xml::RWElement::Create();
     element->SetName(String(name));
     Math::Vector2t<int> p = tool->GetPosition(), s = tool->GetSize();
-    element->SetAttribute(String("pos"), String("(") + String(p.x) + String(", ") + String(p.y) + String(")"));
-    element->SetAttribute(String("size"), String("(") + String(s.x) + String(", ") + String(s.y) + String(")"));
+    element->SetAttribute(String("pos"),
+                          String("(") + String(p.x) + String(", ") + String(p.y) + String(")"));
+    element->SetAttribute(String("size"),
+                          String("(") + String(s.x) + String(", ") + String(s.y) + String(")"));
     return element;
 }
 

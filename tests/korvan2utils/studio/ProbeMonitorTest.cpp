@@ -1,7 +1,7 @@
 // The probe monitor: the watch walk, the smoothing and the shared range pass by pass, the colours, the
 // catch-up after a stall, the growth with more values than rows and the layout element.
-#include "korvan2utils/gui/DefaultGauge.h"
 #include "korvan2utils/studio/ProbeMonitor.h"
+#include "korvan2utils/gui/DefaultGauge.h"
 #include "tests/korvan2utils/studio/ToolTesting.h"
 
 #include <cmath>
