@@ -13,10 +13,13 @@ namespace Korvan
 {
 namespace Utils
 {
+class Application;
+
 namespace Studio
 {
 
 class ProbeMonitor;
+class Block;
 
 class ToolHost
 {
@@ -31,6 +34,12 @@ public:
     virtual void RenderBlitter() = 0;
     // A new monitor among the host's children, shown and focused.
     virtual ProbeMonitor* CreateProbeMonitor() = 0;
+    // The application whose joystick 0 edits in the tracker.
+    virtual Application* GetApplication() = 0;
+    // The song position in qticks; it stands still while the studio is paused.
+    virtual double GetTimeInQticks() = 0;
+    virtual void SetTimeInQticks(double qticks) = 0;
+    virtual bool IsPaused() = 0;
 };
 
 // A tool window's layout element: the name with "pos" and "size" written as '(x, y)'.

@@ -53,6 +53,10 @@ public:
     Graphics::Device* GetGraphicsDevice() override { return device; }
     Studio::SyncData* GetSyncData() override { return nullptr; }
     Studio::ProbeMonitor* CreateProbeMonitor() override { return nullptr; }
+    Application* GetApplication() override { return nullptr; }
+    double GetTimeInQticks() override { return 0.0; }
+    void SetTimeInQticks(double) override {}
+    bool IsPaused() override { return true; }
     void RenderBlitter() override
     {
         ++flushes;

@@ -36,6 +36,10 @@ public:
     Graphics::Device* GetGraphicsDevice() override { return nullptr; }
     Studio::SyncData* GetSyncData() override { return syncData; }
     void RenderBlitter() override { ++flushes; }
+    Application* GetApplication() override { return application; }
+    double GetTimeInQticks() override { return qticks; }
+    void SetTimeInQticks(double t) override { qticks = t; }
+    bool IsPaused() override { return paused; }
     Studio::ProbeMonitor* CreateProbeMonitor() override
     {
         Studio::ProbeMonitor* monitor = new Studio::ProbeMonitor(skin);
@@ -52,6 +56,9 @@ public:
     ProbeProxy* probes = nullptr;
     Studio::SyncData* syncData = nullptr;
     int flushes = 0;
+    Application* application = nullptr;
+    double qticks = 0.0;
+    bool paused = true;
     std::vector<Studio::ProbeMonitor*> monitors;
 };
 
