@@ -14,6 +14,10 @@
 #include "korvan2utils/render/State.h"
 #include "korvan2utils/resources/ResourceProxy.h"
 #include "korvan2utils/studio/Banner.h"
+#include "korvan2utils/studio/FramebufferBrowser.h"
+#include "korvan2utils/studio/ProbeBrowser.h"
+#include "korvan2utils/studio/ProbeMonitor.h"
+#include "korvan2utils/studio/Tracker.h"
 #include "korvan2utils/xml/RWElement.h"
 
 #include <cmath>
@@ -291,7 +295,34 @@ void Root::OnClick(Widget* sender, Input::MouseEvent event)
     }
     if (event.buttons != LeftButton)
         return;
-    if (sender == menuItems[EntrySaveProject])
+    if (sender == menuItems[EntryProbeMonitor])
+    {
+        CreateProbeMonitor();
+        mainMenu->Hide();
+    }
+    else if (sender == menuItems[EntryProbeBrowser] || sender == menuItems[EntryFramebufferBrowser])
+    {
+        GUI::Widget* window = nullptr;
+        if (sender == menuItems[EntryProbeBrowser])
+            window = new ProbeBrowser(skin, this);
+        else
+            window = new FramebufferBrowser(skin, this);
+        AddChild(window);
+        window->Show();
+        window->Focus();
+        mainMenu->Hide();
+    }
+    else if (sender == menuItems[EntryTracker])
+    {
+        if (!tracker)
+        {
+            SetTracker(new Tracker(this));
+            AddChild(trackerWidget);
+        }
+        trackerWidget->Show();
+        mainMenu->Hide();
+    }
+    else if (sender == menuItems[EntrySaveProject])
     {
         Save();
         mainMenu->Hide();
@@ -365,7 +396,19 @@ void Root::Load()
         AddChild(window);
         window->Show();
     }
+    // The model is replaced: no tool may keep pointing into the old one.
+    if (tracker)
+        tracker->SetBlock(nullptr);
     syncData->Load(dataFolder);
+}
+
+ProbeMonitor* Root::CreateProbeMonitor()
+{
+    ProbeMonitor* monitor = new ProbeMonitor(skin);
+    AddChild(monitor);
+    monitor->Show();
+    monitor->Focus();
+    return monitor;
 }
 
 Xml::Element* Root::SaveToXml()

@@ -1,11 +1,13 @@
-// Studio::ToolHost: what the studio's tool windows need from the studio root: its widget (the parent of
-// floating menus), the skin, the graphics device, the sync data, the GUI flush and new probe monitors.
+// Studio::ToolHost: what the studio's tool windows need from the studio root (which is one): its widget (the
+// parent of floating menus), the skin, the graphics device, the sync data, the GUI flush and new probe
+// monitors.
 #pragma once
 
 #include "korvan/graphics/Device.h"
 #include "korvan/math/Vector2t.h"
-#include "korvan2utils/gui/Skin.h"
+#include "korvan2utils/gui/DefaultSkin.h"
 #include "korvan2utils/gui/Widget.h"
+#include "korvan2utils/studio/FormatVector2.h"
 #include "korvan2utils/studio/SyncData.h"
 #include "korvan2utils/xml/RWElement.h"
 
@@ -27,19 +29,19 @@ public:
     virtual ~ToolHost() {}
 
     virtual GUI::Widget* GetHostWidget() = 0;
-    virtual GUI::Skin* GetSkin() = 0;
+    virtual GUI::DefaultSkin* GetSkin() const = 0;
     virtual Graphics::Device* GetGraphicsDevice() = 0;
-    virtual SyncData* GetSyncData() = 0;
+    virtual SyncData* GetSyncData() const = 0;
     // Draws the GUI quads queued so far.
     virtual void RenderBlitter() = 0;
     // A new monitor among the host's children, shown and focused.
     virtual ProbeMonitor* CreateProbeMonitor() = 0;
     // The application whose joystick 0 edits in the tracker.
-    virtual Application* GetApplication() = 0;
+    virtual Application* GetApplication() const = 0;
     // The song position in qticks; it stands still while the studio is paused.
-    virtual double GetTimeInQticks() = 0;
+    virtual double GetTimeInQticks() const = 0;
     virtual void SetTimeInQticks(double qticks) = 0;
-    virtual bool IsPaused() = 0;
+    virtual bool IsPaused() const = 0;
 };
 
 // A tool window's layout element: the name with "pos" and "size" written as '(x, y)'.

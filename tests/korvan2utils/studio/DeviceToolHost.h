@@ -49,14 +49,14 @@ public:
     }
 
     GUI::Widget* GetHostWidget() override { return root; }
-    GUI::Skin* GetSkin() override { return skin; }
+    GUI::DefaultSkin* GetSkin() const override { return skin; }
     Graphics::Device* GetGraphicsDevice() override { return device; }
-    Studio::SyncData* GetSyncData() override { return nullptr; }
+    Studio::SyncData* GetSyncData() const override { return nullptr; }
     Studio::ProbeMonitor* CreateProbeMonitor() override { return nullptr; }
-    Application* GetApplication() override { return nullptr; }
-    double GetTimeInQticks() override { return 0.0; }
+    Application* GetApplication() const override { return nullptr; }
+    double GetTimeInQticks() const override { return 0.0; }
     void SetTimeInQticks(double) override {}
-    bool IsPaused() override { return true; }
+    bool IsPaused() const override { return true; }
     void RenderBlitter() override
     {
         ++flushes;

@@ -32,14 +32,14 @@ public:
     }
 
     GUI::Widget* GetHostWidget() override { return root; }
-    GUI::Skin* GetSkin() override { return skin; }
+    GUI::DefaultSkin* GetSkin() const override { return skin; }
     Graphics::Device* GetGraphicsDevice() override { return nullptr; }
-    Studio::SyncData* GetSyncData() override { return syncData; }
+    Studio::SyncData* GetSyncData() const override { return syncData; }
     void RenderBlitter() override { ++flushes; }
-    Application* GetApplication() override { return application; }
-    double GetTimeInQticks() override { return qticks; }
+    Application* GetApplication() const override { return application; }
+    double GetTimeInQticks() const override { return qticks; }
     void SetTimeInQticks(double t) override { qticks = t; }
-    bool IsPaused() override { return paused; }
+    bool IsPaused() const override { return paused; }
     Studio::ProbeMonitor* CreateProbeMonitor() override
     {
         Studio::ProbeMonitor* monitor = new Studio::ProbeMonitor(skin);
