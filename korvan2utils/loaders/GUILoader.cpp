@@ -10,6 +10,7 @@
 #include "korvan2utils/studio/ProbeBrowser.h"
 #include "korvan2utils/studio/ProbeMonitor.h"
 #include "korvan2utils/studio/Root.h"
+#include "korvan2utils/studio/Sequencer.h"
 #include "korvan2utils/studio/Tracker.h"
 #include "korvan2utils/xml/Document.h"
 #include "korvan2utils/xml/Element.h"
@@ -78,6 +79,8 @@ GUI::Widget* GUILoader::Build(Xml::Element* element, ResourceProxy* proxy)
         widget = new Studio::ProbeBrowser(root->GetSkin(), root);
     else if (name == "framebuffer_browser")
         widget = new Studio::FramebufferBrowser(root->GetSkin(), root);
+    else if (name == "sequencer")
+        widget = new Studio::Sequencer(root, root->GetSkin());
     else if (name == "tracker")
     {
         Studio::Tracker* tracker = new Studio::Tracker(root);

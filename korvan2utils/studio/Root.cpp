@@ -14,9 +14,11 @@
 #include "korvan2utils/render/State.h"
 #include "korvan2utils/resources/ResourceProxy.h"
 #include "korvan2utils/studio/Banner.h"
+#include "korvan2utils/studio/CameraEditor.h"
 #include "korvan2utils/studio/FramebufferBrowser.h"
 #include "korvan2utils/studio/ProbeBrowser.h"
 #include "korvan2utils/studio/ProbeMonitor.h"
+#include "korvan2utils/studio/Sequencer.h"
 #include "korvan2utils/studio/Tracker.h"
 #include "korvan2utils/xml/RWElement.h"
 
@@ -312,6 +314,13 @@ void Root::OnClick(Widget* sender, Input::MouseEvent event)
         window->Focus();
         mainMenu->Hide();
     }
+    else if (sender == menuItems[EntrySequencer])
+    {
+        Sequencer* sequencer = new Sequencer(this, skin);
+        AddChild(sequencer);
+        sequencer->Show();
+        mainMenu->Hide();
+    }
     else if (sender == menuItems[EntryTracker])
     {
         if (!tracker)
@@ -399,7 +408,17 @@ void Root::Load()
     // The model is replaced: no tool may keep pointing into the old one.
     if (tracker)
         tracker->SetBlock(nullptr);
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (Sequencer* sequencer = dynamic_cast<Sequencer*>(GetChild(i)))
+            sequencer->ForgetModel();
     syncData->Load(dataFolder);
+}
+
+void Root::OpenCameraEditor(Block* block)
+{
+    CameraEditor* editor = new CameraEditor(skin, this, block);
+    AddChild(editor);
+    editor->Show();
 }
 
 ProbeMonitor* Root::CreateProbeMonitor()

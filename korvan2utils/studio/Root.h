@@ -74,8 +74,8 @@ public:
     ~Root() override;
 
     // Clock and tempo. Seconds below 0 become 0; every change of time seeks the outlet.
-    void SetTime(double seconds);
-    double GetTime() const { return time; }
+    void SetTime(double seconds) override;
+    double GetTime() const override { return time; }
     void SetTimeInQticks(double qticks) override;
     double GetTimeInQticks() const override;
     void SetBPM(double bpm) { tempo = bpm; }
@@ -102,7 +102,7 @@ public:
 
     // Space toggles play and pause; the key states are kept for the tools' modifier keys.
     void OnKey(Widget* sender, int key, int kind) override;
-    bool IsKeyDown(int code);
+    bool IsKeyDown(int code) override;
     // A right click opens the main menu at the pointer; left clicks on its entries run its commands.
     void OnClick(Widget* sender, Input::MouseEvent event) override;
     bool CanClose(Widget* closing) override;
@@ -110,7 +110,7 @@ public:
 
     // The one tracker window, null while there is none. A template so that the tracker's header need not
     // be complete here: the conversion to a widget happens where the caller has the whole type.
-    Tracker* GetTracker() const { return tracker; }
+    Tracker* GetTracker() const override { return tracker; }
     template <class T> void SetTracker(T* window)
     {
         tracker = window;
@@ -124,6 +124,7 @@ public:
     GUI::Widget* GetHostWidget() override { return this; }
     // A new probe monitor among the root's children, shown and focused.
     ProbeMonitor* CreateProbeMonitor() override;
+    void OpenCameraEditor(Block* block) override;
     Draw2D::GraphicsDeviceBlitter* GetDeviceBlitter() const { return deviceBlitter; }
     GUI::Menu* GetMainMenu() const { return mainMenu; }
     GUI::MenuItem* GetMenuEntry(MenuEntry entry) const { return menuItems[entry]; }

@@ -22,6 +22,7 @@ namespace Studio
 
 class ProbeMonitor;
 class Block;
+class Tracker;
 
 class ToolHost
 {
@@ -42,6 +43,15 @@ public:
     virtual double GetTimeInQticks() const = 0;
     virtual void SetTimeInQticks(double qticks) = 0;
     virtual bool IsPaused() const = 0;
+    // The song position in seconds; below 0 becomes 0.
+    virtual void SetTime(double seconds) = 0;
+    virtual double GetTime() const = 0;
+    // Whether the key is held, as the host's key events left it.
+    virtual bool IsKeyDown(int code) = 0;
+    // The one tracker window, null while there is none.
+    virtual Tracker* GetTracker() const = 0;
+    // A new camera editor for the block among the host's children, shown.
+    virtual void OpenCameraEditor(Block* block) = 0;
 };
 
 // A tool window's layout element: the name with "pos" and "size" written as '(x, y)'.

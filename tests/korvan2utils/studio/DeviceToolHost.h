@@ -57,6 +57,11 @@ public:
     double GetTimeInQticks() const override { return 0.0; }
     void SetTimeInQticks(double) override {}
     bool IsPaused() const override { return true; }
+    void SetTime(double) override {}
+    double GetTime() const override { return 0.0; }
+    bool IsKeyDown(int) override { return false; }
+    Studio::Tracker* GetTracker() const override { return nullptr; }
+    void OpenCameraEditor(Studio::Block*) override {}
     void RenderBlitter() override
     {
         ++flushes;

@@ -7,6 +7,9 @@
 #include "korvan2utils/studio/ToolHost.h"
 #include "tests/korvan2utils/gui/RecordingHost.h"
 
+#include <set>
+#include <vector>
+
 namespace ToolTesting
 {
 
@@ -40,6 +43,11 @@ public:
     double GetTimeInQticks() const override { return qticks; }
     void SetTimeInQticks(double t) override { qticks = t; }
     bool IsPaused() const override { return paused; }
+    void SetTime(double seconds) override { qticks = (seconds < 0.0 ? 0.0 : seconds) * 140.0 / 60.0 * 16.0; }
+    double GetTime() const override { return qticks / 16.0 * 60.0 / 140.0; }
+    bool IsKeyDown(int code) override { return keysDown.count(code) > 0; }
+    Studio::Tracker* GetTracker() const override { return tracker; }
+    void OpenCameraEditor(Studio::Block* block) override { cameraEditorBlocks.push_back(block); }
     Studio::ProbeMonitor* CreateProbeMonitor() override
     {
         Studio::ProbeMonitor* monitor = new Studio::ProbeMonitor(skin);
@@ -59,6 +67,9 @@ public:
     Application* application = nullptr;
     double qticks = 0.0;
     bool paused = true;
+    std::set<int> keysDown;
+    Studio::Tracker* tracker = nullptr;
+    std::vector<Studio::Block*> cameraEditorBlocks;
     std::vector<Studio::ProbeMonitor*> monitors;
 };
 
