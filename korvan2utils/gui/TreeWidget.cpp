@@ -84,7 +84,7 @@ void TreeWidget::Update(Widget* self)
     else
     {
         label->SetPosition(15, 0);
-        expandButton->Show();
+        expandButton->SetVisible(true);
     }
     int y = label->GetSize().y + 5;
     for (int i = 0; i < nodes.GetCount(); ++i)
@@ -92,7 +92,7 @@ void TreeWidget::Update(Widget* self)
         Widget* node = nodes[i];
         if (expanded)
         {
-            node->Show();
+            node->SetVisible(true);
             node->SetPosition(25, y);
             y += node->GetSize().y + 2;
         }

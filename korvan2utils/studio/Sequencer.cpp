@@ -248,8 +248,8 @@ void Sequencer::Refresh()
         {
             trackWidgets[i]->SetSize(trackTable->GetCell(0, i)->GetSize());
             nameLabels[i]->SetText(data->GetGroup(i)->name);
-            nameLabels[i]->Show();
-            trackWidgets[i]->Show();
+            nameLabels[i]->SetVisible(true);
+            trackWidgets[i]->SetVisible(true);
         }
         else
         {
@@ -300,7 +300,7 @@ void Sequencer::Refresh()
         widget->SetPosition(left, 0);
         widget->SetSize(TimeToPixel(block->start + block->length) - left,
                         trackTable->GetCell(0, 0)->GetSize().y);
-        widget->Show();
+        widget->SetVisible(true);
         if (namesChanged)
             widget->SetName(block->name);
         widgetBlocks[widget] = index;

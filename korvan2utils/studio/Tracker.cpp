@@ -269,6 +269,8 @@ void Tracker::FocusCell(int column, int row)
 
 bool Tracker::Layout()
 {
+    // Visibility alone, here and in Refresh: Widget::Show would also take the focus from the cell being
+    // edited.
     Math::Vector2t<int> size = GetSize();
     int availableHeight = size.y - 21 - horizontalBar->GetSize().y;
     int availableWidth = size.x - verticalBar->GetSize().x - 1;
@@ -279,9 +281,9 @@ bool Tracker::Layout()
     {
         for (int c = visibleColumns; c < columns; ++c)
         {
-            headerTable->GetCell(c, 0)->Show();
+            headerTable->GetCell(c, 0)->SetVisible(true);
             for (int r = 0; r < Rows; ++r)
-                cellTable->GetCell(c, r)->Show();
+                cellTable->GetCell(c, r)->SetVisible(true);
         }
         visibleColumns = columns;
         for (int c = 0; c < Columns; ++c)
@@ -303,9 +305,9 @@ bool Tracker::Layout()
     {
         for (int r = visibleRows; r < rows; ++r)
         {
-            rowLabelTable->GetCell(0, r)->Show();
+            rowLabelTable->GetCell(0, r)->SetVisible(true);
             for (int c = 0; c < visibleColumns; ++c)
-                cellTable->GetCell(c, r)->Show();
+                cellTable->GetCell(c, r)->SetVisible(true);
         }
         visibleRows = rows;
         for (int r = rows; r < Rows; ++r)
@@ -356,7 +358,7 @@ void Tracker::Refresh()
         if (track < PatternCount() && track < group->tracks.GetCount())
         {
             headers[c]->SetText(ShortName(group->tracks[track]->name));
-            headers[c]->Show();
+            headers[c]->SetVisible(true);
         }
         else
             headers[c]->Hide();
@@ -369,7 +371,7 @@ void Tracker::Refresh()
             if (globalTime)
                 q += block->start;
             rowLabels[r]->SetText(String::Format("%d:%d:%d:%d", q / 64, (q / 16) % 4, (q / 4) % 4, q % 4));
-            rowLabels[r]->Show();
+            rowLabels[r]->SetVisible(true);
         }
         else
             rowLabels[r]->Hide();
@@ -381,7 +383,7 @@ void Tracker::Refresh()
             if (scroll.x + c < PatternCount() && (scroll.y + r) * resolution < block->length)
             {
                 cell->SetShade(RowShade(scroll.y + r));
-                cell->Show();
+                cell->SetVisible(true);
                 cell->Clear();
             }
             else

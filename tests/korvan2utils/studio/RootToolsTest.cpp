@@ -2,11 +2,13 @@
 // tracker at a time), written into the layout file and read back by a fresh application, the second file
 // byte for byte the first.
 #include "korvan/core/Managed.h"
+#include "korvan/input/Key.h"
 #include "korvan/io/NativeFileSystem.h"
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/studio/FramebufferBrowser.h"
 #include "korvan2utils/studio/ProbeBrowser.h"
 #include "korvan2utils/studio/ProbeMonitor.h"
+#include "korvan2utils/studio/Sequencer.h"
 #include "korvan2utils/studio/Tracker.h"
 #include "tests/korvan2utils/gui/TestFont.h"
 #include "tests/korvan2utils/gui/WidgetHost.h"
@@ -66,12 +68,15 @@ TEST_F(RootToolsTest, TheMenuOpensEveryToolAndOneTracker)
     };
     for (const Case& c :
          {Case{Root::EntryProbeMonitor, "Probe Monitor"}, Case{Root::EntryProbeBrowser, "Probe Browser"},
-          Case{Root::EntryFramebufferBrowser, "Framebuffer Browser"}})
+          Case{Root::EntryFramebufferBrowser, "Framebuffer Browser"},
+          Case{Root::EntrySequencer, "Sequencer"}})
     {
         int before = host.root->GetChildCount();
         Choose(c.entry);
-        // The probe browser's context menu comes along, before the browser.
-        ASSERT_EQ(before + (c.entry == Root::EntryProbeBrowser ? 2 : 1), host.root->GetChildCount())
+        // The context menus come along, before their window: the sequencer's has a sub-menu.
+        ASSERT_EQ(before + 1 +
+                      (c.entry == Root::EntryProbeBrowser ? 1 : (c.entry == Root::EntrySequencer ? 2 : 0)),
+                  host.root->GetChildCount())
             << c.title;
         GUI::Applet* applet = dynamic_cast<GUI::Applet*>(Last());
         ASSERT_NE(nullptr, applet);
@@ -114,6 +119,8 @@ TEST_F(RootToolsTest, TheLayoutOfEveryToolSurvivesAFreshApplication)
     Last()->SetSize(300, 200);
     Choose(Root::EntryTracker);
     host.root->GetTracker()->SetPosition(10, 250);
+    Choose(Root::EntrySequencer);
+    Last()->SetPosition(0, 300);
     Frame();
     host.root->Save();
     std::string first = KorvanTest::ReadFile(scratch.File("gui_layout.xml"));
@@ -132,11 +139,72 @@ TEST_F(RootToolsTest, TheLayoutOfEveryToolSurvivesAFreshApplication)
     EXPECT_EQ(1, Count<ProbeMonitor>());
     EXPECT_EQ(1, Count<ProbeBrowser>());
     EXPECT_EQ(1, Count<FramebufferBrowser>());
+    EXPECT_EQ(1, Count<Sequencer>());
     ASSERT_NE(nullptr, host.root->GetTracker()) << "the loaded tracker is the root's";
     EXPECT_EQ(Math::Vector2t<int>(10, 250), host.root->GetTracker()->GetPosition());
     Frame();
     host.root->Save();
     EXPECT_EQ(first, KorvanTest::ReadFile(scratch.File("gui_layout.xml")));
+}
+
+TEST_F(RootToolsTest, ALoadLeavesNoToolPointingIntoTheOldModelAndASpaceStaysInAName)
+{
+    KorvanTest::ScratchFolder scratch("studio_tools_reload");
+    Managed<IO::FileSystem> folder(IO::NativeFileSystem::Create(String(scratch.Root().c_str())));
+    host.root->SetDataFolder(FolderResource(folder.Get()));
+    SyncData* data = host.root->GetSyncData();
+    TrackGroup* group = data->GetGroup(data->AddGroup(".G"));
+    group->tracks.Add(data->GetTrack(data->AddTrack(".G.T")));
+    int index = data->CreateBlock(0, 256, group);
+    Choose(Root::EntryTracker);
+    Choose(Root::EntrySequencer);
+    Sequencer* sequencer = dynamic_cast<Sequencer*>(Last());
+    ASSERT_NE(nullptr, sequencer);
+    sequencer->SetPosition(0, 0);
+    host.root->GetTracker()->SetPosition(0, 250);
+    for (int i = 0; i < 3; ++i)
+    {
+        sequencer->Invalidate(sequencer);
+        Frame();
+    }
+    BlockWidget* widget = sequencer->FindBlockWidget(index);
+    ASSERT_NE(nullptr, widget);
+    Math::Vector2t<int> at = widget->GetParentOrigin() + widget->GetPosition() + Math::Vector2t<int>(4, 6);
+    // The first click selects the block; the second opens it in the tracker and focuses its name.
+    for (int click = 0; click < 2; ++click)
+    {
+        host.root->HandleMouseEvent(at, GuiTesting::MouseEvent(Input::MouseEventDown, 1, at.x, at.y));
+        host.root->HandleMouseEvent(at, GuiTesting::MouseEvent(Input::MouseEventUp, 1, at.x, at.y));
+    }
+    EXPECT_EQ(data->GetBlock(index), host.root->GetTracker()->GetBlock());
+    ASSERT_TRUE(widget->GetNameBox()->HasFocus());
+    // A space typed into the name stays in the name.
+    bool paused = host.root->IsPaused();
+    host.root->HandleKeyEvent(Input::KeySpace, Input::KeyEventDown);
+    host.root->HandleKeyEvent(' ', Input::KeyEventCharacter);
+    host.root->HandleKeyEvent(Input::KeySpace, Input::KeyEventUp);
+    Frame();
+    EXPECT_EQ(paused, host.root->IsPaused());
+    EXPECT_NE(-1, data->GetBlock(index)->name.IndexOf(' ')) << data->GetBlock(index)->name.GetCString();
+
+    host.root->HandleKeyEvent(Input::KeyControl, Input::KeyEventDown);
+    sequencer->OnKey(sequencer, 'C', Input::KeyEventDown);
+    host.root->HandleKeyEvent(Input::KeyControl, Input::KeyEventUp);
+    EXPECT_EQ(1, sequencer->GetClipboardCount());
+    host.root->OnClick(sequencer->GetTrackWidget(0)->GetBackground(),
+                       GuiTesting::MouseEvent(Input::MouseEventUp, 2, 5, 5));
+    sequencer->OnClick(sequencer->GetTrackWidget(0)->GetBackground(),
+                       GuiTesting::MouseEvent(Input::MouseEventUp, 2, 5, 5));
+    EXPECT_EQ(group, sequencer->GetSelectedGroup());
+
+    host.root->Save();
+    host.root->Load();
+    EXPECT_NE(data->GetBlock(index), host.root->GetTracker()->GetBlock());
+    EXPECT_EQ(String("Tracker"), host.root->GetTracker()->GetTitle());
+    EXPECT_EQ(0, sequencer->GetSelection().GetCount());
+    EXPECT_EQ(0, sequencer->GetClipboardCount());
+    EXPECT_EQ(nullptr, sequencer->GetSelectedGroup());
+    Frame();
 }
 
 } // namespace

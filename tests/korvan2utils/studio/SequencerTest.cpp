@@ -126,7 +126,6 @@ TEST_F(SequencerTest, DragsMoveOrResizeTheSelectionAndReleasesSnap)
     keysDown.clear();
     EXPECT_EQ(0, BlockAt(a)->length);
     EXPECT_EQ(64, BlockAt(b)->length);
-
 }
 
 TEST_F(SequencerTest, DrawingOnAnEmptyRowMakesABlockOfWholeBars)

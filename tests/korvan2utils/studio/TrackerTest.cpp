@@ -199,6 +199,9 @@ TEST_F(TrackerTest, NavigatesWrappingScrollsAndKeepsTheTopRowsTime)
     EXPECT_EQ(Math::Vector2t<int>(0, 0), Focused()) << "Tab on the last track wraps to the first";
     Press(Input::KeyArrowUp);
     EXPECT_EQ(Math::Vector2t<int>(0, 15), Focused()) << "Up on row 0 wraps to the block's last row";
+    tracker->Layout();
+    tracker->Refresh();
+    EXPECT_EQ(Math::Vector2t<int>(0, 15), Focused()) << "a refresh leaves the focus in the cell";
     Press(Input::KeyShift);
     Key(Input::KeyShift, Input::KeyEventDown);
     Press(Input::KeyTab);
