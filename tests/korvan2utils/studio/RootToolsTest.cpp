@@ -112,6 +112,7 @@ TEST_F(RootToolsTest, TheLayoutOfEveryToolSurvivesAFreshApplication)
     Choose(Root::EntryProbeMonitor);
     ProbeMonitor* monitor = dynamic_cast<ProbeMonitor*>(Last());
     monitor->Watch(ProbeProxy::GetGlobal()->GetProbe("Cam"));
+    monitor->Watch(ProbeProxy::GetGlobal()->GetProbe("Odd.\"Q\"&<"));
     monitor->SetPosition(30, 40);
     Choose(Root::EntryProbeBrowser);
     Last()->SetPosition(5, 6);
@@ -134,9 +135,16 @@ TEST_F(RootToolsTest, TheLayoutOfEveryToolSurvivesAFreshApplication)
     // The demo's probes exist before the layout is read.
     ProbeProxy::GetGlobal()->GetProbe("Cam.X");
     ProbeProxy::GetGlobal()->GetProbe("Cam.Y");
+    ProbeProxy::GetGlobal()->GetProbe("Odd.\"Q\"&<");
     host.root->SetDataFolder(FolderResource(folder.Get()));
     host.root->Load();
-    EXPECT_EQ(1, Count<ProbeMonitor>());
+    ASSERT_EQ(1, Count<ProbeMonitor>());
+    for (int i = 0; i < host.root->GetChildCount(); ++i)
+        if (ProbeMonitor* loaded = dynamic_cast<ProbeMonitor*>(host.root->GetChild(i)))
+        {
+            ASSERT_EQ(2, loaded->GetWatchedProbes().GetCount());
+            EXPECT_EQ(String(".Odd.\"Q\"&<"), loaded->GetWatchedProbes()[1]->GetFullName());
+        }
     EXPECT_EQ(1, Count<ProbeBrowser>());
     EXPECT_EQ(1, Count<FramebufferBrowser>());
     EXPECT_EQ(1, Count<Sequencer>());
