@@ -108,8 +108,8 @@ void TrackerCell::ShowKey(float left, float right, int mode)
     {
         leftValue = left;
         rightValue = right;
-        textBox->SetText(left == right ? FormatValue(left)
-                                       : FormatValue(left) + String(", ") + FormatValue(right));
+        shownText = left == right ? FormatValue(left) : FormatValue(left) + String(", ") + FormatValue(right);
+        textBox->SetText(shownText);
         hasKey = true;
         ignoreNextChange = true;
     }
@@ -120,7 +120,8 @@ void TrackerCell::Clear()
 {
     if (hasKey)
     {
-        textBox->SetText(String(""));
+        shownText = String("");
+        textBox->SetText(shownText);
         ignoreNextChange = true;
         hasKey = false;
     }
@@ -156,14 +157,12 @@ void TrackerCell::Invalidate(GUI::Widget*)
 
 void TrackerCell::OnNotify(GUI::Widget*, int, GUI::Widget*)
 {
-    if (ignoreNextChange)
-    {
-        ignoreNextChange = false;
+    ignoreNextChange = false;
+    String text = textBox->GetText();
+    if (text == shownText && status != StatusInvalid)
         return;
-    }
     try
     {
-        String text = textBox->GetText();
         if (text.GetLength() > 0)
         {
             Array<float> values;
@@ -181,6 +180,7 @@ void TrackerCell::OnNotify(GUI::Widget*, int, GUI::Widget*)
                 SetStatus(StatusInvalid);
                 return;
             }
+            shownText = text;
             if (!hasKey || left != leftValue || right != rightValue)
             {
                 leftValue = left;
@@ -191,6 +191,7 @@ void TrackerCell::OnNotify(GUI::Widget*, int, GUI::Widget*)
         }
         else if (hasKey)
         {
+            shownText = text;
             tracker->RemoveKey(column, row);
             hasKey = false;
         }

@@ -71,6 +71,9 @@ private:
     bool hasKey;
     int status;
     bool ignoreNextChange;
+    // The text the cell itself last wrote: a notification of it is no edit, however many refreshes wrote
+    // it before the text box told of the change.
+    String shownText;
 
     // Shared by all cells: the focus moves between them.
     static bool shiftHeld;

@@ -164,6 +164,8 @@ TEST_F(RootToolsTest, ALoadLeavesNoToolPointingIntoTheOldModelAndASpaceStaysInAN
     TrackGroup* group = data->GetGroup(data->AddGroup(".G"));
     group->tracks.Add(data->GetTrack(data->AddTrack(".G.T")));
     int index = data->CreateBlock(0, 256, group);
+    // Paused, the play position and with it the view stay put.
+    host.root->Pause();
     Choose(Root::EntryTracker);
     Choose(Root::EntrySequencer);
     Sequencer* sequencer = dynamic_cast<Sequencer*>(Last());
