@@ -14,6 +14,7 @@
 #include "korvan2utils/studio/Root.h"
 #include "korvan2utils/studio/Sequencer.h"
 #include "korvan2utils/studio/Tracker.h"
+#include "tests/korvan/input/VirtualJoysticks.h"
 #include "tests/korvan2utils/gui/TestFont.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
 
@@ -38,6 +39,12 @@ protected:
 
     void Start()
     {
+        if (!pad)
+        {
+            pad = joysticks.Attach(6, 10, 0);
+            for (int axis = 0; axis < 6; ++axis)
+                SDL_JoystickSetVirtualAxis(pad, axis, 0);
+        }
         app.reset(new Application);
         app->SetGraphicsBackend(&backend);
         app->SetTitle("Korvan Studio Tools Xvfb");
@@ -65,6 +72,7 @@ protected:
     }
     void SetUp() override
     {
+        ASSERT_TRUE(joysticks.Init());
         folder = Managed<IO::FileSystem>(IO::NativeFileSystem::Create(String(scratch.Root().c_str())));
         Start();
         ASSERT_TRUE(x.Attach(app->GetWindow()->GetHandle()));
@@ -73,7 +81,11 @@ protected:
         for (int i = 0; i < 10; ++i)
             Frame();
     }
-    void TearDown() override { Stop(); }
+    void TearDown() override
+    {
+        Stop();
+        joysticks.Quit();
+    }
 
     bool Frame()
     {
@@ -119,8 +131,9 @@ protected:
             for (int i = 0; i < root->GetChildCount(); ++i)
             {
                 GUI::Widget* w = root->GetChild(i);
-                failure << " " << typeid(*w).name() << (w->IsVisible() ? " shown " : " hidden ") << w->GetPosition().x
-                        << "," << w->GetPosition().y << " " << w->GetSize().x << "x" << w->GetSize().y;
+                failure << " " << typeid(*w).name() << (w->IsVisible() ? " shown " : " hidden ")
+                        << w->GetPosition().x << "," << w->GetPosition().y << " " << w->GetSize().x << "x"
+                        << w->GetSize().y;
             }
             return failure;
         }
@@ -144,8 +157,8 @@ protected:
         if (!hidden)
         {
             Math::Vector2t<int> at = Middle(root->GetMenuEntry(entry));
-            hidden << " entry at " << at.x << "," << at.y << " visible " << root->GetMenuEntry(entry)->IsVisible()
-                   << " children " << root->GetChildCount();
+            hidden << " entry at " << at.x << "," << at.y << " visible "
+                   << root->GetMenuEntry(entry)->IsVisible() << " children " << root->GetChildCount();
         }
         return hidden;
     }
@@ -163,6 +176,8 @@ protected:
     std::unique_ptr<Application> app;
     Root* root = nullptr;
     testing_xinput::XTestInput x;
+    testing_joysticks::VirtualJoysticks joysticks;
+    SDL_Joystick* pad = nullptr;
 };
 
 TEST_F(StudioToolsXvfbTest, AnEditingRunIsSavedAndReloadedByteForByte)
@@ -219,6 +234,23 @@ TEST_F(StudioToolsXvfbTest, AnEditingRunIsSavedAndReloadedByteForByte)
     Studio::Key key;
     ASSERT_TRUE(Until([&] { return data->GetBlock(0)->patterns[1]->GetKeyAt(32, key); }));
     EXPECT_EQ(2.5f, key.rightValue);
+
+    // Joystick 0 at the play row (qtick 32 of the block): button 0 bakes the row, axis 0 strafes the keyed
+    // camera track Y.
+    root->SetTimeInQticks(128 + 32);
+    SDL_JoystickSetVirtualButton(pad, 0, SDL_PRESSED);
+    ASSERT_TRUE(Until([&] { return data->GetBlock(0)->patterns[0]->GetKeyAt(32, key); }));
+    SDL_JoystickSetVirtualButton(pad, 0, SDL_RELEASED);
+    ASSERT_TRUE(data->GetBlock(0)->patterns[1]->GetKeyAt(32, key));
+    EXPECT_EQ(2.5f, key.rightValue) << "baked with its value";
+    SDL_JoystickSetVirtualAxis(pad, 0, 24575);
+    ASSERT_TRUE(
+        Until([&] { return data->GetBlock(0)->patterns[1]->GetKeyAt(32, key) && key.rightValue < 2.5f; }));
+    SDL_JoystickSetVirtualAxis(pad, 0, 0);
+    for (int i = 0; i < 5; ++i)
+        Frame();
+    ASSERT_TRUE(data->GetBlock(0)->patterns[0]->GetKeyAt(32, key));
+    EXPECT_NEAR(0.0f, key.rightValue, 1e-3f) << "strafing keeps X";
 
     ASSERT_TRUE(Choose(Root::EntryMonitoring, Root::EntryProbeMonitor));
     ProbeMonitor* monitor = Find<ProbeMonitor>();
