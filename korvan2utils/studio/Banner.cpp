@@ -57,8 +57,8 @@ uint32_t Banner::PixelAt(int x, int y)
     if (y >= RuleTop && y < RuleTop + 2)
         return 0xffe0a030u;
     int tx = x - TextLeft, ty = y - TextTop;
-    if (tx >= 0 && ty >= 0 && tx < TextWidth && ty < GlyphHeight * Scale && tx % Advance < GlyphWidth * Scale &&
-        Inked(Title[tx / Advance], tx % Advance / Scale, ty / Scale))
+    if (tx >= 0 && ty >= 0 && tx < TextWidth && ty < GlyphHeight * Scale &&
+        tx % Advance < GlyphWidth * Scale && Inked(Title[tx / Advance], tx % Advance / Scale, ty / Scale))
         return 0xffffffffu;
     uint32_t blue = 0x50 + uint32_t(y) * 0x40 / Height;
     uint32_t green = 0x18 + uint32_t(y) * 0x20 / Height;

@@ -50,9 +50,10 @@ Draw2D::GraphicsDeviceBlitter* MakeBlitter(Application* application)
 } // namespace
 
 Root::Root(Application* application)
-    : GUI::Widget(MakeBlitter(application)), deviceBlitter(nullptr), application(application), outlet(nullptr),
-      graphicsDevice(nullptr), state(nullptr), effect(nullptr), tracker(nullptr), trackerWidget(nullptr),
-      skin(nullptr), mainMenu(nullptr), time(0.0), start(0.0), tempo(140.0), paused(false), syncData(nullptr)
+    : GUI::Widget(MakeBlitter(application)), deviceBlitter(nullptr), application(application),
+      outlet(nullptr), graphicsDevice(nullptr), state(nullptr), effect(nullptr), tracker(nullptr),
+      trackerWidget(nullptr), skin(nullptr), mainMenu(nullptr), time(0.0), start(0.0), tempo(140.0),
+      paused(false), syncData(nullptr)
 {
     deviceBlitter = static_cast<Draw2D::GraphicsDeviceBlitter*>(GetBlitter());
     for (GUI::MenuItem*& item : menuItems)

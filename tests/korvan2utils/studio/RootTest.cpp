@@ -15,6 +15,7 @@
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/resources/ResourceProxy.h"
 #include "korvan2utils/studio/Banner.h"
+#include "korvan2utils/studio/CameraEditor.h"
 #include "korvan2utils/studio/FormatVector2.h"
 #include "korvan2utils/studio/SyncDataFile.h"
 #include "korvan2utils/xml/RWElement.h"
@@ -173,7 +174,8 @@ TEST_F(RootTest, TheOutletFollowsEveryChangeOfTime)
         EXPECT_EQ(0.0, root->GetTime());
         EXPECT_TRUE(WaitUntil([&] { return outlet.GetPosition() < 1.0; }));
         root->SetTimeInQticks(2240.0);
-        EXPECT_TRUE(WaitUntil([&] { return outlet.GetPosition() >= 60.0 - 30.0; })) << "held at the clip's end";
+        EXPECT_TRUE(WaitUntil([&] { return outlet.GetPosition() >= 60.0 - 30.0; }))
+            << "held at the clip's end";
         root->SetTime(4.0);
         root->Play();
         EXPECT_TRUE(WaitUntil([&] { return outlet.GetPosition() >= 5.0; })) << "playing on from 4";
@@ -210,10 +212,21 @@ TEST_F(RootTest, ARightClickOpensTheMainMenuAtThePointerWithTheBannerOnTop)
     Root* root = host.root;
     GUI::Menu* menu = root->GetMainMenu();
     EXPECT_FALSE(menu->IsVisible());
-    const char* const texts[Root::EntryCount] = {"",        "",         "Monitoring",  "Probe Monitor",
-                                                 "Probe Browser", "Resource Browser", "Framebuffer Browser",
-                                                 "Syncing", "Sequencer", "Tracker", "Project", "New Project",
-                                                 "Load Project",  "Save Project",     "Exit"};
+    const char* const texts[Root::EntryCount] = {"",
+                                                 "",
+                                                 "Monitoring",
+                                                 "Probe Monitor",
+                                                 "Probe Browser",
+                                                 "Resource Browser",
+                                                 "Framebuffer Browser",
+                                                 "Syncing",
+                                                 "Sequencer",
+                                                 "Tracker",
+                                                 "Project",
+                                                 "New Project",
+                                                 "Load Project",
+                                                 "Save Project",
+                                                 "Exit"};
     for (int e = 0; e < Root::EntryCount; ++e)
         EXPECT_EQ(String(texts[e]), root->GetMenuEntry(Root::MenuEntry(e))->GetText()) << e;
     EXPECT_EQ(GUI::MenuItem::StyleImage, root->GetMenuEntry(Root::EntryBanner)->GetStyle());
@@ -245,7 +258,8 @@ TEST_F(RootTest, ARightClickOpensTheMainMenuAtThePointerWithTheBannerOnTop)
         GUI::Widget::CollectGarbage();
     }
     std::vector<uint32_t> pixels = EngineDrawing::Read(device, device->GetBackBuffer());
-    Math::Vector2t<int> banner = root->GetMenuEntry(Root::EntryBanner)->LocalToGlobal(Math::Vector2t<int>(2, 2));
+    Math::Vector2t<int> banner =
+        root->GetMenuEntry(Root::EntryBanner)->LocalToGlobal(Math::Vector2t<int>(2, 2));
     EXPECT_EQ(Math::Vector2t<int>(32, 22), banner);
     int matching = 0, white = 0;
     for (int y = 0; y < Banner::Height; ++y)
@@ -271,6 +285,39 @@ TEST_F(RootTest, ARightClickOpensTheMainMenuAtThePointerWithTheBannerOnTop)
         click(1, at.x, at.y);
         EXPECT_TRUE(menu->IsVisible()) << entry;
     }
+}
+
+// A child that notes, when it is destroyed, whether the probes and the resource proxy still exist.
+class Witness : public GUI::Widget
+{
+public:
+    Witness(Draw2D::Blitter* blitter, std::string& probes, std::string& resources)
+        : GUI::Widget(blitter), probes(probes), resources(resources)
+    {
+    }
+    ~Witness() override
+    {
+        probes = MessageOf([] { ProbeProxy::GetGlobal(); });
+        resources = MessageOf([] { ResourceProxy::GetGlobal(); });
+    }
+    std::string& probes;
+    std::string& resources;
+};
+
+TEST(RootLifetime, TheRootDiesWhenTheResourceProxyDropsItAfterTheProbesAndTakesItsWidgets)
+{
+    StudioTesting::StudioHost host;
+    host.Start();
+    std::string probes = "alive", resources = "alive";
+    host.root->AddChild(new Witness(host.root->GetBlitter(), probes, resources));
+    host.root->Release();
+    host.root = nullptr;
+    GUI::Widget::CollectGarbage();
+    EXPECT_EQ("alive", probes) << "the resource proxy still holds the root";
+    host.app.reset();
+    EXPECT_EQ("No Global ProbeProxy", probes);
+    EXPECT_EQ("No global ResourceProxy set", resources) << "the proxy was going";
+    EXPECT_EQ(0, GlobalWidgets.GetCount());
 }
 
 class RootJoystickTest : public ::testing::Test
@@ -380,6 +427,9 @@ TEST_F(RootTest, SavesAndLoadsTheProjectInItsDataFolder)
     windows[1]->SetPosition(-3, 7);
     for (SavedWindow* w : windows)
         root->AddChild(w);
+    // The camera editor writes nothing into the layout.
+    Studio::CameraEditor* editor = new Studio::CameraEditor(root->GetSkin(), root, nullptr);
+    root->AddChild(editor);
     root->Save();
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
               "<studio_root >\n"
@@ -392,6 +442,7 @@ TEST_F(RootTest, SavesAndLoadsTheProjectInItsDataFolder)
     // The saved windows go; the file's come back as plain widgets, in file order, shown.
     for (SavedWindow* w : windows)
         w->Close();
+    editor->Close();
     GUI::Widget::CollectGarbage();
     ASSERT_EQ(menus, root->GetChildCount());
     ProbeProxy::GetGlobal()->GetProbe("Studio.Ramp");
@@ -435,7 +486,8 @@ TEST_F(RootTest, AFailingLayoutPassesItsErrorAndTheProxyKeepsItsFileSystem)
     IO::FileSystem* own = ResourceProxy::GetGlobal()->GetFileSystem();
     const int children = root->GetChildCount();
     std::string message = MessageOf([&] { root->Load(); });
-    EXPECT_NE(std::string::npos, message.find("GUI Loader: Unsupported widget name 'bogus', try another loader"))
+    EXPECT_NE(std::string::npos,
+              message.find("GUI Loader: Unsupported widget name 'bogus', try another loader"))
         << message;
     EXPECT_EQ(own, ResourceProxy::GetGlobal()->GetFileSystem());
     EXPECT_EQ(children, root->GetChildCount());

@@ -31,6 +31,13 @@ public:
         root = new Korvan::Utils::Studio::Root(app.get());
     }
 
+    // The root becomes the application's input listener, with a reference of its own.
+    void Listen()
+    {
+        root->AddRef();
+        app->SetInputListener(root);
+    }
+
     // Also after a failed start.
     void Stop()
     {
