@@ -20,6 +20,8 @@ packages=(
   imagemagick vorbis-tools sound-theme-freedesktop
   # XML that ships with the system, and a conforming XML reader
   iso-codes libxml2-utils
+  # COLLADA documents written by a tool of its own, read back in the importer tests
+  python3-collada
 )
 
 missing=()

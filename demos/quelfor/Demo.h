@@ -10,6 +10,9 @@
 #include "korvan2utils/studio/Root.h"
 
 class Part;
+class Postproc;
+class ProgressBar;
+class Typewriter;
 
 class Demo : public Korvan::Utils::Application
 {
@@ -20,8 +23,11 @@ public:
     Demo();
     virtual ~Demo();
 
-    // Starts the application on the launcher's settings.
+    // Starts the application on the launcher's settings, then loads every asset behind the loading bar.
     void Run();
+
+    // Adds the part to the part table under the key, taking over the caller's reference.
+    void AddPart(int key, Part* part);
 
     // Width / height of the display, which the launcher's OK button sets.
     void SetPhysicalAspectRatio(float ratio) { physicalAspectRatio = ratio; }
@@ -29,7 +35,10 @@ public:
 
 private:
     Korvan::Managed<Korvan::Utils::Studio::Root> studioRoot;
-    // The parts by key; the table does not own them.
+    Korvan::Managed<ProgressBar> loadingBar;
+    Korvan::Managed<Postproc> postproc;
+    Korvan::Managed<Typewriter> typewriter;
+    // The parts by key; the table holds plain pointers, and the destructor releases each part once.
     Korvan::HashMap<int, Part*> parts;
     Korvan::Utils::Resource<Korvan::Utils::Audio::Stream, Korvan::Utils::ResourceTypeAudioStream> music;
     // Beats per minute of the music.

@@ -46,7 +46,8 @@ private:
 class BoundTexture
 {
 public:
-    explicit BoundTexture(Framebuffer* framebuffer) : framebuffer(framebuffer), texture(framebuffer->BindAsTexture())
+    explicit BoundTexture(Framebuffer* framebuffer)
+        : framebuffer(framebuffer), texture(framebuffer->BindAsTexture())
     {
     }
     ~BoundTexture()
@@ -205,7 +206,8 @@ void Postproc::Apply(Framebuffer* source, Framebuffer* target, float time)
         if (lines > 0)
         {
             const float weight = 3.5f * lines;
-            Multiply(lineTexture.Get(), smallC, smallD, Math::Vector4t<float>(weight, weight, weight, weight));
+            Multiply(lineTexture.Get(), smallC, smallD,
+                     Math::Vector4t<float>(weight, weight, weight, weight));
             glowImage = smallD;
         }
         Add(fullA, glowImage, fullB, Math::Vector4t<float>(1, 1, 1, 1),

@@ -85,8 +85,9 @@ Object* ProgressBar::Load(ResourceType, String, ResourceProxy*)
         done += costs.Dequeue();
     const double p = GetProgress();
 
-    application->GetGraphicsDevice()->Clear(
-        Graphics::ClearFlagColor | Graphics::ClearFlagDepth | Graphics::ClearFlagStencil, 0, 0, 0, 0, 1.0f, 0);
+    application->GetGraphicsDevice()->Clear(Graphics::ClearFlagColor | Graphics::ClearFlagDepth |
+                                                Graphics::ClearFlagStencil,
+                                            0, 0, 0, 0, 1.0f, 0);
 
     // Set in place: later drawing sets what it needs itself.
     State* state = application->GetState();
@@ -121,10 +122,9 @@ Object* ProgressBar::Load(ResourceType, String, ResourceProxy*)
 void ProgressBar::GetSupportedTypes(Array<ResourceType>* types)
 {
     static const ResourceType supported[] = {
-        ResourceTypeInputStream, ResourceTypeBuffer,       ResourceTypeBitmap2D,
-        ResourceTypeTexture2D,   ResourceTypeScene,        ResourceTypeProgram,
-        ResourceTypeVertexShader, ResourceTypePixelShader, ResourceTypeSceneController,
-        ResourceTypeSceneNode,   ResourceTypeAudioStream,
+        ResourceTypeInputStream,     ResourceTypeBuffer,    ResourceTypeBitmap2D,     ResourceTypeTexture2D,
+        ResourceTypeScene,           ResourceTypeProgram,   ResourceTypeVertexShader, ResourceTypePixelShader,
+        ResourceTypeSceneController, ResourceTypeSceneNode, ResourceTypeAudioStream,
     };
     for (ResourceType type : supported)
         types->Add(type);

@@ -89,6 +89,8 @@ public:
 
     IO::FileSystem* GetFileSystem();
     Math::Vector2t<int> GetResolution();
+    // The multisample level the device is (or will be) created with.
+    int GetMultiSamples() const { return multiSamples; }
     String GetTitle();
     double GetTime();
     double GetFrameTime();

@@ -1,6 +1,7 @@
 // DefaultResourceProxy: the resource proxy with the engine's standard loader services registered.
 #include "korvan2utils/loaders/DefaultResourceProxy.h"
 
+#include "korvan2utils/importers/COLLADALoader.h"
 #include "korvan2utils/importers/Wynml.h"
 #include "korvan2utils/importers/Zeb.h"
 #include "korvan2utils/loaders/AudioClipLoader.h"
@@ -41,11 +42,12 @@ void Register(ResourceProxy* proxy, ResourceProxy::Service* service)
 
 DefaultResourceProxy::DefaultResourceProxy()
 {
-    // The GUI loader joins between the geometry and XML scene loaders, the COLLADA importer after the XML
-    // scene loader, so that it is asked first for scenes.
+    // The GUI loader joins between the geometry and XML scene loaders.
     Register(this, new FileOpener());
     Register(this, new Loaders::Zeb());
     Register(this, new Loaders::Wynml());
+    // Registered after the XML scene loader, so asked before it for a scene.
+    Register(this, new Loaders::COLLADALoader());
     Register(this, new Loaders::JPEGLoader());
     Register(this, new Loaders::OggLoader());
     Register(this, new Loaders::PNGLoader());

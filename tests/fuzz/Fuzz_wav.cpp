@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::abort();
         return 0;
     }
-    if (clip->GetSize() < 0 || clip->GetSize() > static_cast<int>(size))
+    // 24-bit samples become floats: a clip holds at most four bytes for every three of the file.
+    if (clip->GetSize() < 0 || static_cast<long long>(clip->GetSize()) * 3 > static_cast<long long>(size) * 4)
         std::abort();
     try
     {

@@ -1,6 +1,7 @@
-// Writes small seed inputs for the WAV, Ogg, zip, sync data, timeline and scene-file fuzz targets into the
-// folder given on the command line (its subfolders wav/, ogg/, zip/, syncdata/, timeline/, zeb/, wyn/ and
-// wynml/).
+// Writes small seed inputs for the WAV, Ogg, zip, sync data, timeline, scene-file and COLLADA fuzz targets
+// into the folder given on the command line (its subfolders wav/, ogg/, zip/, syncdata/, timeline/, zeb/,
+// wyn/, wynml/ and collada/).
+#include "../korvan2utils/importers/ColladaDocuments.h"
 #include "../korvan2utils/loaders/AudioFixtures.h"
 #include "../korvan2utils/resources/ZipFixture.h"
 #include "korvan2utils/probes/ProbeProxy.h"
@@ -65,7 +66,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::filesystem::path root = argv[1];
-    for (const char* folder : {"wav", "ogg", "zip", "syncdata", "timeline", "zeb", "wyn", "wynml"})
+    for (const char* folder : {"wav", "ogg", "zip", "syncdata", "timeline", "zeb", "wyn", "wynml", "collada"})
         std::filesystem::create_directories(root / folder);
 
     WavFormat mono8;
@@ -146,5 +147,8 @@ int main(int argc, char** argv)
               "<reflectivity value=\"0.5\" comp=\"r\"/><emission tex=\"pic.tga\"/></name></wynml>");
     WriteFile((root / "wynml/node.wynml").string(),
               "<translate value=\"1,2,3\"><name value=\"leaf\"/><scene desc=\"doc.wynml\"/></translate>");
+
+    for (const auto& document : KorvanTest::SeedDocuments())
+        WriteFile((root / "collada" / document.first).string(), document.second);
     return 0;
 }

@@ -1,6 +1,8 @@
 // What the program's zip archive holds, all made here from nothing: a picture drawn into a PNG, a chord
-// synthesised and encoded as Ogg Vorbis, the HLSL text of the two programs, and the writer of the archive.
+// synthesised and encoded as Ogg Vorbis, and the HLSL text of the two programs (the writer is in Packing.h).
 #pragma once
+
+#include "tools/korvan-run/Packing.h"
 
 #include <cstdint>
 #include <string>
@@ -8,12 +10,6 @@
 
 namespace KorvanRun
 {
-
-struct ArchiveEntry
-{
-    std::string name;
-    std::string bytes;
-};
 
 struct Rgb
 {
@@ -45,7 +41,5 @@ std::string PostProgramSource();
 
 // Every entry of the program's archive.
 std::vector<ArchiveEntry> MakeEntries();
-// Writes a zip archive of the entries (deflated); throws std::runtime_error when it cannot.
-void WriteArchive(const std::string& path, const std::vector<ArchiveEntry>& entries);
 
 } // namespace KorvanRun

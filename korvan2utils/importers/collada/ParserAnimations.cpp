@@ -249,7 +249,8 @@ void Parser::parseVertexWeights(Xml::Element* element, Skin* skin)
 
 void Parser::parseVertexWeightsInput(Xml::Element* element, Skin* skin)
 {
-    if (!element->HasAttribute("semantic") || !element->HasAttribute("source") || !element->HasAttribute("offset"))
+    if (!element->HasAttribute("semantic") || !element->HasAttribute("source") ||
+        !element->HasAttribute("offset"))
         error(element, "skin vertex weight input missing required attribute(s)");
     String semantic = element->GetAttribute("semantic");
     if (semantic == "JOINT")

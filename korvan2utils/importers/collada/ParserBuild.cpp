@@ -150,6 +150,9 @@ void Parser::buildLinearController(String id, AnimationSampler* sampler)
     const Source* input = sampler->input;
     const Source* output = sampler->output;
     const int components = output->stride;
+    // An output that cannot hold one value is no animation.
+    if (components > output->floats.GetCount())
+        throw Exception("Invalid animation sampler: " + id);
     std::vector<float> defaults(static_cast<size_t>(components), 0.0f);
     // Only the keys both sources hold, each read from its accessor's offset.
     int keys = input->floats.GetCount() - input->offset;
@@ -158,7 +161,8 @@ void Parser::buildLinearController(String id, AnimationSampler* sampler)
         keys = values;
     if (keys < 0)
         keys = 0;
-    Managed<SceneGraph::LinearController> controller(new SceneGraph::LinearController(components, defaults.data()));
+    Managed<SceneGraph::LinearController> controller(
+        new SceneGraph::LinearController(components, defaults.data()));
     controller->Reserve(keys);
     for (int j = 0; j < keys; j++)
         controller->AddKey(input->floats[input->offset + j], components,
@@ -245,7 +249,8 @@ void Parser::buildGeometries()
         Managed<Mesh> single(document.meshes.GetValueAt(i)->ConvertToSingleIndexPrVertex());
         Graphics::Device* device = proxy->GetGraphicsDevice();
         Managed<Geometry> geometry(single->CreateGeometry(device, Graphics::BufferModeStatic));
-        scene->AddGeometry(document.meshes.GetKeyAt(i), Resource<Geometry, ResourceTypeGeometry>(geometry.Get()));
+        scene->AddGeometry(document.meshes.GetKeyAt(i),
+                           Resource<Geometry, ResourceTypeGeometry>(geometry.Get()));
     }
 }
 
@@ -279,7 +284,8 @@ SceneGraph::Material* Parser::buildMaterial(Effect* effect)
         const String& name = effect->parameters.GetKeyAt(i);
         if (!IsColourChannel(name))
             continue;
-        Managed<SceneGraph::Controller> controller(buildController(effect->parameters.GetValueAt(i), nullptr));
+        Managed<SceneGraph::Controller> controller(
+            buildController(effect->parameters.GetValueAt(i), nullptr));
         Managed<SceneGraph::MaterialParameter> parameter(ColourParameter(name, controller.Get()));
         material->AddParameter(parameter.Get());
     }
@@ -338,7 +344,8 @@ void Parser::buildNode(Node* node, SceneGraph::Node* parent, Utils::Scene* scene
         }
         Skin* skin = nullptr;
         if (document.meshes.ContainsKey(batch->id))
-            InsertNode(holder, buildDrawGeometry(scene->GetGeometry(batch->id)), "Unable to insert draw_geometry node");
+            InsertNode(holder, buildDrawGeometry(scene->GetGeometry(batch->id)),
+                       "Unable to insert draw_geometry node");
         else if (document.skins.TryGetValue(batch->id, skin))
             buildSkeleton(skin);
         else

@@ -4,6 +4,8 @@
 #include "korvan/graphics/Enumerations.h"
 #include "korvan2utils/importers/collada/Parser.h"
 
+#include <climits>
+
 namespace Korvan
 {
 namespace Utils
@@ -15,6 +17,9 @@ namespace COLLADA
 
 namespace
 {
+
+// Far more inputs than any vertex has; it keeps the tuple arithmetic within int.
+const int MaxInputOffset = 0xFFFF;
 
 // Whether any input of the mesh names texture coordinate set 0: such a writer counts its sets from 0.
 bool HasTexCoordSetZero(Xml::Element* mesh)
@@ -178,11 +183,16 @@ Mesh::Attribute* Parser::parseInput(Xml::Element* element, MeshReading& reading,
     for (int i = 0; i < source->floats.GetCount(); i++)
         attribute->values.Add(source->floats[i]);
     attribute->components = source->stride;
+    // A vertex element holds one to four floats.
+    if (attribute->semantic != -1 && attribute->components > 4)
+        error(element, "input source stride must be 1 to 4");
     if (attribute->semantic == Graphics::SemanticPosition)
         reading.vertexCount = attribute->values.GetCount() / attribute->components;
     attribute->offset = element->HasAttribute("offset") ? element->GetAttribute("offset").ToInt() : 0;
     if (attribute->offset < 0)
         error(element, "input attribute 'offset' must not be negative");
+    if (attribute->offset > MaxInputOffset)
+        error(element, "input attribute 'offset' out of range");
     if (inVertices)
         return attribute->semantic == -1 ? nullptr : attribute;
 
@@ -239,7 +249,8 @@ void Parser::parseTriangles(Xml::Element* element, MeshReading& reading)
     for (int a = 0; a < reading.attributes.GetCount(); a++)
     {
         const Mesh::Attribute* attribute = reading.attributes[a];
-        const int elements = attribute->components > 0 ? attribute->values.GetCount() / attribute->components : 0;
+        const int elements =
+            attribute->components > 0 ? attribute->values.GetCount() / attribute->components : 0;
         for (int c = 0; c < corners; c++)
         {
             int index = mesh->GetIndex(c * k + attribute->offset);
@@ -255,8 +266,9 @@ void Parser::parseTriangles(Xml::Element* element, MeshReading& reading)
             int index = mesh->GetIndex(i);
             if (index < first)
                 first = index;
-            if (index + 1 > end)
-                end = index + 1;
+            // The slot of a dropped input is not checked and may hold any value.
+            if (index >= end)
+                end = index == INT_MAX ? INT_MAX : index + 1;
         }
     }
     mesh->AddSubMesh(0, corners, first, end, Graphics::PrimitiveTypeTriangles);

@@ -76,10 +76,7 @@ public:
 class Skin : public Object
 {
 public:
-    Skin()
-        : jointSource(nullptr), weightSource(nullptr), jointOffset(0), weightOffset(0)
-    {
-    }
+    Skin() : jointSource(nullptr), weightSource(nullptr), jointOffset(0), weightOffset(0) {}
     virtual ~Skin() {}
 
     String id;

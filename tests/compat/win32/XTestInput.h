@@ -68,14 +68,15 @@ public:
 
     // Waits (bounded) for a mapped top-level window with the title, from a thread of its own while the
     // main thread runs the window's loop.
-    testing::AssertionResult AttachToTopLevel(const std::string& title)
+    // A window to pass over (one of the same title) may be given.
+    testing::AssertionResult AttachToTopLevel(const std::string& title, ::Window except = 0)
     {
         display = XOpenDisplay(nullptr);
         if (!display)
             return testing::AssertionFailure() << "no X display";
         for (int i = 0; i < 1000; ++i)
         {
-            if ((xWindow = FindTopLevel(title)) != 0)
+            if ((xWindow = FindTopLevel(title, except)) != 0)
                 return testing::AssertionSuccess();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -196,7 +197,7 @@ public:
     void Sync() { XSync(display, False); }
 
     // A viewable child of the root named so, or 0.
-    ::Window FindTopLevel(const std::string& title)
+    ::Window FindTopLevel(const std::string& title, ::Window except = 0)
     {
         ::Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
@@ -207,7 +208,7 @@ public:
         {
             char* name = nullptr;
             XWindowAttributes attributes = {};
-            if (XFetchName(display, children[i], &name) && name && title == name &&
+            if (children[i] != except && XFetchName(display, children[i], &name) && name && title == name &&
                 XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable)
                 found = children[i];
             if (name)

@@ -1,6 +1,5 @@
 // What the demo's tests share: an application started on the headless Direct3D 9 device over an in-memory
-// archive of small shader texts of the tests' own, the back buffer read back, a DejaVu font as the demo's
-// font, and failures caught as their messages.
+// archive, the back buffer read back, and failures caught as their messages.
 #pragma once
 
 #include "korvan/core/Exception.h"
@@ -8,8 +7,8 @@
 #include "korvan/graphics/d3d9/DX9DeviceFactory.h"
 #include "korvan2utils/application/Application.h"
 #include "korvan2utils/probes/ProbeProxy.h"
+#include "tests/demos/quelfor/DemoPrograms.h"
 #include "tests/korvan/graphics/EngineDrawing.h"
-#include "tests/korvan2utils/loaders/ImageFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -23,130 +22,6 @@
 
 namespace DemoTest
 {
-
-using KorvanTest::Bytes;
-
-// Positions arrive in clip space; the colour goes through.
-inline const char* const kColourProgram = R"(
-float4 ScreenSpaceConformOffset;
-float4 ViewportConformFactor;
-struct VsIn { float4 position : K_POSITION; float4 color : K_COLOR; };
-struct VsOut { float4 position : POSITION; float4 color : TEXCOORD0; };
-VsOut vsMain(VsIn i)
-{
-    VsOut o;
-    o.position = i.position * ViewportConformFactor + ScreenSpaceConformOffset;
-    o.color = i.color;
-    return o;
-}
-float4 psMain(VsOut i) : COLOR { return i.color; }
-)";
-
-// Through the camera's matrices, the atlas times the vertex colour.
-inline const char* const kTypewriterProgram = R"(
-float4x4 WorldViewProjection;
-float4 ScreenSpaceConformOffset;
-sampler2D DiffuseMap;
-struct VsIn { float4 position : K_POSITION; float4 color : K_COLOR; float4 uv : K_TEXCOORD0; };
-struct VsOut { float4 position : POSITION; float4 color : TEXCOORD0; float2 uv : TEXCOORD1; };
-VsOut vsMain(VsIn i)
-{
-    VsOut o;
-    float4 p = mul(WorldViewProjection, i.position);
-    o.position = p + ScreenSpaceConformOffset * p.w;
-    o.color = i.color;
-    o.uv = i.uv.xy;
-    return o;
-}
-float4 psMain(VsOut i) : COLOR { return tex2D(DiffuseMap, i.uv) * i.color; }
-)";
-
-// The post-processing programs: desaturate mixes towards grey by Saturation and scales by Value; distort
-// moves the texture coordinate by Amount along a wave in Time, so Amount 0 is the identity; blit copies.
-inline const char* const kDesaturateProgram = R"(
-float4 ScreenSpaceConformOffset;
-float4 ViewportConformFactor;
-sampler2D DiffuseMap;
-float Saturation;
-float Value;
-struct VsIn { float4 position : K_POSITION; float2 uv : K_TEXCOORD0; };
-struct VsOut { float4 position : POSITION; float2 uv : TEXCOORD0; };
-VsOut vsMain(VsIn i)
-{
-    VsOut o;
-    o.position = i.position * ViewportConformFactor + ScreenSpaceConformOffset;
-    o.uv = i.uv;
-    return o;
-}
-float4 psMain(VsOut i) : COLOR
-{
-    float4 c = tex2D(DiffuseMap, i.uv);
-    float grey = (c.r + c.g + c.b) / 3.0;
-    return float4(lerp(float3(grey, grey, grey), c.rgb, Saturation) * Value, c.a);
-}
-)";
-
-inline const char* const kDistortProgram = R"(
-float4 ScreenSpaceConformOffset;
-float4 ViewportConformFactor;
-sampler2D DiffuseMap;
-float Time;
-float Amount;
-struct VsIn { float4 position : K_POSITION; float2 uv : K_TEXCOORD0; };
-struct VsOut { float4 position : POSITION; float2 uv : TEXCOORD0; };
-VsOut vsMain(VsIn i)
-{
-    VsOut o;
-    o.position = i.position * ViewportConformFactor + ScreenSpaceConformOffset;
-    o.uv = i.uv;
-    return o;
-}
-float4 psMain(VsOut i) : COLOR
-{
-    float2 uv = i.uv + float2(sin(i.uv.y * 40.0 + Time * 10.0), 0.0) * Amount;
-    return tex2D(DiffuseMap, uv);
-}
-)";
-
-inline const char* const kBlitProgram = R"(
-float4 ScreenSpaceConformOffset;
-float4 ViewportConformFactor;
-sampler2D DiffuseMap;
-struct VsIn { float4 position : K_POSITION; float2 uv : K_TEXCOORD0; };
-struct VsOut { float4 position : POSITION; float2 uv : TEXCOORD0; };
-VsOut vsMain(VsIn i)
-{
-    VsOut o;
-    o.position = i.position * ViewportConformFactor + ScreenSpaceConformOffset;
-    o.uv = i.uv;
-    return o;
-}
-float4 psMain(VsOut i) : COLOR { return tex2D(DiffuseMap, i.uv); }
-)";
-
-// A uniform RGBA picture as PNG.
-inline Bytes UniformPng(int width, int height, std::array<unsigned char, 4> rgba)
-{
-    KorvanTest::PngPicture picture{width, height, PNG_COLOR_TYPE_RGB_ALPHA, 8, false, {}, {}, {}};
-    KorvanTest::Bytes row;
-    for (int x = 0; x < width; ++x)
-        row.insert(row.end(), rgba.begin(), rgba.end());
-    picture.rows.assign(static_cast<size_t>(height), row);
-    return KorvanTest::WritePng(picture);
-}
-
-inline Bytes Text(const std::string& text)
-{
-    return Bytes(text.begin(), text.end());
-}
-
-inline Bytes ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-inline const char* const kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 inline std::string MessageOf(const std::function<void()>& action)
 {

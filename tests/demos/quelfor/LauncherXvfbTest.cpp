@@ -72,7 +72,8 @@ std::string Describe(const Readback& r)
     return text;
 }
 
-// Runs the launcher as the program does, then starts the demo; the script's defaults decide.
+// Runs the launcher as the program does, then starts the demo's application (Run would go on to load the
+// show from an archive); the script's defaults decide.
 Readback Launch(Demo& demo)
 {
     Readback r;
@@ -84,7 +85,7 @@ Readback Launch(Demo& demo)
                     LauncherDialogProc, 0);
     try
     {
-        demo.Run();
+        demo.Start();
         r = ReadBack(demo);
     }
     catch (const Korvan::Exception& e)

@@ -37,7 +37,8 @@ protected:
         files->files["blit.cg"] = Text(kBlitProgram);
         files->files["lines.png"] = UniformPng(8, 4, kLines);
         Start(320, 180);
-        postproc = new Postproc(app->GetGraphicsDevice(), static_cast<float>(kWidth), static_cast<float>(kHeight));
+        postproc =
+            new Postproc(app->GetGraphicsDevice(), static_cast<float>(kWidth), static_cast<float>(kHeight));
     }
 
     void TearDown() override
@@ -79,7 +80,8 @@ protected:
     std::vector<Pixel> Read(Framebuffer* framebuffer)
     {
         Graphics::Texture2D* texture = framebuffer->BindAsTexture();
-        const std::vector<uint32_t> argb = EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
+        const std::vector<uint32_t> argb =
+            EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
         framebuffer->UnbindAsTexture();
         std::vector<Pixel> pixels;
         for (uint32_t v : argb)
@@ -119,40 +121,46 @@ std::string Show(const Pixel& p)
 TEST_F(PostprocTest, GlowAndLinesFollowTheProbes)
 {
     const double line[4] = {64 / 255.0, 128 / 255.0, 192 / 255.0, 128 / 255.0};
-    auto plain = [](const Pixel& p) { return std::array<double, 4>{1.0 * p[0], 1.0 * p[1], 1.0 * p[2], 1.0 * p[3]}; };
+    auto plain = [](const Pixel& p) {
+        return std::array<double, 4>{1.0 * p[0], 1.0 * p[1], 1.0 * p[2], 1.0 * p[3]};
+    };
     auto glow = [](const Pixel& p, double g) {
         return std::array<double, 4>{p[0] * (1 + g), p[1] * (1 + g), p[2] * (1 + g), p[3] * (1 + g)};
     };
-    auto lines = [&](const Pixel& p, double g, double l) {
+    auto lines = [&](const Pixel& p, double g, double l)
+    {
         std::array<double, 4> out{};
         for (int c = 0; c < 4; ++c)
             out[c] = p[c] + g * p[c] * line[c] * 3.5 * l;
         return out;
     };
-    auto grey = [](const Pixel& p, double value) {
+    auto grey = [](const Pixel& p, double value)
+    {
         const double g = (p[0] + p[1] + p[2]) / 3.0 * value;
         return std::array<double, 4>{g, g, g, 1.0 * p[3]};
     };
     struct Case
     {
         const char* name;
-        float glow, lines, saturation, value;
+        float fuckup, glow, lines, saturation, value;
         std::array<double, 4> left, right;
-        // Whether the border blurs: the glow is a blurred copy.
-        bool bordersBlur;
+        // Whether the pixel left of the border takes colour from the right: the glow is a blurred copy.
+        bool borderChanges;
     };
     const std::vector<Case> cases = {
-        {"no glow, lines ignored", 0, 2, 1, 1, plain(kLeft), plain(kRight), false},
-        {"no glow, negative glow", -1, 0, 1, 1, plain(kLeft), plain(kRight), false},
-        {"desaturated and darkened", 0, 0, 0, 0.5f, grey(kLeft, 0.5), grey(kRight, 0.5), false},
-        {"glow", 0.5f, 0, 1, 1, glow(kLeft, 0.5), glow(kRight, 0.5), true},
-        {"glow with lines", 0.5f, 1, 1, 1, lines(kLeft, 0.5, 1), lines(kRight, 0.5, 1), true},
+        {"no glow, lines ignored", 0, 0, 2, 1, 1, plain(kLeft), plain(kRight), false},
+        {"no glow, negative glow", 0, -1, 0, 1, 1, plain(kLeft), plain(kRight), false},
+        {"desaturated and darkened", 0, 0, 0, 0, 0.5f, grey(kLeft, 0.5), grey(kRight, 0.5), false},
+        // The wave moves the middle row right by 0.044 of the width, across the border.
+        {"distorted", 0.05f, 0, 0, 1, 1, plain(kLeft), plain(kRight), true},
+        {"glow", 0, 0.5f, 0, 1, 1, glow(kLeft, 0.5), glow(kRight, 0.5), true},
+        {"glow with lines", 0, 0.5f, 1, 1, 1, lines(kLeft, 0.5, 1), lines(kRight, 0.5, 1), true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
         Framebuffer* picture = MakePicture();
-        SetProbes(0, c.glow, c.lines, c.saturation, c.value);
+        SetProbes(c.fuckup, c.glow, c.lines, c.saturation, c.value);
         postproc->Apply(picture, picture, 12.5f);
         const std::vector<Pixel> out = Read(picture);
         for (int y : {2, kHeight / 2, kHeight - 3})
@@ -162,9 +170,10 @@ TEST_F(PostprocTest, GlowAndLinesFollowTheProbes)
             EXPECT_TRUE(Near(l, c.left, 3)) << "left " << Show(l) << " at y " << y;
             EXPECT_TRUE(Near(r, c.right, 3)) << "right " << Show(r) << " at y " << y;
         }
-        // Beside the border the glow has taken colour from the other half, without glow nothing mixes.
+        // Beside the border the glow has taken colour from the other half, or the wave has moved it; else
+        // nothing mixes.
         const Pixel& border = out[static_cast<size_t>(kHeight / 2) * kWidth + kWidth / 2 - 1];
-        EXPECT_EQ(c.bordersBlur, !Near(border, c.left, 6)) << "border " << Show(border);
+        EXPECT_EQ(c.borderChanges, !Near(border, c.left, 6)) << "border " << Show(border);
     }
 }
 

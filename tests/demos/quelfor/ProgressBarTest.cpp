@@ -173,14 +173,16 @@ TEST_F(ProgressBarTest, OnceStartedItOnlyFailsAndTheRealLoaderAnswers)
     char first = 0;
     EXPECT_EQ(1, stream.Get()->Read(&first, 1, 1));
     EXPECT_EQ('a', first);
-    const std::string message = MessageOf([] { Resource<IO::Stream, ResourceTypeInputStream> missing("zzz"); });
+    const std::string message =
+        MessageOf([] { Resource<IO::Stream, ResourceTypeInputStream> missing("zzz"); });
     EXPECT_NE(std::string::npos, message.find("ProgressBar: ProgressBar not updated: Demo is running\n"))
         << message;
     EXPECT_EQ((Pixel{255, 0, 0, 255}), BackBuffer()[static_cast<size_t>(kHeight / 2) * kWidth + 100]);
 
     // Before the flag, the failure list names the bar's own message.
     started = false;
-    const std::string drawing = MessageOf([] { Resource<IO::Stream, ResourceTypeInputStream> missing("yyy"); });
+    const std::string drawing =
+        MessageOf([] { Resource<IO::Stream, ResourceTypeInputStream> missing("yyy"); });
     EXPECT_NE(std::string::npos, drawing.find("ProgressBar: ProgressBar updated!\n")) << drawing;
 }
 

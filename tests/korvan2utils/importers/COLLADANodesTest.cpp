@@ -66,8 +66,9 @@ TEST(COLLADANodes, InstancesAndTheirMaterial)
     EXPECT_STREQ(n->batches[1]->id.GetCString(), "g");
     EXPECT_STREQ(n->batches[1]->material.GetCString(), "m2");
     ASSERT_EQ(parsed->parser->GetMessages().GetCount(), 1);
-    EXPECT_STREQ(parsed->parser->GetMessages()[0].GetCString(),
-                 "Element ignored: COLLADA/library_visual_scenes/visual_scene/node/instance_controller/skeleton");
+    EXPECT_STREQ(
+        parsed->parser->GetMessages()[0].GetCString(),
+        "Element ignored: COLLADA/library_visual_scenes/visual_scene/node/instance_controller/skeleton");
 }
 
 TEST(COLLADANodes, Refusals)
@@ -92,7 +93,8 @@ TEST(COLLADANodes, Refusals)
     for (const Case& c : cases)
     {
         char expected[512];
-        std::snprintf(expected, sizeof expected, c.lastLine, "COLLADA/library_visual_scenes/visual_scene/node");
+        std::snprintf(expected, sizeof expected, c.lastLine,
+                      "COLLADA/library_visual_scenes/visual_scene/node");
         EXPECT_EQ(LastLine(ParseError(Doc(Scenes(std::string("<node>") + c.node + "</node>")))), expected)
             << c.node;
     }
@@ -101,7 +103,8 @@ TEST(COLLADANodes, Refusals)
         "<node id=\"a\"><translate sid=\"t\">0 0 0</translate><scale sid=\"t\">1 1 1</scale></node>",
     };
     for (const char* nodes : duplicates)
-        EXPECT_EQ(ParseError(Doc(Scenes(nodes))), "Map::Add(): Can't add element. Map allready contains the given key");
+        EXPECT_EQ(ParseError(Doc(Scenes(nodes))),
+                  "Map::Add(): Can't add element. Map allready contains the given key");
 }
 
 TEST(COLLADAMaterials, MaterialsNameTheirEffect)
@@ -132,11 +135,14 @@ TEST(COLLADALights, TypesAndParameters)
          "</constant_attenuation></point></technique_common>",
          1,
          {"color", "constant_attenuation"}},
-        {"<technique_common><spot><color>1 1 1</color><falloff_angle>45</falloff_angle></spot></technique_common>",
+        {"<technique_common><spot><color>1 1 "
+         "1</color><falloff_angle>45</falloff_angle></spot></technique_common>",
          2,
          {"color", "falloff_angle"}},
         {"<technique_common><ambient><color>1 1 1</color></ambient></technique_common>", 0, {"color"}},
-        {"<technique_common><directional><color>1 1 1</color></directional></technique_common>", 3, {"color"}},
+        {"<technique_common><directional><color>1 1 1</color></directional></technique_common>",
+         3,
+         {"color"}},
         // No type element: a point light.
         {"<technique_common><area><color>1 1 1</color></area></technique_common>", 1, {"color"}},
         {"", 1, {}},
@@ -144,8 +150,8 @@ TEST(COLLADALights, TypesAndParameters)
     };
     for (const Case& c : cases)
     {
-        std::unique_ptr<Parsed> parsed =
-            Parse(Doc(std::string("<library_lights><light id=\"L1\">") + c.content + "</light></library_lights>"));
+        std::unique_ptr<Parsed> parsed = Parse(
+            Doc(std::string("<library_lights><light id=\"L1\">") + c.content + "</light></library_lights>"));
         const C::Light* light = parsed->parser->GetDocument().lights.GetValueAt(0);
         EXPECT_EQ(light->type, c.type) << c.content;
         std::vector<std::string> names;
@@ -153,23 +159,24 @@ TEST(COLLADALights, TypesAndParameters)
             names.push_back(light->parameters.GetKeyAt(i).GetCString());
         EXPECT_EQ(names, c.parameters) << c.content;
     }
-    std::unique_ptr<Parsed> parsed = Parse(Doc(std::string("<library_lights><light id=\"L1\">") + cases[0].content +
-                                               "<foo/></light></library_lights>"));
+    std::unique_ptr<Parsed> parsed = Parse(Doc(std::string("<library_lights><light id=\"L1\">") +
+                                               cases[0].content + "<foo/></light></library_lights>"));
     const auto& attributes = parsed->parser->GetAttributes();
     ASSERT_EQ(attributes.GetCount(), 1);
     EXPECT_STREQ(attributes.GetKeyAt(0).GetCString(), "L1/c");
     EXPECT_EQ(Values(attributes.GetValueAt(0)->values), (std::vector<float>{1, 0.5f, 0.25f}));
     ASSERT_EQ(parsed->parser->GetMessages().GetCount(), 1);
-    EXPECT_STREQ(parsed->parser->GetMessages()[0].GetCString(), "Element ignored: COLLADA/library_lights/light/foo");
+    EXPECT_STREQ(parsed->parser->GetMessages()[0].GetCString(),
+                 "Element ignored: COLLADA/library_lights/light/foo");
 }
 
 TEST(COLLADALights, ExtraLightsAndRepeatedParameters)
 {
-    std::unique_ptr<Parsed> parsed = Parse(
-        Doc("<library_lights><light id=\"L\"><technique_common><point><color>1 0 0</color><color>0 1 0</color>"
-            "<linear_attenuation>0.5</linear_attenuation></point></technique_common><extra id=\"X\">"
-            "<technique_common><spot/></technique_common></extra></light><light><technique_common><point>"
-            "<color sid=\"c\">1 1 1</color></point></technique_common></light></library_lights>"));
+    std::unique_ptr<Parsed> parsed = Parse(Doc(
+        "<library_lights><light id=\"L\"><technique_common><point><color>1 0 0</color><color>0 1 0</color>"
+        "<linear_attenuation>0.5</linear_attenuation></point></technique_common><extra id=\"X\">"
+        "<technique_common><spot/></technique_common></extra></light><light><technique_common><point>"
+        "<color sid=\"c\">1 1 1</color></point></technique_common></light></library_lights>"));
     const C::Document& document = parsed->parser->GetDocument();
     ASSERT_EQ(document.lights.GetCount(), 2);
     const C::Light* light = document.lights.GetValueAt(0);
@@ -182,7 +189,8 @@ TEST(COLLADALights, ExtraLightsAndRepeatedParameters)
     EXPECT_EQ(parsed->parser->GetAttributes().GetCount(), 0);
     ASSERT_EQ(parsed->parser->GetMessages().GetCount(), 1);
     EXPECT_STREQ(parsed->parser->GetMessages()[0].GetCString(),
-                 "Hint: unable to parse light parameters. In COLLADA/library_lights/light/technique_common/point/color");
+                 "Hint: unable to parse light parameters. In "
+                 "COLLADA/library_lights/light/technique_common/point/color");
 }
 
 } // namespace

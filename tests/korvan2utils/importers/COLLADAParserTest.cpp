@@ -4,7 +4,11 @@
 
 #include "korvan2utils/xml/RWElement.h"
 
+#include <unistd.h>
+
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
 
 namespace KorvanTest
 {
@@ -28,7 +32,8 @@ TEST(COLLADAParser, ErrorListsTheWarningsBeforeIt)
         {"<library_lights><light id=\"L\"><extra><foo/></extra><technique_common><point><color sid=\"c\">1 "
          "1 1</color><color>0 0 0</color></point></technique_common></light><bar/></library_lights>",
          "Element ignored: COLLADA/library_lights/light/extra/foo\n"
-         "Hint: unable to parse light parameters. In COLLADA/library_lights/light/technique_common/point/color\n"
+         "Hint: unable to parse light parameters. In "
+         "COLLADA/library_lights/light/technique_common/point/color\n"
          "Error: Element not recognized. In COLLADA/library_lights/bar\n"},
         {"<library_visual_scenes><visual_scene id=\"vs\"><node><instance_node url=\"#x\"/></node>"
          "</visual_scene></library_visual_scenes>",
@@ -117,7 +122,8 @@ TEST(COLLADASources, FloatAndIntTokens)
             ParseSource(std::string("<source id=\"s\"><float_array>") + c.text + "</float_array></source>");
         EXPECT_EQ(Floats(parsed->parser->GetDocument().sources.GetValueAt(0)), c.floats) << c.text;
     }
-    std::unique_ptr<Parsed> parsed = ParseSource("<source id=\"s\"><int_array>7 x 9 -4 +2</int_array></source>");
+    std::unique_ptr<Parsed> parsed =
+        ParseSource("<source id=\"s\"><int_array>7 x 9 -4 +2</int_array></source>");
     const Array<int>& ints = parsed->parser->GetDocument().sources.GetValueAt(0)->ints;
     ASSERT_EQ(ints.GetCount(), 5);
     EXPECT_EQ(ints[0], 7);
@@ -127,14 +133,37 @@ TEST(COLLADASources, FloatAndIntTokens)
     EXPECT_EQ(ints[4], 2);
 }
 
+// A locale whose decimal separator is a comma: installed, or compiled into a scratch folder.
+bool UseCommaLocale(const std::string& folder)
+{
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8"))
+        return true;
+    std::string command = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    setenv("LOCPATH", folder.c_str(), 1);
+    return std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+}
+
 TEST(COLLADASources, NumbersIgnoreTheLocale)
 {
     const char* old = std::setlocale(LC_NUMERIC, nullptr);
     std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma is installed";
-    std::unique_ptr<Parsed> parsed = ParseSource("<source id=\"s\"><float_array>1.5 2,5</float_array></source>");
+    std::string folder = "/tmp/korvan_locale_" + std::to_string(::getpid());
+    std::filesystem::create_directories(folder);
+    if (!UseCommaLocale(folder))
+    {
+        std::filesystem::remove_all(folder);
+        GTEST_SKIP() << "no locale with a decimal comma could be installed or compiled";
+    }
+    // The C library now reads "1.5" as 1.
+    const double libraryReads = std::atof("1.5");
+    std::unique_ptr<Parsed> parsed =
+        ParseSource("<source id=\"s\"><float_array>1.5 2,5</float_array></source>");
     std::setlocale(LC_NUMERIC, saved.c_str());
+    unsetenv("LOCPATH");
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(libraryReads, 1.0);
     EXPECT_EQ(Floats(parsed->parser->GetDocument().sources.GetValueAt(0)), (std::vector<float>{1.5f, 2}));
 }
 
@@ -218,7 +247,8 @@ TEST(COLLADASources, Refusals)
          "Error: accessor missing required attribute 'count'. In %s/technique_common/accessor"},
         {"<source id=\"s\"><technique_common><param/></technique_common></source>",
          "Error: Element not recognized. In %s/technique_common/param"},
-        {"<source id=\"s\"><technique_common><accessor stride=\"0\" count=\"1\"/></technique_common></source>",
+        {"<source id=\"s\"><technique_common><accessor stride=\"0\" "
+         "count=\"1\"/></technique_common></source>",
          "Error: accessor attribute 'stride' must be at least 1. In %s/technique_common/accessor"},
         {"<source id=\"s\"><technique_common><accessor offset=\"-1\" stride=\"1\" count=\"1\"/>"
          "</technique_common></source>",
@@ -238,6 +268,28 @@ TEST(COLLADASources, Refusals)
     EXPECT_EQ(ParseError(Doc("<library_animations><animation><source id=\"s\"/><source id=\"s\"/></animation>"
                              "</library_animations>")),
               "Map::Add(): Can't add element. Map allready contains the given key");
+}
+
+} // namespace
+} // namespace KorvanTest
+
+namespace KorvanTest
+{
+namespace
+{
+
+// The fuzzing seeds are documents the importer reads; the skin stops the build as it must.
+TEST(COLLADAParser, SeedDocumentsImport)
+{
+    for (const auto& seed : SeedDocuments())
+    {
+        ImportProxy proxy;
+        std::string error = proxy.BuildError(seed.second);
+        if (seed.first == "skin.dae")
+            EXPECT_EQ(error, "COLLADA skinning import not properly implemented yet");
+        else
+            EXPECT_EQ(error, "") << seed.first;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // or through a resource proxy with a CPU device, in-memory files and textures that only keep their name.
 #pragma once
 
+#include "ColladaDocuments.h"
 #include "CpuDevice.h"
 
 #include "korvan/core/Buffer.h"
@@ -12,6 +13,8 @@
 #include "korvan2utils/importers/collada/Parser.h"
 #include "korvan2utils/loaders/XmlLoader.h"
 #include "korvan2utils/resources/ResourceProxy.h"
+#include "korvan2utils/scenegraph/Camera.h"
+#include "korvan2utils/scenegraph/CameraNode.h"
 #include "korvan2utils/scenegraph/Scene.h"
 
 #include <gtest/gtest.h>
@@ -28,44 +31,6 @@ namespace KorvanTest
 using namespace Korvan;
 using namespace Korvan::Utils;
 namespace C = Korvan::Utils::Loaders::COLLADA;
-
-// A document: the body between the root's tags.
-inline std::string Doc(const std::string& body)
-{
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-           "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">" +
-           body + "</COLLADA>";
-}
-
-inline std::string Source(const std::string& id, const std::string& floats, int stride, int count)
-{
-    return "<source id=\"" + id + "\"><float_array id=\"" + id + "-a\">" + floats +
-           "</float_array><technique_common><accessor source=\"#" + id + "-a\" count=\"" +
-           std::to_string(count) + "\" stride=\"" + std::to_string(stride) +
-           "\"/></technique_common></source>";
-}
-
-// A visual scene holding the given nodes.
-inline std::string Scenes(const std::string& nodes, const std::string& name = "Room")
-{
-    return "<library_visual_scenes><visual_scene id=\"vs\" name=\"" + name + "\">" + nodes +
-           "</visual_scene></library_visual_scenes>";
-}
-
-// A two-triangle quad of four corners: positions (z = 0), normals and texture coordinates, each input at
-// its own offset, set 0 on the texture coordinates.
-inline std::string QuadGeometry(const std::string& id = "quad")
-{
-    return "<library_geometries><geometry id=\"" + id + "\"><mesh>" +
-           Source(id + "-p", "-1 -1 0 1 -1 0 1 1 0 -1 1 0", 3, 4) + Source(id + "-n", "0 0 1", 3, 1) +
-           Source(id + "-t", "0 0 1 0 1 1 0 1", 2, 4) + "<vertices id=\"" + id +
-           "-v\"><input semantic=\"POSITION\" source=\"#" + id + "-p\"/></vertices>" +
-           "<triangles count=\"2\"><input semantic=\"VERTEX\" source=\"#" + id +
-           "-v\" offset=\"0\"/><input semantic=\"NORMAL\" source=\"#" + id +
-           "-n\" offset=\"1\"/><input semantic=\"TEXCOORD\" source=\"#" + id +
-           "-t\" offset=\"2\" set=\"0\"/><p>0 0 0 1 0 1 2 0 2 0 0 0 2 0 2 3 0 3</p></triangles></mesh></geometry>"
-           "</library_geometries>";
-}
 
 // The parsed XML and the parser read from it.
 struct Parsed
@@ -181,10 +146,7 @@ struct ImportProxy
         Managed<ResourceProxy::Service> collada(new Loaders::COLLADALoader());
         proxy->AddService(collada.Get());
     }
-    ~ImportProxy()
-    {
-        proxy->Collect();
-    }
+    ~ImportProxy() { proxy->Collect(); }
 
     // Builds the document's scene straight through a parser; the caller owns the scene.
     Utils::Scene* Build(const std::string& text)

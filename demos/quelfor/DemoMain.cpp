@@ -1,0 +1,60 @@
+// The demo's entry: the archive as the file system, the launcher, the show, and one box for whatever
+// ends it early.
+#include "demos/quelfor/DemoMain.h"
+#include "demos/quelfor/Demo.h"
+#include "demos/quelfor/Launcher.h"
+
+#include "korvan/io/FileSystem.h"
+#include "korvan2utils/resources/ZipFileSystem.h"
+
+#include <exception>
+
+using namespace Korvan;
+
+namespace
+{
+void ShowMessage(const char* message)
+{
+    ShowCursor(TRUE);
+    MessageBoxA(nullptr, message, "Korvan Exception", MB_ICONERROR);
+}
+} // namespace
+
+void ShowException(Exception exception)
+{
+    ShowMessage(exception.GetMessage().GetCString());
+}
+
+int DemoMain()
+{
+    try
+    {
+        Demo demo;
+        Managed<IO::FileSystem> archive(Utils::Loaders::ZipFileSystem::Create("quelfor.vxq"));
+        demo.SetFileSystem(archive.Get());
+        CurrentDemo = &demo;
+        DialogBoxParamA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(LauncherDialogId), nullptr,
+                        LauncherDialogProc, 0);
+        demo.Run();
+    }
+    catch (const Exception& e)
+    {
+        CurrentDemo = nullptr;
+        ShowException(e);
+    }
+    // Anything else (out of memory) is told the same way instead of ending without a word.
+    catch (const std::exception& e)
+    {
+        CurrentDemo = nullptr;
+        ShowMessage(e.what());
+    }
+    CurrentDemo = nullptr;
+    // The application does not own the backend: it goes after the demo.
+    LauncherBackend = nullptr;
+    return 0;
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show)
+{
+    return DemoMain();
+}

@@ -1,0 +1,306 @@
+// The built program as a process in a folder of its own on a real X server: driven by the test script
+// (no archive, OK, Cancel and close, the scripts that fail, Save Soundtrack and its failures, Open NFO)
+// and by real X input (Escape, the window manager's close request, a save typed into GTK's chooser).
+#include "tests/compat/win32/XTestInput.h"
+#include "tests/korvan2utils/resources/ZipFixture.h"
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+// Kept open for the whole run: the X server resets when its last client goes, and the program started
+// meanwhile would find no display.
+void KeepServer()
+{
+    static Display* display = XOpenDisplay(nullptr);
+    (void)display;
+}
+
+struct Outcome
+{
+    int status;
+    std::string err;
+};
+
+// A folder with the archive (music.ogg of the given bytes, unless none), where the program runs.
+class ProgramXvfbTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KeepServer();
+        music.resize(1 << 20);
+        for (size_t i = 0; i < music.size(); ++i)
+            music[i] = (char)((i * 7919u) >> 5);
+    }
+
+    void WriteArchive(bool withMusic = true)
+    {
+        std::vector<KorvanTest::ZipEntry> entries = {{"studio/readme.txt", "nothing", false}};
+        if (withMusic)
+            entries.push_back({"music.ogg", music, true});
+        KorvanTest::WriteZip(scratch.File("quelfor.vxq"), entries);
+    }
+
+    // Runs the program with the script (none: no script) after the shell prefix; its exit status and
+    // standard error.
+    Outcome Run(const std::string& script, const std::string& prefix = "",
+                const std::string& environment = "")
+    {
+        std::string command =
+            "cd '" + scratch.Root() + "' && " + prefix + " env -u KORVAN_TEST_UI " + "SDL_VIDEODRIVER=x11 " +
+            environment + " " + (script.empty() ? "" : "KORVAN_TEST_UI='" + script + "'") + " '" +
+            QUELFOR_PROGRAM + "' >'" + scratch.File("out") + "' 2>'" + scratch.File("err") + "'";
+        int status = std::system(command.c_str());
+        Outcome outcome = {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+                           KorvanTest::ReadFile(scratch.File("err"))};
+        // What the sound and the GL driver say on a machine without them is not the program's.
+        std::string kept;
+        size_t start = 0;
+        while (start < outcome.err.size())
+        {
+            size_t end = outcome.err.find('\n', start);
+            end = end == std::string::npos ? outcome.err.size() : end + 1;
+            std::string line = outcome.err.substr(start, end - start);
+            if (line.rfind("ALSA lib ", 0) != 0)
+                kept += line;
+            start = end;
+        }
+        outcome.err = kept;
+        return outcome;
+    }
+
+    KorvanTest::ScratchFolder scratch{"quelfor-program"};
+    std::string music;
+};
+
+TEST_F(ProgramXvfbTest, WithoutTheArchiveOnlyTheBoxSaysSoAndTheExitIsZero)
+{
+    Outcome outcome = Run("click 1");
+    EXPECT_EQ(0, outcome.status);
+    // No launcher: its step was never played.
+    EXPECT_EQ("Korvan Exception: Could not open Zip-archive: quelfor.vxq\n", outcome.err);
+}
+
+TEST_F(ProgramXvfbTest, OkStartsTheApplicationAndCancelOrClosingEndsAtOnce)
+{
+    WriteArchive();
+    for (const char* script : {"uncheck 1005;click 1", "click 1", "click 2", "close"})
+    {
+        Outcome outcome = Run(script);
+        EXPECT_EQ(0, outcome.status) << script << ": " << outcome.err;
+        EXPECT_EQ("", outcome.err) << script;
+    }
+}
+
+TEST_F(ProgramXvfbTest, AScriptThatFindsNothingOrEndsWithTheDialogOpenFails)
+{
+    WriteArchive();
+    struct Case
+    {
+        const char* script;
+        const char* said;
+    } cases[] = {
+        {"uncheck 1005", "KORVAN_TEST_UI: the script ended with the dialog \"quelfor\" open\n"},
+        {"click 99", "KORVAN_TEST_UI: \"click 99\": no such control in \"quelfor\"\n"},
+        {"select 1004 16x FSAA", "KORVAN_TEST_UI: \"select 1004 16x FSAA\": the list has no such line\n"},
+        {"click 4", "KORVAN_TEST_UI: a save dialog opened without a \"save\" step before it\n"},
+    };
+    for (const Case& c : cases)
+    {
+        Outcome outcome = Run(c.script);
+        EXPECT_NE(0, outcome.status) << c.script;
+        EXPECT_EQ(c.said, outcome.err);
+    }
+    // A disabled control refuses, as it would a click.
+    Outcome refused = Run("check 1007;click 2");
+    EXPECT_EQ(0, refused.status);
+    EXPECT_EQ("KORVAN_TEST_UI: \"check 1007\": the control is disabled\n", refused.err);
+}
+
+TEST_F(ProgramXvfbTest, SaveSoundtrackWritesAByteExactCopyAndCancelWritesNothing)
+{
+    WriteArchive();
+    const std::string path = scratch.File("saved.ogg");
+    Outcome saved = Run("save " + path + ";click 4;click 2");
+    EXPECT_EQ(0, saved.status);
+    EXPECT_EQ("quelfor: Soundtrack saved as: " + path + "\n", saved.err);
+    EXPECT_TRUE(KorvanTest::ReadFile(path) == music);
+
+    fs::remove(path);
+    Outcome cancelled = Run("save cancel;click 4;click 2");
+    EXPECT_EQ(0, cancelled.status);
+    EXPECT_EQ("", cancelled.err);
+    EXPECT_FALSE(fs::exists(path));
+}
+
+TEST_F(ProgramXvfbTest, AFailedSaveEndsInTheExceptionBoxAndLeavesNoFile)
+{
+    WriteArchive();
+    const std::string missingFolder = scratch.File("missing/saved.ogg"),
+                      limited = scratch.File("limited.ogg");
+    struct Case
+    {
+        std::string path, prefix, said;
+    } cases[] = {
+        {missingFolder, "", "Korvan Exception: Could not open " + missingFolder + " for writing\n"},
+        // The write stops at the limit; the signal the limit sends is ignored, as a shell may have it.
+        {limited, "trap '' XFSZ; ulimit -f 100;", "Korvan Exception: Could not save " + limited + "\n"},
+        {"/dev/full", "", "Korvan Exception: Could not save /dev/full\n"},
+    };
+    for (const Case& c : cases)
+    {
+        Outcome outcome = Run("save " + c.path + ";click 4;click 2", c.prefix);
+        EXPECT_EQ(0, outcome.status) << c.path;
+        EXPECT_EQ(c.said, outcome.err);
+        if (c.path != "/dev/full")
+        {
+            EXPECT_FALSE(fs::exists(c.path)) << c.path;
+        }
+    }
+    // The device stays.
+    struct stat status;
+    ASSERT_EQ(0, stat("/dev/full", &status));
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+
+    WriteArchive(false);
+    Outcome noMusic = Run("save " + limited + ";click 4;click 2");
+    EXPECT_EQ(0, noMusic.status);
+    EXPECT_EQ(0u, noMusic.err.find("Korvan Exception: ")) << noMusic.err;
+    EXPECT_FALSE(fs::exists(limited));
+}
+
+TEST_F(ProgramXvfbTest, OpenNfoHandsTheInfoTextsAbsolutePathToTheRegisteredViewer)
+{
+    WriteArchive();
+    // A viewer of text registered for this run only.
+    fs::create_directories(scratch.path / "data/applications");
+    fs::create_directories(scratch.path / "config");
+    const std::string record = scratch.File("record"), viewer = scratch.File("viewer.sh");
+    std::ofstream(viewer) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << record << ".tmp' && mv '" << record
+                          << ".tmp' '" << record << "'\n";
+    fs::permissions(viewer, fs::perms::owner_all);
+    std::ofstream(scratch.path / "data/applications/korvan-viewer.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Korvan viewer\nExec=" << viewer
+        << " %f\nMimeType=text/plain;\nNoDisplay=true\n";
+    std::ofstream(scratch.path / "config/mimeapps.list")
+        << "[Default Applications]\ntext/plain=korvan-viewer.desktop\n";
+    const std::string environment =
+        "XDG_DATA_HOME='" + scratch.File("data") + "' XDG_CONFIG_HOME='" + scratch.File("config") + "'";
+
+    // Without the file nothing happens.
+    Outcome absent = Run("click 3;click 2", "", environment);
+    EXPECT_EQ(0, absent.status);
+    EXPECT_EQ("", absent.err);
+
+    std::ofstream(scratch.path / "file_id.diz") << "quelfor\n";
+    Outcome opened = Run("click 3;click 2", "", environment);
+    EXPECT_EQ(0, opened.status);
+    EXPECT_EQ("", opened.err);
+    // The viewer runs on its own: wait for it, bounded.
+    for (int i = 0; i < 1000 && !fs::exists(record); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(scratch.File("file_id.diz"), KorvanTest::ReadFile(record));
+}
+
+// Real input on the program's launcher from the test's thread while the program runs.
+class ProgramInputXvfbTest : public ProgramXvfbTest
+{
+protected:
+    Outcome RunWithInput(std::function<void(testing_xinput::XTestInput&)> act)
+    {
+        Outcome outcome = {-1, ""};
+        std::thread program([this, &outcome] { outcome = Run(""); });
+        testing_xinput::XTestInput x;
+        testing::AssertionResult found = x.AttachToTopLevel("quelfor");
+        if (found)
+            found = x.WaitForFocus();
+        EXPECT_TRUE(found);
+        if (found)
+            act(x);
+        else
+            ADD_FAILURE() << "no launcher; the program is left to its end";
+        x.Sync();
+        program.join();
+        return outcome;
+    }
+
+    // Types text into the focused widget, one key per character.
+    static void Type(testing_xinput::XTestInput& x, const std::string& text)
+    {
+        for (char c : text)
+        {
+            const char name[2] = {c, 0};
+            KeySym symbol = c == '/'   ? XK_slash
+                            : c == '.' ? XK_period
+                            : c == '-' ? XK_minus
+                                       : XStringToKeysym(name);
+            x.Tap(symbol);
+        }
+        x.Sync();
+    }
+};
+
+TEST_F(ProgramInputXvfbTest, EscapeEndsTheProgramWithZero)
+{
+    WriteArchive();
+    Outcome outcome = RunWithInput([](testing_xinput::XTestInput& x) { x.Tap(XK_Escape); });
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ("", outcome.err);
+}
+
+TEST_F(ProgramInputXvfbTest, TheCloseRequestEndsTheProgramWithZero)
+{
+    WriteArchive();
+    Outcome outcome = RunWithInput([](testing_xinput::XTestInput& x) { x.RequestClose(); });
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ("", outcome.err);
+}
+
+TEST_F(ProgramInputXvfbTest, ASaveTypedIntoTheChooser)
+{
+    WriteArchive();
+    // Letters and digits only: the keys are typed one by one.
+    const fs::path folder = fs::temp_directory_path() / ("korvanchooser" + std::to_string(getpid()));
+    fs::create_directories(folder);
+    const std::string path = (folder / "typed.ogg").string();
+    Outcome outcome = RunWithInput(
+        [&path](testing_xinput::XTestInput& x)
+        {
+            // "Save Soundtrack" at 223, 164, 77 x 14 dialog units of 7 x 14 pixels per 4 x 8.
+            x.MoveToWindowPoint((2 * 223 + 77) * 7 / 8, (2 * 164 + 14) * 14 / 16);
+            x.Click(1);
+            x.Sync();
+            testing_xinput::XTestInput chooser;
+            if (!chooser.AttachToTopLevel("Save Soundtrack") || !chooser.WaitForFocus())
+                return;
+            // The name field has the focus with the proposed name in it.
+            chooser.Key(XK_Control_L, true);
+            chooser.Tap(XK_a);
+            chooser.Key(XK_Control_L, false);
+            Type(chooser, path);
+            chooser.Tap(XK_Return);
+            chooser.Sync();
+            testing_xinput::XTestInput box;
+            if (!box.AttachToTopLevel("quelfor", x.xWindow) || !box.WaitForFocus())
+                return;
+            box.Tap(XK_Return);
+            box.Sync();
+            x.WaitForFocus();
+            x.Tap(XK_Escape);
+        });
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_TRUE(KorvanTest::ReadFile(path) == music);
+    fs::remove_all(folder);
+}
+} // namespace

@@ -1,0 +1,362 @@
+// The archive the build made, opened as the demo opens it, on the headless Direct3D 9 device through the
+// standard resource proxy: every entry loads by the descriptor the demo asks for (textures, programs with
+// the parameters their callers set, fonts, music, studio files, the loading bar's costs); fbprog.cg puts the
+// framebuffer upright on the back buffer through back-face culling; the post-processing programs at 0
+// leave the picture alone and follow their parameters otherwise.
+#include "tests/demos/quelfor/DemoFixture.h"
+
+#include "demos/quelfor/Postproc.h"
+#include "korvan/core/Buffer.h"
+#include "korvan/graphics/Program.h"
+#include "korvan/graphics/Texture2D.h"
+#include "korvan2utils/audio/Stream.h"
+#include "korvan2utils/loaders/Bitmap2D.h"
+#include "korvan2utils/probes/ProbeValue.h"
+#include "korvan2utils/render/Framebuffer.h"
+#include "korvan2utils/render/GeoStream.h"
+#include "korvan2utils/render/State.h"
+#include "korvan2utils/resources/Resource.h"
+#include "korvan2utils/resources/ZipFileSystem.h"
+#include "korvan2utils/studio/SyncData.h"
+#include "korvan2utils/typography/FontFace.h"
+#include "korvan2utils/xml/Document.h"
+
+#include <unzip.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+using namespace Korvan;
+using namespace Korvan::Utils;
+using namespace DemoTest;
+
+namespace
+{
+
+std::vector<std::string> ArchiveNames()
+{
+    std::vector<std::string> names;
+    unzFile archive = unzOpen(QUELFOR_ARCHIVE);
+    if (!archive)
+        return names;
+    for (int at = unzGoToFirstFile(archive); at == UNZ_OK; at = unzGoToNextFile(archive))
+    {
+        unz_file_info info;
+        char name[256];
+        unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0);
+        names.push_back(name);
+    }
+    unzClose(archive);
+    return names;
+}
+
+class ArchiveTest : public DemoFixture
+{
+protected:
+    void SetUp() override
+    {
+        factory = Graphics::DX9DeviceFactory::Create();
+        app = new Application();
+        app->SetGraphicsBackend(factory.Get());
+        app->SetResolution(kWidth, kHeight);
+        Managed<IO::FileSystem> archive(Loaders::ZipFileSystem::Create(String(QUELFOR_ARCHIVE)));
+        app->SetFileSystem(archive.Get());
+        app->Start();
+    }
+
+    void TearDown() override
+    {
+        framebuffers.clear();
+        DemoFixture::TearDown();
+    }
+
+    // A locked framebuffer of the window's size: red in the top half, blue in the bottom half, drawn by the
+    // loading bar's program with positions in clip space.
+    Framebuffer* TwoHalves()
+    {
+        framebuffers.push_back(
+            std::make_unique<Framebuffer>(kWidth, kHeight, 0, Graphics::PixelFormatRGBA8, true, true));
+        Framebuffer* made = framebuffers.back().get();
+        made->Lock();
+        Resource<Graphics::Program, ResourceTypeProgram> program("progressbar.cg");
+        State painter;
+        painter.GraphicsDevice.Push(app->GetGraphicsDevice());
+        painter.GraphicsProgram.Push(program.Get());
+        painter.Framebuffer.Push(made);
+        Managed<GeoStream> quad(new GeoStream(app->GetGraphicsDevice(), 12));
+        painter.Begin();
+        quad->Begin(Graphics::PrimitiveTypeTriangles);
+        for (int half = 0; half < 2; ++half)
+        {
+            quad->Color(half == 0 ? 1.0f : 0.0f, 0.25f, half == 0 ? 0.0f : 1.0f, 1.0f);
+            const float b = half == 0 ? 0.0f : -1.0f, t = b + 1.0f;
+            const float corners[6][2] = {{-1, b}, {1, b}, {1, t}, {-1, b}, {1, t}, {-1, t}};
+            for (const auto& corner : corners)
+                quad->Vertex(corner[0], corner[1], 0, 1);
+        }
+        quad->End(true);
+        painter.End();
+        return made;
+    }
+
+    std::vector<Pixel> Read(Framebuffer* framebuffer)
+    {
+        Graphics::Texture2D* texture = framebuffer->BindAsTexture();
+        const std::vector<uint32_t> argb = EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
+        framebuffer->UnbindAsTexture();
+        std::vector<Pixel> pixels;
+        for (uint32_t v : argb)
+            pixels.push_back({static_cast<int>(v >> 16 & 0xFF), static_cast<int>(v >> 8 & 0xFF),
+                              static_cast<int>(v & 0xFF), static_cast<int>(v >> 24)});
+        return pixels;
+    }
+
+    static const int kWidth = 160, kHeight = 90;
+    std::vector<std::unique_ptr<Framebuffer>> framebuffers;
+};
+
+bool Near(const Pixel& a, const Pixel& b, int tolerance)
+{
+    for (int c = 0; c < 4; ++c)
+        if (std::abs(a[c] - b[c]) > tolerance)
+            return false;
+    return true;
+}
+
+std::string Show(const Pixel& p)
+{
+    return "(" + std::to_string(p[0]) + ", " + std::to_string(p[1]) + ", " + std::to_string(p[2]) + ", " +
+           std::to_string(p[3]) + ")";
+}
+
+TEST_F(ArchiveTest, EveryEntryLoadsByTheDescriptorTheDemoUses)
+{
+    auto texture = [](const char* name, int width, int height)
+    {
+        return [=]()
+        {
+            Resource<Graphics::Texture2D, ResourceTypeTexture2D> t(name);
+            EXPECT_EQ(width, t.Get()->GetWidth()) << name;
+            EXPECT_EQ(height, t.Get()->GetHeight()) << name;
+        };
+    };
+    auto program = [](const char* name)
+    { return [=]() { Resource<Graphics::Program, ResourceTypeProgram> p(name); EXPECT_NE(nullptr, p.Get()); }; };
+    const std::map<std::string, std::function<void()>> loads = {
+        {"lines.png", texture("lines.png", 16, 128)},
+        {"white.png", texture("white.png", 8, 8)},
+        {"mooooo.jpg", texture("mooooo.jpg", 256, 256)},
+        {"dock.hdr", texture("dock.hdr", 512, 256)},
+        {"dock-diffuse.hdr", texture("dock-diffuse.hdr", 64, 32)},
+        {"fbprog.cg", program("fbprog.cg")},
+        {"progressbar.cg", program("progressbar.cg")},
+        {"distort.cg", program("distort.cg")},
+        {"desaturate.cg", program("desaturate.cg")},
+        {"blit.cg", program("blit.cg")},
+        {"typewriter.cg", program("typewriter.cg")},
+        {"typewriter.ttf",
+         []()
+         {
+             Resource<Typography::FontFace, ResourceTypeFontFace> font("typewriter.ttf:72");
+             EXPECT_GT(font.Get()->GetLineHeight(), 72);
+             // The typewriter's face is monospaced: every character advances alike.
+             for (int c = 33; c < 127; ++c)
+             {
+                 EXPECT_NE(nullptr, font.Get()->GetGlyphBitmap(c)) << c;
+                 EXPECT_EQ(font.Get()->GetAdvance('M'), font.Get()->GetAdvance(c)) << c;
+             }
+         }},
+        {"arial.ttf",
+         []()
+         {
+             Resource<Typography::FontFace, ResourceTypeFontFace> font("arial.ttf:12");
+             EXPECT_GE(font.Get()->GetLineHeight(), 12);
+             EXPECT_LE(font.Get()->GetLineHeight(), 20);
+             EXPECT_LT(font.Get()->GetAdvance('i'), font.Get()->GetAdvance('W'));
+         }},
+        {"dejavu-copyright.txt",
+         []()
+         {
+             Resource<String, ResourceTypeString> notice("dejavu-copyright.txt");
+             EXPECT_NE(std::string::npos, std::string(notice.Get()->GetCString()).find("Bitstream"));
+         }},
+        {"music.ogg",
+         [this]()
+         {
+             Resource<Audio::Stream, ResourceTypeAudioStream> music("music.ogg");
+             EXPECT_EQ(2, music.Get()->GetChannelCount());
+             EXPECT_EQ(44100, music.Get()->GetSampleRate());
+             EXPECT_GE(music.Get()->GetLengthInSeconds(), 230.0);
+         }},
+        {"progressbar.bin",
+         []()
+         {
+             Resource<IO::Stream, ResourceTypeInputStream> costs("progressbar.bin");
+             const int32_t count = costs.Get()->ReadInt32();
+             EXPECT_GT(count, 0);
+             EXPECT_EQ(4 + 8 * count, costs.Get()->GetLength());
+             for (int i = 0; i < count; ++i)
+                 EXPECT_GT(costs.Get()->ReadDouble(), 0.0);
+         }},
+        {"studio/gui_layout.xml",
+         []()
+         {
+             Resource<Xml::Document, ResourceTypeXmlDocument> layout("studio/gui_layout.xml");
+             EXPECT_STREQ("studio_root", layout.Get()->GetRoot()->GetName().GetCString());
+         }},
+        {"studio/syncdata.bin",
+         []()
+         {
+             // Through the data folder, as the studio root reads it.
+             Resource<IO::FileSystem, ResourceTypeFileSystem> studio("studio");
+             Studio::SyncData data;
+             data.Load(studio);
+             EXPECT_GT(data.GetBlockCount(), 7);
+             EXPECT_GT(data.GetGroupCount(), 5);
+         }},
+    };
+    const std::vector<std::string> names = ArchiveNames();
+    ASSERT_FALSE(names.empty());
+    std::set<std::string> packed(names.begin(), names.end());
+    for (const auto& [name, load] : loads)
+    {
+        EXPECT_TRUE(packed.count(name)) << name << " is not in the archive";
+        SCOPED_TRACE(name);
+        try
+        {
+            load();
+        }
+        catch (const Exception& e)
+        {
+            ADD_FAILURE() << name << ": " << e.GetMessage().GetCString();
+        }
+    }
+    for (const std::string& name : names)
+        EXPECT_TRUE(loads.count(name)) << name << " is packed but no test loads it";
+}
+
+TEST_F(ArchiveTest, ProgramsDeclareTheParametersTheirCallersSet)
+{
+    const std::map<std::string, std::vector<const char*>> parameters = {
+        {"fbprog.cg", {"DiffuseMap", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
+        {"progressbar.cg", {"ScreenSpaceConformOffset", "ViewportConformFactor"}},
+        {"distort.cg", {"DiffuseMap", "Time", "Amount", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
+        {"desaturate.cg", {"DiffuseMap", "Saturation", "Value", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
+        {"blit.cg", {"DiffuseMap", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
+        {"typewriter.cg", {"DiffuseMap", "WorldViewProjection", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
+    };
+    for (const auto& [name, names] : parameters)
+    {
+        Resource<Graphics::Program, ResourceTypeProgram> program(name.c_str());
+        for (const char* parameter : names)
+            EXPECT_NE(nullptr, program.Get()->GetParameter(String(parameter))) << name << ": " << parameter;
+    }
+}
+
+TEST_F(ArchiveTest, HdrMapsKeepRgbeWithOneExponentAndTheFirstScanlineAtTheBottom)
+{
+    for (const char* name : {"dock.hdr", "dock-diffuse.hdr"})
+    {
+        Resource<Bitmap2D, ResourceTypeBitmap2D> sky(name);
+        const Bitmap2D* bitmap = sky.Get();
+        ASSERT_EQ(Graphics::PixelFormatRGBA8, bitmap->GetPixelFormat()) << name;
+        const int width = bitmap->GetWidth(), height = bitmap->GetHeight();
+        const unsigned char* data = bitmap->GetData();
+        const unsigned char exponent = data[3];
+        double bottomBlue = 0, topBlue = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                const unsigned char* p = data + (static_cast<size_t>(y) * width + x) * 4;
+                ASSERT_EQ(exponent, p[3]) << name << " at " << x << ", " << y;
+                if (y == 0)
+                    bottomBlue += p[2];
+                if (y == height - 1)
+                    topBlue += p[2];
+            }
+        // Row 0 (v = 0) looks straight down at the water; the last row up at the sky.
+        EXPECT_GT(topBlue, 2 * bottomBlue) << name;
+    }
+}
+
+TEST_F(ArchiveTest, FbprogPutsTheFramebufferUprightOnTheBackBufferThroughBackFaceCulling)
+{
+    Framebuffer* picture = TwoHalves();
+    State* state = app->GetState();
+    for (Graphics::CullFace cull : {Graphics::CullFaceNone, Graphics::CullFaceBack})
+    {
+        app->GetGraphicsDevice()->Clear(7, 0, 0, 0, 0, 1.0f, 0);
+        // The playback loop's quad over the whole window, with its texture coordinates.
+        Managed<GeoStream> quad(new GeoStream(app->GetGraphicsDevice(), 6));
+        quad->Begin(Graphics::PrimitiveTypeTriangles);
+        const float corners[6][4] = {{0, 0, 0, 1}, {1, 0, 1, 1}, {1, 1, 1, 0}, {0, 0, 0, 1}, {1, 1, 1, 0}, {0, 1, 0, 0}};
+        for (const auto& c : corners)
+        {
+            quad->TexCoord(c[2], c[3], 0, 0);
+            quad->Vertex(c[0], c[1], 0, 1);
+        }
+        quad->End(false);
+        Resource<Graphics::Program, ResourceTypeProgram> fbprog("fbprog.cg");
+        state->RasterizerState.Peek().cullFace = cull;
+        state->DepthStencilState.Peek().depthTest = true;
+        state->DiffuseMap.Push(picture->BindAsTexture());
+        state->GraphicsProgram.Push(fbprog.Get());
+        state->Begin();
+        quad->Draw();
+        state->End();
+        state->GraphicsProgram.Pop();
+        state->DiffuseMap.Pop();
+        picture->UnbindAsTexture();
+
+        const std::vector<Pixel> screen = BackBuffer();
+        const Pixel top = screen[10 * kWidth + 80], bottom = screen[(kHeight - 10) * kWidth + 80];
+        EXPECT_TRUE(Near(top, {255, 64, 0, 255}, 2)) << "cull " << cull << ": top " << Show(top);
+        EXPECT_TRUE(Near(bottom, {0, 64, 255, 255}, 2)) << "cull " << cull << ": bottom " << Show(bottom);
+    }
+}
+
+TEST_F(ArchiveTest, PostProcessingAtZeroLeavesThePictureAloneAndFollowsItsProbesOtherwise)
+{
+    Managed<Postproc> postproc(new Postproc(app->GetGraphicsDevice(), kWidth, kHeight));
+    Framebuffer* picture = TwoHalves();
+    const std::vector<Pixel> before = Read(picture);
+    // Nothing drives the probes: every one reads 0.
+    postproc->Apply(picture, picture, 12.5f);
+    const std::vector<Pixel> after = Read(picture);
+    for (int y = 5; y < kHeight - 5; y += 7)
+        for (int x = 0; x < kWidth; x += 9)
+        {
+            const size_t i = static_cast<size_t>(y) * kWidth + x;
+            ASSERT_TRUE(Near(before[i], after[i], 1)) << x << ", " << y << ": " << Show(before[i]) << " became "
+                                                        << Show(after[i]);
+        }
+
+    // Saturation 1 leaves grey, Value -1 black, Value 1 white; a distortion moves the rows.
+    struct Case
+    {
+        float saturation, value;
+        Pixel top;
+    };
+    const int grey = static_cast<int>(0.299 * 255 + 0.587 * 64 + 0.5);
+    for (const Case& c : {Case{1, 0, {grey, grey, grey, 255}}, Case{0, -1, {0, 0, 0, 255}}, Case{0, 1, {255, 255, 255, 255}},
+                          Case{0, -0.5f, {128, 32, 0, 255}}})
+    {
+        Framebuffer* source = TwoHalves();
+        Framebuffer* target = TwoHalves();
+        postproc->Desaturate(source, target, c.saturation, c.value);
+        const Pixel top = Read(target)[10 * kWidth + 80];
+        EXPECT_TRUE(Near(top, c.top, 2)) << c.saturation << ", " << c.value << ": " << Show(top);
+    }
+    Framebuffer* source = TwoHalves();
+    Framebuffer* target = TwoHalves();
+    postproc->Distort(source, target, 3.0f, 1.0f);
+    const std::vector<Pixel> straight = Read(source), torn = Read(target);
+    int moved = 0;
+    for (size_t i = 0; i < straight.size(); ++i)
+        moved += !Near(straight[i], torn[i], 8);
+    EXPECT_GT(moved, 0);
+}
+
+} // namespace

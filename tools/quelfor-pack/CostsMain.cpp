@@ -1,0 +1,41 @@
+// quelfor-costs TEXT OUTPUT: the loading bar's progressbar.bin from its text of costs, written beside the
+// output and moved into place.
+#include "tools/quelfor-pack/Pack.h"
+
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+    {
+        std::fprintf(stderr, "usage: quelfor-costs TEXT OUTPUT\n");
+        return 2;
+    }
+    try
+    {
+        std::ifstream in(argv[1], std::ios::binary);
+        if (!in)
+            throw QuelforPack::PackError(std::string("cannot read ") + argv[1]);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string bytes = QuelforPack::CostFile(text.str());
+        const std::string output = argv[2], partial = output + ".part";
+        {
+            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            if (!out)
+                throw QuelforPack::PackError("cannot write " + partial);
+        }
+        std::filesystem::rename(partial, output);
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "quelfor-costs: %s: %s\n", argv[1], e.what());
+        return 1;
+    }
+    return 0;
+}

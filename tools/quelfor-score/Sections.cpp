@@ -1,0 +1,91 @@
+// Reading the table of sections and writing the timeline that follows it.
+#include "tools/quelfor-score/Sections.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <sstream>
+
+namespace QuelforScore
+{
+
+const std::vector<std::string>& Arrangements()
+{
+    static const std::vector<std::string> names = {"intro", "groove", "drive", "break", "peak", "outro"};
+    return names;
+}
+
+std::vector<Section> ParseSections(const std::string& text)
+{
+    std::vector<Section> sections;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&number](const std::string& what)
+    { throw SectionError("line " + std::to_string(number) + ": " + what); };
+    while (std::getline(lines, line))
+    {
+        ++number;
+        line = line.substr(0, line.find('#'));
+        std::istringstream words(line);
+        std::string first;
+        if (!(words >> first))
+            continue;
+        Section section;
+        std::istringstream all(line);
+        std::string extra;
+        if (!(all >> section.bar >> section.bars >> section.part >> section.music) || (all >> extra))
+            fail("a section is BAR BARS PART MUSIC");
+        int expected = sections.empty() ? 0 : sections.back().bar + sections.back().bars;
+        if (section.bar != expected)
+            fail("the section starts at bar " + std::to_string(section.bar) + ", not at bar " +
+                 std::to_string(expected));
+        if (section.bars <= 0)
+            fail("a section needs at least one bar");
+        if (section.part < 1 || section.part > 7)
+            fail("part " + std::to_string(section.part) + " is not 1 to 7");
+        const auto& known = Arrangements();
+        if (std::find(known.begin(), known.end(), section.music) == known.end())
+            fail("unknown music '" + section.music + "'");
+        sections.push_back(section);
+    }
+    if (sections.empty())
+        throw SectionError("no sections");
+    const Section& last = sections.back();
+    if ((last.bar + last.bars) * QticksPerBar <= ShowQticks)
+        throw SectionError("the sections end at bar " + std::to_string(last.bar + last.bars) +
+                           ", before the show does");
+    return sections;
+}
+
+double BarSeconds(double bar)
+{
+    return bar * BeatsPerBar * 60.0 / BeatsPerMinute;
+}
+
+std::string PartTimeline(const std::vector<Section>& sections)
+{
+    // The part key's block starts a beat early and ends a beat after the sections, so that it is active
+    // (a block is not at its exact start) over the whole show.
+    const int lead = QticksPerBeat;
+    const int end = (sections.back().bar + sections.back().bars) * QticksPerBar;
+    std::ostringstream out;
+    out << "# Made by quelfor-timeline from the table of sections.\n";
+    out << "group Part Part\n";
+    out << "block Part " << -lead << " " << end + 2 * lead << " Parts\n";
+    for (size_t i = 0; i < sections.size(); ++i)
+        out << "key Part " << (i == 0 ? 0 : sections[i].bar * QticksPerBar + lead) << " hold " << sections[i].part
+            << "\n";
+    out << "group EffectTime EffectTime\n";
+    for (const Section& s : sections)
+    {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.6f", BarSeconds(s.bars));
+        out << "block EffectTime " << s.bar * QticksPerBar << " " << s.bars * QticksPerBar << " Part " << s.part
+            << " (" << s.music << ")\n";
+        out << "key EffectTime 0 linear 0\n";
+        out << "key EffectTime " << s.bars * QticksPerBar << " linear " << seconds << "\n";
+    }
+    return out.str();
+}
+
+} // namespace QuelforScore

@@ -1,0 +1,48 @@
+// The show's table of sections in bars, which both the music and the timeline's part key are made from.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace QuelforScore
+{
+
+const double BeatsPerMinute = 140.0;
+const int BeatsPerBar = 4;
+const int QticksPerBeat = 16;
+const int QticksPerBar = BeatsPerBar * QticksPerBeat;
+// The show's length in seconds and in qticks (230 s at 140 beats a minute).
+const double ShowSeconds = 230.0;
+const int ShowQticks = 8587;
+
+struct Section
+{
+    int bar;    // the first bar, from 0
+    int bars;   // how many
+    int part;   // the part key shown, 1 to 7
+    std::string music;  // the arrangement's name
+};
+
+class SectionError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The arrangements the music knows.
+const std::vector<std::string>& Arrangements();
+
+// Reads the table: one section a line ("BAR BARS PART MUSIC"), '#' starts a comment. The sections follow
+// each other without gaps from bar 0, parts are 1 to 7, the arrangements known, and the last one reaches
+// past the show's end. Throws SectionError "line N: ..." otherwise.
+std::vector<Section> ParseSections(const std::string& text);
+
+// Seconds from the show's start to the start of a bar.
+double BarSeconds(double bar);
+
+// The timeline statements of the part key ("Part", one block over the whole show, a hold key per
+// section) and of "EffectTime" (a block per section, rising in seconds from 0), in the text of syncdata.
+std::string PartTimeline(const std::vector<Section>& sections);
+
+} // namespace QuelforScore
