@@ -26,7 +26,7 @@ namespace DemoTest
 class PartFixture : public DemoFixture
 {
 protected:
-    static const int kWidth = 192, kHeight = 108;
+    static constexpr int kWidth = 192, kHeight = 108;
 
     void SetUp() override
     {

@@ -1,0 +1,59 @@
+// Meshes of the demo's scenes, built from boxes, cylinders and tori and written as Zeb geometries for the
+// Wyn libraries the scenes import. Positions, normals and colours are floats; the colour's alpha is the
+// programs' glow (0 lit only, 1 shines by itself). Faces wind counter-clockwise seen from their front;
+// rooms face inward.
+#pragma once
+
+#include "tools/authoring/WynWriter.h"
+#include "tools/authoring/ZebWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace QuelforScenes
+{
+
+struct Vec3
+{
+    float x, y, z;
+};
+
+struct Colour
+{
+    float r, g, b, glow;
+};
+
+class Mesh
+{
+public:
+    // An axis-aligned box from its centre and full size; inward turns its faces to the inside.
+    void Box(Vec3 centre, Vec3 size, Colour colour, bool inward = false);
+    // A cylinder along z from its base centre, with both caps.
+    void Cylinder(Vec3 base, float radius, float height, int segments, Colour colour);
+    // A torus about the z axis through the centre.
+    void Torus(Vec3 centre, float major, float minor, int rings, int sides, Colour colour);
+    // A quad of corners a, b, c, d counter-clockwise seen from the front.
+    void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour);
+
+    int VertexCount() const { return static_cast<int>(positions.size() / 3); }
+    int TriangleCount() const { return static_cast<int>(indices.size() / 3); }
+    const std::vector<float>& Positions() const { return positions; }
+    const std::vector<float>& Normals() const { return normals; }
+    const std::vector<uint32_t>& Indices() const { return indices; }
+
+    // POSITION, NORMAL (three floats each) and COLOR (four floats), one sub-mesh of triangles.
+    Authoring::ZebGeometry ToZeb() const;
+
+private:
+    uint32_t Vertex(Vec3 p, Vec3 n, Colour c);
+
+    std::vector<float> positions, normals, colours;
+    std::vector<uint32_t> indices;
+};
+
+// The board room of keys 1 and 7: tgroom.wyn (its geometries) and tgroom.wynml (the scene).
+std::string TavleromLibrary();
+std::string TavleromScene();
+
+} // namespace QuelforScenes
