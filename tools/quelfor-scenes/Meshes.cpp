@@ -2,6 +2,7 @@
 #include "tools/quelfor-scenes/Meshes.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace QuelforScenes
 {
@@ -125,6 +126,107 @@ void Mesh::Torus(Vec3 centre, float major, float minor, int rings, int sides, Co
         }
 }
 
+void Mesh::Sphere(Vec3 centre, float radius, int rings, int segments, Colour colour, bool inward)
+{
+    const uint32_t first = static_cast<uint32_t>(VertexCount());
+    for (int r = 0; r <= rings; ++r)
+        for (int s = 0; s <= segments; ++s)
+        {
+            const float theta = Pi * r / rings, phi = 2 * Pi * s / segments;
+            const Vec3 n = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                            -std::cos(theta)};
+            const Vec3 p = {centre.x + radius * n.x, centre.y + radius * n.y, centre.z + radius * n.z};
+            Vertex(p, inward ? Vec3{-n.x, -n.y, -n.z} : n, colour);
+        }
+    const uint32_t row = static_cast<uint32_t>(segments + 1);
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s)
+        {
+            const uint32_t a = first + static_cast<uint32_t>(r) * row + static_cast<uint32_t>(s), b = a + row;
+            // Rings go from the bottom up, segments counter-clockwise seen from above: a, a + 1, b + 1 is
+            // counter-clockwise seen from outside.
+            if (inward)
+                indices.insert(indices.end(), {a, b + 1, a + 1, a, b, b + 1});
+            else
+                indices.insert(indices.end(), {a, a + 1, b + 1, a, b + 1, b});
+        }
+}
+
+void Mesh::Bowl(Vec3 centre, float outer, float inner, int rings, int segments, Colour colour)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const float radius = side == 0 ? outer : inner;
+        const bool inward = side == 1;
+        const uint32_t first = static_cast<uint32_t>(VertexCount());
+        for (int r = 0; r <= rings; ++r)
+            for (int s = 0; s <= segments; ++s)
+            {
+                const float theta = 0.5f * Pi * r / rings, phi = 2 * Pi * s / segments;
+                const Vec3 n = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                                -std::cos(theta)};
+                const Vec3 p = {centre.x + radius * n.x, centre.y + radius * n.y, centre.z + radius * n.z};
+                Vertex(p, inward ? Vec3{-n.x, -n.y, -n.z} : n, colour);
+            }
+        const uint32_t row = static_cast<uint32_t>(segments + 1);
+        for (int r = 0; r < rings; ++r)
+            for (int s = 0; s < segments; ++s)
+            {
+                const uint32_t a = first + static_cast<uint32_t>(r) * row + static_cast<uint32_t>(s),
+                               b = a + row;
+                if (inward)
+                    indices.insert(indices.end(), {a, b + 1, a + 1, a, b, b + 1});
+                else
+                    indices.insert(indices.end(), {a, a + 1, b + 1, a, b + 1, b});
+            }
+    }
+    // The rim: a flat ring at the centre's height facing up.
+    for (int s = 0; s < segments; ++s)
+    {
+        const float a0 = 2 * Pi * s / segments, a1 = 2 * Pi * (s + 1) / segments;
+        const Vec3 i0 = {centre.x + inner * std::cos(a0), centre.y + inner * std::sin(a0), centre.z};
+        const Vec3 i1 = {centre.x + inner * std::cos(a1), centre.y + inner * std::sin(a1), centre.z};
+        const Vec3 o0 = {centre.x + outer * std::cos(a0), centre.y + outer * std::sin(a0), centre.z};
+        const Vec3 o1 = {centre.x + outer * std::cos(a1), centre.y + outer * std::sin(a1), centre.z};
+        Quad(i0, o0, o1, i1, colour);
+    }
+}
+
+void Mesh::Spikes(Vec3 centre, float radius, float length, int count, Colour colour)
+{
+    // Directions spread evenly over the sphere on a golden-angle spiral.
+    for (int i = 0; i < count; ++i)
+    {
+        const float z = 1 - 2 * (i + 0.5f) / count, r = std::sqrt(1 - z * z), phi = i * 2.3999632f;
+        const Vec3 n = {r * std::cos(phi), r * std::sin(phi), z};
+        Vec3 t = Normalised(Cross(n, std::fabs(n.z) < 0.9f ? Vec3{0, 0, 1} : Vec3{1, 0, 0}));
+        const Vec3 b = Cross(n, t);
+        const float w = radius * 0.12f;
+        const Vec3 base = {centre.x + n.x * radius * 0.97f, centre.y + n.y * radius * 0.97f,
+                           centre.z + n.z * radius * 0.97f};
+        const Vec3 tip = {base.x + n.x * length, base.y + n.y * length, base.z + n.z * length};
+        Vec3 corners[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const float a = 2 * Pi * k / 3;
+            corners[k] = {base.x + (t.x * std::cos(a) + b.x * std::sin(a)) * w,
+                          base.y + (t.y * std::cos(a) + b.y * std::sin(a)) * w,
+                          base.z + (t.z * std::cos(a) + b.z * std::sin(a)) * w};
+        }
+        for (int k = 0; k < 3; ++k)
+        {
+            const Vec3 p0 = corners[k], p1 = corners[(k + 1) % 3];
+            const Vec3 face = Normalised(Cross(Sub(p1, p0), Sub(tip, p0)));
+            // Normals bent towards the sphere's so that the fur shades softly.
+            const Vec3 soft = Normalised({face.x + n.x, face.y + n.y, face.z + n.z});
+            const uint32_t v = Vertex(p0, soft, colour);
+            Vertex(p1, soft, colour);
+            Vertex(tip, n, {colour.r * 1.3f, colour.g * 1.3f, colour.b * 1.3f, colour.glow});
+            indices.insert(indices.end(), {v, v + 1, v + 2});
+        }
+    }
+}
+
 Authoring::ZebGeometry Mesh::ToZeb() const
 {
     Authoring::ZebGeometry g;
@@ -242,6 +344,120 @@ std::string TavleromScene()
            "    </translate>\n"
            "  </name>\n"
            "</wynml>\n";
+}
+
+namespace
+{
+
+// The balls' bowl: its centre (the rim's middle), outer and inner radius; the table top below it.
+const Vec3 kBowl = {33, -45, -20};
+const float kBowlOuter = 40, kBowlInner = 37;
+const float kTable = -60.2f;
+const int kBallCount = 12;
+const float kBallCycle = 120.0f;
+
+std::string Number(float v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(v));
+    return text;
+}
+
+std::string Triple(Vec3 v)
+{
+    return Number(v.x) + ", " + Number(v.y) + ", " + Number(v.z);
+}
+
+} // namespace
+
+Vec3 BallCentre(int ball, float time)
+{
+    // Each ball circles the bowl's middle at its own radius, speed and phase, bobbing up and down; pairs of
+    // them cross now and then and melt together.
+    const float radius = 7.0f + 4.0f * static_cast<float>(ball % 4);
+    const float speed = (ball % 2 == 0 ? 1.0f : -1.0f) * (0.35f + 0.07f * static_cast<float>(ball % 5));
+    const float phase = 2 * Pi * static_cast<float>(ball) / kBallCount;
+    const float a = phase + speed * time;
+    const float bob = std::sin(time * (0.8f + 0.13f * static_cast<float>(ball % 3)) + phase * 2);
+    return {kBowl.x + radius * std::cos(a), kBowl.y + radius * std::sin(a), -38.0f + 5.0f * bob};
+}
+
+std::string BallsLibrary()
+{
+    Mesh marker, bowl, fluffy, ice;
+    marker.Quad({0, 0, 0}, {0.1f, 0, 0}, {0.1f, 0.1f, 0}, {0, 0.1f, 0}, {1, 1, 1, 0});
+    bowl.Bowl(kBowl, kBowlOuter, kBowlInner, 24, 64, {0.95f, 0.95f, 0.95f, 0});
+    // The table the bowl stands on: dark wood, in its own colour.
+    bowl.Box({33, -45, kTable - 1}, {400, 300, 2}, {0.22f, 0.14f, 0.09f, 0});
+    // The sky around it all: a dome seen from inside, which the bowl's program paints with the dock's sky.
+    bowl.Sphere({33, -45, kTable}, 2000, 16, 32, {0, 0, 0, 1}, true);
+    fluffy.Sphere({0, 0, 0}, 10, 16, 32, {0.8f, 0.8f, 0.8f, 0});
+    fluffy.Spikes({0, 0, 0}, 10, 7, 900, {0.8f, 0.8f, 0.8f, 0});
+    ice.Box({0, 0, 0}, {26, 26, 26}, {1, 1, 1, 0});
+    ice.Box({0, 0, 0}, {22, 22, 22}, {0.6f, 0.8f, 1, 0});
+    return Authoring::WynWriter()
+        .Geometry("balls_marker", marker.ToZeb())
+        .Geometry("balls_bowl", bowl.ToZeb())
+        .Geometry("balls_fluffy", fluffy.ToZeb())
+        .Geometry("balls_ice", ice.ToZeb())
+        .Bytes();
+}
+
+std::string BallsAloneScene()
+{
+    std::string controllers, nodes;
+    const float step = 0.25f;
+    for (int b = 0; b < kBallCount; ++b)
+    {
+        const std::string id = "balls_path" + std::to_string(b);
+        controllers += "  <linear_controller id=\"" + id + "\" components=\"3\">\n";
+        for (float t = 0; t <= kBallCycle + step / 2; t += step)
+        {
+            const Vec3 c = BallCentre(b, t);
+            // The drawable's origin starts the ball's kernel box, 10.5 units before its centre on each axis.
+            controllers += "    <key time=\"" + Number(t) + "\" value=\"" +
+                           Triple({c.x - 10.5f, c.y - 10.5f, c.z - 10.5f}) + "\"/>\n";
+        }
+        controllers += "  </linear_controller>\n";
+        nodes += "    <translate value=\"" + id + "\"><draw_geometry id=\"balls_marker\"/></translate>\n";
+    }
+    return "<wynml>\n  <import desc=\"balls.wyn\"/>\n" + controllers + "  <name value=\"balls\">\n" + nodes +
+           "  </name>\n</wynml>\n";
+}
+
+std::string BallsBowlScene()
+{
+    return "<wynml>\n  <import desc=\"balls.wyn\"/>\n  <name value=\"bowl\">\n"
+           "    <draw_geometry id=\"balls_bowl\"/>\n  </name>\n</wynml>\n";
+}
+
+std::string BallsFluffyScene()
+{
+    // Beside the bowl, slowly turning.
+    return "<wynml>\n  <import desc=\"balls.wyn\"/>\n"
+           "  <linear_controller id=\"fluffy_turn\" components=\"4\">\n"
+           "    <key time=\"0\" value=\"0, 0, 1, 0\"/>\n"
+           "    <key time=\"600\" value=\"0, 0, 1, 7200\"/>\n"
+           "  </linear_controller>\n"
+           "  <translate value=\"(-22, -38, " +
+           Number(kTable + 17) +
+           ")\">\n"
+           "    <rotate value=\"fluffy_turn\"><draw_geometry id=\"balls_fluffy\"/></rotate>\n"
+           "  </translate>\n</wynml>\n";
+}
+
+std::string BallsIceBlockScene()
+{
+    return "<wynml>\n  <import desc=\"balls.wyn\"/>\n"
+           "  <linear_controller id=\"ice_turn\" components=\"4\">\n"
+           "    <key time=\"0\" value=\"0, 0, 1, 20\"/>\n"
+           "    <key time=\"600\" value=\"0, 0, 1, -3580\"/>\n"
+           "  </linear_controller>\n"
+           "  <translate value=\"(90, -52, " +
+           Number(kTable + 13) +
+           ")\">\n"
+           "    <rotate value=\"ice_turn\"><draw_geometry id=\"balls_ice\"/></rotate>\n"
+           "  </translate>\n</wynml>\n";
 }
 
 } // namespace QuelforScenes

@@ -33,6 +33,13 @@ public:
     void Cylinder(Vec3 base, float radius, float height, int segments, Colour colour);
     // A torus about the z axis through the centre.
     void Torus(Vec3 centre, float major, float minor, int rings, int sides, Colour colour);
+    // A sphere of rings x segments quads; inward turns it to the inside.
+    void Sphere(Vec3 centre, float radius, int rings, int segments, Colour colour, bool inward = false);
+    // A bowl: the lower half of a sphere shell between the two radii, open at the centre's height, with its
+    // rim; seen from outside and from inside.
+    void Bowl(Vec3 centre, float outer, float inner, int rings, int segments, Colour colour);
+    // A fur of pyramids standing on a sphere, each turned out along the sphere's normal.
+    void Spikes(Vec3 centre, float radius, float length, int count, Colour colour);
     // A quad of corners a, b, c, d counter-clockwise seen from the front.
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour);
 
@@ -55,5 +62,16 @@ private:
 // The board room of keys 1 and 7: tgroom.wyn (its geometries) and tgroom.wynml (the scene).
 std::string TavleromLibrary();
 std::string TavleromScene();
+
+// The balls part: balls.wyn (its geometries) and its four scenes, balls_alone.wynml (the balls on their
+// paths over EffectTime), balls_bowl.wynml, fluffy.wynml and balls_iceblock.wynml.
+std::string BallsLibrary();
+std::string BallsAloneScene();
+std::string BallsBowlScene();
+std::string BallsFluffyScene();
+std::string BallsIceBlockScene();
+// The surface centre of ball b (0 to 11) at time t in world units: where the balls scene puts the ball, 10.5
+// units on along each axis.
+Vec3 BallCentre(int ball, float time);
 
 } // namespace QuelforScenes

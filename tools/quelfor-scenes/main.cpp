@@ -1,5 +1,5 @@
-// quelfor-scenes FOLDER: writes the demo's scene files made from our meshes (tgroom.wyn, tgroom.wynml) into
-// the folder, each beside its name first and then moved into place.
+// quelfor-scenes FOLDER: writes the demo's scene files made from our meshes (tgroom.wyn, tgroom.wynml, and
+// the balls part's under balls/) into the folder, each beside its name first and then moved into place.
 #include "tools/quelfor-scenes/Meshes.h"
 
 #include <cstdio>
@@ -39,6 +39,12 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(folder);
         Save(folder, "tgroom.wyn", QuelforScenes::TavleromLibrary());
         Save(folder, "tgroom.wynml", QuelforScenes::TavleromScene());
+        std::filesystem::create_directories(folder + "/balls");
+        Save(folder, "balls/balls.wyn", QuelforScenes::BallsLibrary());
+        Save(folder, "balls/balls_alone.wynml", QuelforScenes::BallsAloneScene());
+        Save(folder, "balls/balls_bowl.wynml", QuelforScenes::BallsBowlScene());
+        Save(folder, "balls/fluffy.wynml", QuelforScenes::BallsFluffyScene());
+        Save(folder, "balls/balls_iceblock.wynml", QuelforScenes::BallsIceBlockScene());
     }
     catch (const std::exception& e)
     {
