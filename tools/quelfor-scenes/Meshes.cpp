@@ -1,6 +1,8 @@
 // The meshes and the demo's scene files made from them.
 #include "tools/quelfor-scenes/Meshes.h"
 
+#include "tools/quelfor-pictures/Pictures.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -380,6 +382,112 @@ Vec3 BallCentre(int ball, float time)
     const float a = phase + speed * time;
     const float bob = std::sin(time * (0.8f + 0.13f * static_cast<float>(ball % 3)) + phase * 2);
     return {kBowl.x + radius * std::cos(a), kBowl.y + radius * std::sin(a), -38.0f + 5.0f * bob};
+}
+
+std::string CubesLibrary()
+{
+    Mesh room, glossy, floating;
+    room.Box({-200, 20, 150}, {440, 440, 300}, {0.95f, 0.9f, 0.85f, 0}, true);
+    glossy.Box(TallCubeCentre, {TallCubeSize, TallCubeSize, TallCubeSize}, {0.85f, 0.25f, 0.15f, 0});
+    const Colour palette[5] = {{0.9f, 0.55f, 0.2f, 0},
+                               {0.25f, 0.5f, 0.85f, 0},
+                               {0.85f, 0.85f, 0.8f, 0},
+                               {0.35f, 0.7f, 0.4f, 0},
+                               {0.8f, 0.3f, 0.45f, 0}};
+    unsigned seed = 7;
+    auto next = [&]()
+    {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) & 0xffff) / 65535.0f;
+    };
+    int n = 0;
+    for (float x = -360; x <= -40; x += 55)
+        for (float y = -160; y <= 200; y += 55)
+        {
+            const float size = 14 + 26 * next();
+            const Vec3 c = {x + (next() - 0.5f) * 20, y + (next() - 0.5f) * 20, size / 2};
+            // Keep the tall cube's place and the stretch of floor beside its shadow free.
+            const bool nearTall =
+                std::fabs(c.x - TallCubeCentre.x) < 60 && std::fabs(c.y - TallCubeCentre.y) < 60;
+            const bool besideShadow = c.x > -260 && c.x < -110 && c.y > 60 && c.y < 190;
+            const bool inShadowPath = c.x > -260 && c.x < -60 && c.y > -40 && c.y < 80;
+            if (nearTall || besideShadow || inShadowPath)
+                continue;
+            glossy.Box(c, {size, size, size}, palette[n % 5]);
+            if (next() < 0.3f)
+                glossy.Box({c.x, c.y, size + size * 0.35f}, {size * 0.7f, size * 0.7f, size * 0.7f},
+                           palette[(n + 2) % 5]);
+            ++n;
+        }
+    floating.Box({0, 0, 0}, {22, 22, 22}, {0.95f, 0.95f, 0.9f, 0});
+    return Authoring::WynWriter()
+        .Geometry("cubes_room", room.ToZeb())
+        .Geometry("cubes_glossy", glossy.ToZeb())
+        .Geometry("cubes_floating", floating.ToZeb())
+        .Bytes();
+}
+
+std::string CubesScene()
+{
+    // Six cubes circle above the others, each spinning, on EffectTime.
+    std::string controllers, nodes;
+    for (int k = 0; k < 6; ++k)
+    {
+        const std::string path = "cubes_orbit" + std::to_string(k), spin = "cubes_spin" + std::to_string(k);
+        controllers += "  <linear_controller id=\"" + path + "\" components=\"3\">\n";
+        for (int step = 0; step <= 240; ++step)
+        {
+            const float t = step * 0.5f;
+            const float a = 2 * Pi * k / 6 + t * 0.4f;
+            const Vec3 p = {-220 + 70 * std::cos(a), -60 + 70 * std::sin(a),
+                            150 + 25 * std::sin(t * 1.3f + static_cast<float>(k))};
+            controllers += "    <key time=\"" + Number(t) + "\" value=\"" + Triple(p) + "\"/>\n";
+        }
+        controllers += "  </linear_controller>\n";
+        controllers += "  <linear_controller id=\"" + spin +
+                       "\" components=\"4\">\n"
+                       "    <key time=\"0\" value=\"" +
+                       Triple(Normalised({1, static_cast<float>(k) - 2.5f, 1})) +
+                       ", 0\"/>\n    <key time=\"120\" value=\"" +
+                       Triple(Normalised({1, static_cast<float>(k) - 2.5f, 1})) + ", " +
+                       Number(7200.0f + 900.0f * static_cast<float>(k)) + "\"/>\n  </linear_controller>\n";
+        nodes += "    <translate value=\"" + path + "\"><rotate value=\"" + spin +
+                 "\"><draw_geometry id=\"cubes_floating\"/></rotate></translate>\n";
+    }
+    return "<wynml>\n  <import desc=\"cubestuff.wyn\"/>\n"
+           "  <material id=\"cubes_room_material\"><program desc=\"cuberoom.cg\"/></material>\n"
+           "  <material id=\"cubes_glossy_material\"><program desc=\"cubesSpec.cg\"/></material>\n" +
+           controllers +
+           "  <name value=\"cubes\">\n"
+           "    <apply_material id=\"cubes_room_material\"><draw_geometry "
+           "id=\"cubes_room\"/></apply_material>\n"
+           "    <apply_material id=\"cubes_glossy_material\"><draw_geometry "
+           "id=\"cubes_glossy\"/></apply_material>\n" +
+           nodes + "  </name>\n</wynml>\n";
+}
+
+std::string FloorJpeg()
+{
+    QuelforPictures::Picture picture;
+    picture.width = picture.height = 256;
+    picture.pixels.resize(256 * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            // Four by four stone tiles with grout, each a shade of its own, speckled.
+            const int tx = x / 64, ty = y / 64;
+            const int gx = x % 64, gy = y % 64;
+            const bool grout = gx < 3 || gy < 3;
+            const unsigned h =
+                (static_cast<unsigned>(tx) * 7u + static_cast<unsigned>(ty) * 13u) * 2654435761u;
+            const float shade = 0.72f + 0.2f * static_cast<float>((h >> 24) & 0xff) / 255.0f;
+            const unsigned speck =
+                (static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(y) * 668265263u) * 2246822519u;
+            const float grain = 0.93f + 0.07f * static_cast<float>((speck >> 24) & 0xff) / 255.0f;
+            const float v = grout ? 0.3f : shade * grain;
+            picture.At(x, y) = {v, v * 0.96f, v * 0.9f};
+        }
+    return QuelforPictures::WriteJpeg(picture, 90);
 }
 
 std::string BallsLibrary()

@@ -70,6 +70,15 @@ std::string BallsAloneScene();
 std::string BallsBowlScene();
 std::string BallsFluffyScene();
 std::string BallsIceBlockScene();
+// The cube room of key 4: cubestuff.wyn and cubestuff.wynml, inside the light's view from (48.5, 22.1,
+// 237.5) towards -x; the tall glossy cube TallCube stands on the floor before the light.
+std::string CubesLibrary();
+std::string CubesScene();
+const Vec3 TallCubeCentre = {-120, 22, 30};
+const float TallCubeSize = 60;
+// The floor texture of the cube room (corridor/floor.jpg): stone tiles, JPEG.
+std::string FloorJpeg();
+
 // The surface centre of ball b (0 to 11) at time t in world units: where the balls scene puts the ball, 10.5
 // units on along each axis.
 Vec3 BallCentre(int ball, float time);

@@ -39,6 +39,10 @@ int main(int argc, char** argv)
         std::filesystem::create_directories(folder);
         Save(folder, "tgroom.wyn", QuelforScenes::TavleromLibrary());
         Save(folder, "tgroom.wynml", QuelforScenes::TavleromScene());
+        Save(folder, "cubestuff.wyn", QuelforScenes::CubesLibrary());
+        Save(folder, "cubestuff.wynml", QuelforScenes::CubesScene());
+        std::filesystem::create_directories(folder + "/corridor");
+        Save(folder, "corridor/floor.jpg", QuelforScenes::FloorJpeg());
         std::filesystem::create_directories(folder + "/balls");
         Save(folder, "balls/balls.wyn", QuelforScenes::BallsLibrary());
         Save(folder, "balls/balls_alone.wynml", QuelforScenes::BallsAloneScene());

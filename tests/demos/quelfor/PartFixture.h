@@ -113,11 +113,12 @@ protected:
                               static_cast<int>(v & 0xFF), static_cast<int>(v >> 24)});
         if (const char* dump = std::getenv("QUELFOR_TEST_DUMP"))
         {
-            std::FILE* f = std::fopen((std::string(dump) + "/" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "-" +
-                                       std::to_string(++dumped) + ".ppm")
-                                          .c_str(),
-                                      "wb");
+            std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+            for (char& c : name)
+                if (c == '/')
+                    c = '_';
+            std::FILE* f = std::fopen(
+                (std::string(dump) + "/" + name + "-" + std::to_string(++dumped) + ".ppm").c_str(), "wb");
             if (f)
             {
                 std::fprintf(f, "P6 %d %d 255\n", kWidth, kHeight);
