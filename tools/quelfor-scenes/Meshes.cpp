@@ -490,6 +490,139 @@ std::string FloorJpeg()
     return QuelforPictures::WriteJpeg(picture, 90);
 }
 
+std::string PixelCubeCollada()
+{
+    const float h = 13;
+    // Five faces, four corners each, counter-clockwise seen from outside; the -z face is left out.
+    const float faces[5][4][3] = {{{h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}},
+                                  {{-h, h, -h}, {-h, -h, -h}, {-h, -h, h}, {-h, h, h}},
+                                  {{h, h, -h}, {-h, h, -h}, {-h, h, h}, {h, h, h}},
+                                  {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}},
+                                  {{-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}}};
+    const float normals[5][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}};
+    std::string positions, normalText, p;
+    for (int f = 0; f < 5; ++f)
+    {
+        for (int c = 0; c < 4; ++c)
+            positions +=
+                Number(faces[f][c][0]) + " " + Number(faces[f][c][1]) + " " + Number(faces[f][c][2]) + " ";
+        normalText += Number(normals[f][0]) + " " + Number(normals[f][1]) + " " + Number(normals[f][2]) + " ";
+        const int corner[6] = {0, 1, 2, 0, 2, 3};
+        for (int k : corner)
+            p += std::to_string(f * 4 + k) + " " + std::to_string(f) + " ";
+    }
+    auto source = [](const std::string& id, const std::string& floats, int count)
+    {
+        return "<source id=\"" + id + "\"><float_array id=\"" + id + "-array\" count=\"" +
+               std::to_string(count * 3) + "\">" + floats +
+               "</float_array><technique_common><accessor source=\"#" + id + "-array\" count=\"" +
+               std::to_string(count) +
+               "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param "
+               "name=\"Z\" type=\"float\"/></accessor></technique_common></source>\n";
+    };
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+           "<library_geometries><geometry id=\"cube\" name=\"cube\"><mesh>\n" +
+           source("cube-positions", positions, 20) + source("cube-normals", normalText, 5) +
+           "<vertices id=\"cube-vertices\"><input semantic=\"POSITION\" "
+           "source=\"#cube-positions\"/></vertices>\n"
+           "<triangles count=\"10\"><input semantic=\"VERTEX\" source=\"#cube-vertices\" offset=\"0\"/>"
+           "<input semantic=\"NORMAL\" source=\"#cube-normals\" offset=\"1\"/><p>" +
+           p +
+           "</p></triangles>\n</mesh></geometry></library_geometries>\n"
+           "<library_visual_scenes><visual_scene id=\"scene\" name=\"cube\"><node id=\"cube-node\">"
+           "<instance_geometry url=\"#cube\"/></node></visual_scene></library_visual_scenes>\n"
+           "<scene><instance_visual_scene url=\"#scene\"/></scene>\n</COLLADA>\n";
+}
+
+namespace
+{
+
+// Five by seven letters, rows from the top.
+const char* Glyph(char c)
+{
+    switch (c)
+    {
+    case 'A':
+        return " ### #   ##   #######   ##   ##   #";
+    case 'B':
+        return "#### #   ##   ##### #   ##   ##### ";
+    case 'C':
+        return " ### #   ##    #    #    #   # ### ";
+    case 'D':
+        return "#### #   ##   ##   ##   ##   ##### ";
+    case 'E':
+        return "######    #    #### #    #    #####";
+    case 'F':
+        return "######    #    #### #    #    #    ";
+    case 'G':
+        return " ### #   ##    # ####   ##   # ####";
+    case 'H':
+        return "#   ##   ##   #######   ##   ##   #";
+    case 'I':
+        return " ###   #    #    #    #    #   ### ";
+    case 'K':
+        return "#   ##  # # #  ##   # #  #  # #   #";
+    case 'L':
+        return "#    #    #    #    #    #    #####";
+    case 'M':
+        return "#   ### ### # ##   ##   ##   ##   #";
+    case 'N':
+        return "#   ###  ## # ##  ###   ##   ##   #";
+    case 'O':
+        return " ### #   ##   ##   ##   ##   # ### ";
+    case 'P':
+        return "#### #   ##   ##### #    #    #    ";
+    case 'Q':
+        return " ### #   ##   ##   ## # ##  #  ## #";
+    case 'R':
+        return "#### #   ##   ##### # #  #  # #   #";
+    case 'S':
+        return " ####    #     ###     #    #####  ";
+    case 'T':
+        return "#####  #    #    #    #    #    #  ";
+    case 'U':
+        return "#   ##   ##   ##   ##   ##   # ### ";
+    case 'V':
+        return "#   ##   ##   ##   ##   # # #   #  ";
+    case 'W':
+        return "#   ##   ##   ## # ## # ### ###   #";
+    case 'Y':
+        return "#   ##   # # #   #    #    #    #  ";
+    case '*':
+        return "     # # # ### ##### ### # # #     ";
+    default:
+        return "                                   ";
+    }
+}
+
+} // namespace
+
+std::string ScrollPng()
+{
+    QuelforPictures::Picture picture;
+    picture.width = 512;
+    picture.height = 64;
+    picture.pixels.assign(512 * 64, {0, 0, 0});
+    const std::string text = "QUELFOR * GREETINGS TO LOWFIELD * NINTH ORBIT * SALTMARSH * ";
+    // Letters twice their size, six columns apart, rows 25 to 38.
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char* glyph = Glyph(text[i]);
+        const int left = static_cast<int>(i) * 12 + 4;
+        for (int gy = 0; gy < 7; ++gy)
+            for (int gx = 0; gx < 5; ++gx)
+                if (glyph[gy * 5 + gx] == '#')
+                    for (int dy = 0; dy < 2; ++dy)
+                        for (int dx = 0; dx < 2; ++dx)
+                        {
+                            const int x = (left + gx * 2 + dx) % 512, y = 25 + gy * 2 + dy;
+                            picture.At(x, y) = {1, 1, 1};
+                        }
+    }
+    return QuelforPictures::WritePng(picture);
+}
+
 std::string BallsLibrary()
 {
     Mesh marker, bowl, fluffy, ice;

@@ -79,6 +79,12 @@ const float TallCubeSize = 60;
 // The floor texture of the cube room (corridor/floor.jpg): stone tiles, JPEG.
 std::string FloorJpeg();
 
+// The cube of the CubePixels wall (tavikcube.DAE): a COLLADA cube of edge 26 at the origin with positions
+// and normals, without the face towards -z, which the camera above the wall never sees.
+std::string PixelCubeCollada();
+// The scroller's text (scroll.png): white letters on black in a band across the middle of a 512 x 64 strip.
+std::string ScrollPng();
+
 // The surface centre of ball b (0 to 11) at time t in world units: where the balls scene puts the ball, 10.5
 // units on along each axis.
 Vec3 BallCentre(int ball, float time);

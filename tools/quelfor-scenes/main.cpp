@@ -43,6 +43,8 @@ int main(int argc, char** argv)
         Save(folder, "cubestuff.wynml", QuelforScenes::CubesScene());
         std::filesystem::create_directories(folder + "/corridor");
         Save(folder, "corridor/floor.jpg", QuelforScenes::FloorJpeg());
+        Save(folder, "tavikcube.DAE", QuelforScenes::PixelCubeCollada());
+        Save(folder, "scroll.png", QuelforScenes::ScrollPng());
         std::filesystem::create_directories(folder + "/balls");
         Save(folder, "balls/balls.wyn", QuelforScenes::BallsLibrary());
         Save(folder, "balls/balls_alone.wynml", QuelforScenes::BallsAloneScene());
