@@ -23,6 +23,10 @@ endmacro()
 
 include(${CMAKE_CURRENT_SOURCE_DIR}/MadeData.cmake OPTIONAL)
 
+# The packing list, one NAME=PATH a line, for the test that packs it again and expects the same bytes.
+string(REPLACE ";" "\n" quelfor_pack_list "${quelfor_pack_sources}")
+file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/quelfor-pack.txt CONTENT "${quelfor_pack_list}\n")
+
 add_custom_command(OUTPUT ${QUELFOR_ARCHIVE}
                    COMMAND quelfor-pack ${QUELFOR_ARCHIVE} ${quelfor_pack_sources}
                    DEPENDS quelfor-pack ${quelfor_pack_depends}

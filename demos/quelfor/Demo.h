@@ -23,8 +23,17 @@ public:
     Demo();
     virtual ~Demo();
 
-    // Starts the application on the launcher's settings, then loads every asset behind the loading bar.
+    // Starts the application on the launcher's settings, loads every asset behind the loading bar and
+    // plays the show (or runs the studio when the studio mode is set).
     void Run();
+    // The show: until 230 seconds of studio time, Escape or the window's close.
+    void RunPlayback();
+    // The studio's editing tools on a picture of 800 x 450, until Escape or the window's close.
+    void RunStudio();
+
+    // The studio root's sync data and time; both throw while there is no studio root.
+    Korvan::Utils::Studio::SyncData* GetSyncData();
+    double GetTimeInQticks();
 
     // Adds the part to the part table under the key, taking over the caller's reference.
     void AddPart(int key, Part* part);

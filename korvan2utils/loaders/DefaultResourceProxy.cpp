@@ -5,6 +5,7 @@
 #include "korvan2utils/importers/Wynml.h"
 #include "korvan2utils/importers/Zeb.h"
 #include "korvan2utils/loaders/AudioClipLoader.h"
+#include "korvan2utils/loaders/GUILoader.h"
 #include "korvan2utils/loaders/HDRLoader.h"
 #include "korvan2utils/loaders/JPEGLoader.h"
 #include "korvan2utils/loaders/OggLoader.h"
@@ -42,9 +43,9 @@ void Register(ResourceProxy* proxy, ResourceProxy::Service* service)
 
 DefaultResourceProxy::DefaultResourceProxy()
 {
-    // The GUI loader joins between the geometry and XML scene loaders.
     Register(this, new FileOpener());
     Register(this, new Loaders::Zeb());
+    Register(this, new Loaders::GUILoader());
     Register(this, new Loaders::Wynml());
     // Registered after the XML scene loader, so asked before it for a scene.
     Register(this, new Loaders::COLLADALoader());

@@ -1,6 +1,6 @@
-// Writes small seed inputs for the WAV, Ogg, zip, sync data, timeline, scene-file and COLLADA fuzz targets
-// into the folder given on the command line (its subfolders wav/, ogg/, zip/, syncdata/, timeline/, zeb/,
-// wyn/, wynml/ and collada/).
+// Writes small seed inputs for the WAV, Ogg, zip, sync data, timeline, layout, scene-file and COLLADA fuzz
+// targets into the folder given on the command line (its subfolders wav/, ogg/, zip/, syncdata/, timeline/,
+// layout/, zeb/, wyn/, wynml/ and collada/).
 #include "../korvan2utils/importers/ColladaDocuments.h"
 #include "../korvan2utils/loaders/AudioFixtures.h"
 #include "../korvan2utils/resources/ZipFixture.h"
@@ -66,7 +66,8 @@ int main(int argc, char** argv)
         return 1;
     }
     std::filesystem::path root = argv[1];
-    for (const char* folder : {"wav", "ogg", "zip", "syncdata", "timeline", "zeb", "wyn", "wynml", "collada"})
+    for (const char* folder :
+         {"wav", "ogg", "zip", "syncdata", "timeline", "layout", "zeb", "wyn", "wynml", "collada"})
         std::filesystem::create_directories(root / folder);
 
     WavFormat mono8;
@@ -115,6 +116,17 @@ int main(int argc, char** argv)
     WriteFile((root / "syncdata/removed.bin").string(), SyncTool::WriteChecked(&data));
     Korvan::Utils::Studio::SyncData empty;
     WriteFile((root / "syncdata/empty.bin").string(), SyncTool::WriteChecked(&empty));
+
+    // Studio layouts as the root writes them, and one of every vector form.
+    WriteFile((root / "layout/empty.xml").string(),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<studio_root />\n");
+    WriteFile(
+        (root / "layout/windows.xml").string(),
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<studio_root >\n"
+        "  <widget pos=\"(120, 40)\" size=\"(50, 60)\" />\n  <widget pos=\"( 1.9 ,-2.9 )\" size=\"3,4\" />\n"
+        "  <studio_root >\n    <widget />\n  </studio_root>\n</studio_root>\n");
+    WriteFile((root / "layout/widget.xml").string(),
+              "<widget pos=\"(1e30, 0)\" size=\"(1, 2, 3)\"><x/></widget>");
 
     // Scene files.
     for (const char* magic : {"ZEB100", "ZEB101", "ZEB102", "ZEB200"})

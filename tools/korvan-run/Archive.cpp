@@ -119,7 +119,8 @@ std::string MakeSound(double seconds)
                         {
                             for (int c = 0; c < 2; ++c)
                                 for (int j = 0; j < count; ++j)
-                                    buffer[c][j] = ChordSample(c, static_cast<double>(first + j) / rate, seconds);
+                                    buffer[c][j] =
+                                        ChordSample(c, static_cast<double>(first + j) / rate, seconds);
                         });
 }
 

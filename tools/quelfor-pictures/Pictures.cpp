@@ -89,7 +89,8 @@ float Noise(double x, double y, int period, uint32_t seed)
     {
         i = ((i % period) + period) % period;
         j = ((j % period) + period) % period;
-        uint32_t h = static_cast<uint32_t>(i) * 374761393u + static_cast<uint32_t>(j) * 668265263u + seed * 2246822519u;
+        uint32_t h = static_cast<uint32_t>(i) * 374761393u + static_cast<uint32_t>(j) * 668265263u +
+                     seed * 2246822519u;
         h = (h ^ (h >> 13)) * 1274126177u;
         return static_cast<float>((h ^ (h >> 16)) & 0xFFFF) / 65535.0f;
     };
@@ -206,8 +207,8 @@ std::string WriteHdr(const Picture& picture)
             const Colour& c = picture.At(x, y);
             const float values[3] = {c.r, c.g, c.b};
             for (int k = 0; k < 3; ++k)
-                component[k][x] = static_cast<uint8_t>(
-                    std::min(255.0f, std::max(0.0f, std::floor(values[k] * scale))));
+                component[k][x] =
+                    static_cast<uint8_t>(std::min(255.0f, std::max(0.0f, std::floor(values[k] * scale))));
             component[3][x] = exponent;
         }
         out.push_back(2);
@@ -375,7 +376,8 @@ Picture DiffuseOf(const Picture& sky, int width, int height)
             b += small.pixels[i].b * w;
             total += w;
         }
-        out.pixels[n] = {static_cast<float>(r / total), static_cast<float>(g / total), static_cast<float>(b / total)};
+        out.pixels[n] = {static_cast<float>(r / total), static_cast<float>(g / total),
+                         static_cast<float>(b / total)};
     }
     return out;
 }

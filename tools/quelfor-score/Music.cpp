@@ -115,8 +115,8 @@ double Adsr(double t, double length, double attack, double decay, double sustain
 
 struct Chord
 {
-    int root;          // the bass note
-    int notes[4];      // the pad's voicing
+    int root;     // the bass note
+    int notes[4]; // the pad's voicing
 };
 
 const Chord Am = {33, {57, 60, 64, 69}}, F = {29, {57, 60, 65, 53}}, C = {36, {55, 60, 64, 67}},
@@ -127,10 +127,10 @@ struct Bar
 {
     Chord chord;
     bool kick, snare, clap, hats, sixteenthHats, openHats, roll;
-    int bass;          // 0 none, 1 whole notes, 2 off-beat eighths, 3 rolling sixteenths
+    int bass; // 0 none, 1 whole notes, 2 off-beat eighths, 3 rolling sixteenths
     bool arp;
-    double padCutoff;  // the pad filter's centre in Hz
-    double gain;       // the bar's level, for the fade at the end
+    double padCutoff; // the pad filter's centre in Hz
+    double gain;      // the bar's level, for the fade at the end
 };
 
 class Piece
@@ -140,6 +140,29 @@ public:
     {
         for (auto* buffer : {&out.left, &out.right, &sendLeft, &sendRight})
             buffer->assign(static_cast<size_t>(frames), 0.0f);
+        duck.assign(static_cast<size_t>(frames), 1.0f);
+    }
+
+    // The kick at a frame pushes the bass, the pads and the plucks down for a moment and lets them swell
+    // back, so that the beat breathes through the chords.
+    void Duck(long at)
+    {
+        const long length = static_cast<long>(0.35 * Rate);
+        for (long i = 0; i < length && at + i < static_cast<long>(duck.size()); ++i)
+        {
+            const double t = i / Rate;
+            const float depth =
+                static_cast<float>(1.0 - 0.45 * std::exp(-t * 9.0) * std::min(1.0, t / 0.004));
+            duck[at + i] = std::min(duck[at + i], depth);
+        }
+    }
+
+    // Add for the instruments that make way for the kick.
+    void AddDucked(long at, double left, double right, double send = 0.0)
+    {
+        if (at < 0 || at >= static_cast<long>(duck.size()))
+            return;
+        Add(at, left * duck[at], right * duck[at], send);
     }
 
     void Add(long at, double left, double right, double send = 0.0)
@@ -231,7 +254,7 @@ public:
                 filter.SetCutoff(180.0 + 1300.0 * std::exp(-t * 11.0));
             double tone = filter.Next(saw.Next() * 0.7 + (sub.Next() > 0 ? 0.35 : -0.35));
             double v = tone * Adsr(t, length, 0.004, 0.12, 0.75, release) * gain;
-            Add(at + i, v, v);
+            AddDucked(at + i, v, v);
         }
     }
 
@@ -253,7 +276,8 @@ public:
                 filterRight.SetCutoff(hz * 1.07);
             }
             double envelope = Adsr(t, length, 0.25, 0.6, 0.8, release) * gain;
-            Add(at + i, filterLeft.Next(left.Next()) * envelope, filterRight.Next(right.Next()) * envelope, 0.25);
+            AddDucked(at + i, filterLeft.Next(left.Next()) * envelope,
+                      filterRight.Next(right.Next()) * envelope, 0.25);
         }
     }
 
@@ -269,7 +293,7 @@ public:
             if (i % 16 == 0)
                 filter.SetCutoff(400.0 + 4200.0 * std::exp(-t * 18.0));
             double v = filter.Next(saw.Next()) * std::exp(-t * 9.0) * std::min(1.0, t / 0.002) * gain;
-            Add(at + i, v * (1.0 - pan), v * (1.0 + pan), 0.5);
+            AddDucked(at + i, v * (1.0 - pan), v * (1.0 + pan), 0.5);
         }
     }
 
@@ -309,7 +333,7 @@ public:
 private:
     Noise noise;
     Stereo out;
-    std::vector<float> sendLeft, sendRight;
+    std::vector<float> sendLeft, sendRight, duck;
 };
 
 // The chords of a section, a bar each, by its music.
@@ -338,7 +362,7 @@ Bar Arrange(const Section& section, int b, bool lastOfPiece, bool nextToLast)
         bar.kick = p >= 0.5;
         bar.snare = p >= 0.75;
         bar.bass = p >= 0.75 ? 2 : (p >= 0.5 ? 1 : 0);
-        bar.padCutoff = 450.0 + 2000.0 * p;
+        bar.padCutoff = 700.0 + 1800.0 * p;
     }
     else if (m == "groove")
     {
@@ -416,7 +440,8 @@ void RenderBar(Piece& piece, const Bar& bar, long start, int index)
     else if (bar.bass == 2)
         for (int e = 0; e < 8; ++e)
             if (e % 2 == 1 || e == 0)
-                piece.Bass(start + e * 2 * sixteenth, sixteenth * 3 / 2, root + 12 + (e == 5 ? 12 : 0), 0.55 * g);
+                piece.Bass(start + e * 2 * sixteenth, sixteenth * 3 / 2, root + 12 + (e == 5 ? 12 : 0),
+                           0.55 * g);
     if (bar.bass == 3)
     {
         static const int steps[16] = {0, 0, 12, 0, 0, 12, 0, 7, 0, 0, 12, 0, 0, 12, 10, 7};
@@ -445,11 +470,22 @@ Stereo RenderMusic(const std::vector<Section>& sections)
 {
     const int bars = sections.back().bar + sections.back().bars;
     Piece piece(bars * FramesPerBar + FramesPerBeat);
-    int index = 0;
-    for (const Section& section : sections)
-        for (int b = 0; b < section.bars; ++b, ++index)
-            RenderBar(piece, Arrange(section, b, index == bars - 1, index == bars - 2),
-                      static_cast<long>(section.bar + b) * FramesPerBar, index);
+    // Every kick is known before any note sounds: the notes before a kick make way for it too.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        int index = 0;
+        for (const Section& section : sections)
+            for (int b = 0; b < section.bars; ++b, ++index)
+            {
+                const Bar bar = Arrange(section, b, index == bars - 1, index == bars - 2);
+                const long start = static_cast<long>(section.bar + b) * FramesPerBar;
+                if (pass == 1)
+                    RenderBar(piece, bar, start, index);
+                else if (bar.kick)
+                    for (int q = 0; q < BeatsPerBar; ++q)
+                        piece.Duck(start + q * FramesPerBeat);
+            }
+    }
     Stereo music = piece.Finish();
     // The fade over the last two bars, to silence at the end.
     const long frames = static_cast<long>(music.left.size());

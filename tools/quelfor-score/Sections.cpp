@@ -73,15 +73,15 @@ std::string PartTimeline(const std::vector<Section>& sections)
     out << "group Part Part\n";
     out << "block Part " << -lead << " " << end + 2 * lead << " Parts\n";
     for (size_t i = 0; i < sections.size(); ++i)
-        out << "key Part " << (i == 0 ? 0 : sections[i].bar * QticksPerBar + lead) << " hold " << sections[i].part
-            << "\n";
+        out << "key Part " << (i == 0 ? 0 : sections[i].bar * QticksPerBar + lead) << " hold "
+            << sections[i].part << "\n";
     out << "group EffectTime EffectTime\n";
     for (const Section& s : sections)
     {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.6f", BarSeconds(s.bars));
-        out << "block EffectTime " << s.bar * QticksPerBar << " " << s.bars * QticksPerBar << " Part " << s.part
-            << " (" << s.music << ")\n";
+        out << "block EffectTime " << s.bar * QticksPerBar << " " << s.bars * QticksPerBar << " Part "
+            << s.part << " (" << s.music << ")\n";
         out << "key EffectTime 0 linear 0\n";
         out << "key EffectTime " << s.bars * QticksPerBar << " linear " << seconds << "\n";
     }

@@ -18,10 +18,10 @@ const int ShowQticks = 8587;
 
 struct Section
 {
-    int bar;    // the first bar, from 0
-    int bars;   // how many
-    int part;   // the part key shown, 1 to 7
-    std::string music;  // the arrangement's name
+    int bar;           // the first bar, from 0
+    int bars;          // how many
+    int part;          // the part key shown, 1 to 7
+    std::string music; // the arrangement's name
 };
 
 class SectionError : public std::runtime_error

@@ -28,9 +28,18 @@ bool HasTexCoordSetZero(Xml::Element* mesh)
     {
         for (Xml::Element* input = part->GetFirstChild(); input; input = input->GetNextSibling())
         {
-            if (input->GetName() == "input" && input->GetAttribute("semantic") == "TEXCOORD" &&
-                input->HasAttribute("set") && input->GetAttribute("set") == "0")
-                return true;
+            if (input->GetName() != "input" || input->GetAttribute("semantic") != "TEXCOORD" ||
+                !input->HasAttribute("set"))
+                continue;
+            // A set that is no number fails when the input is read.
+            try
+            {
+                if (input->GetAttribute("set").ToInt() == 0)
+                    return true;
+            }
+            catch (Exception&)
+            {
+            }
         }
     }
     return false;

@@ -4,7 +4,10 @@
 // the icon set with WM_SETICON, quiet changes by the program, and an exception from the procedure.
 #include "compat/win32/ModuleResources.h"
 #include "compat/win32/windows.h"
+#include "tests/compat/win32/WindowFixture.h"
 #include "tests/compat/win32/XTestInput.h"
+
+#include <X11/Xutil.h>
 
 #include <glib.h>
 
@@ -348,5 +351,42 @@ TEST_F(DialogXvfbTest, AMessageBoxOwnedByTheDialogAnswersReturnAndGivesTheFocusB
     };
     EXPECT_EQ(IDCANCEL, Run(session));
     EXPECT_EQ(IDOK, answer);
+}
+TEST(MessageBoxXvfbTest, ABoxOwnedByAWindowIsTransientForItAndGivesTheFocusBack)
+{
+    HWND owner = CreateWindowExA(0, testing_window::ClassName(false), "Owner window", WS_OVERLAPPEDWINDOW,
+                                 100, 100, 320, 240, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(nullptr, owner);
+    ShowWindow(owner, SW_SHOW);
+    testing_xinput::XTestInput x;
+    ASSERT_TRUE(x.Attach(owner));
+    ASSERT_TRUE(x.WaitUntilViewable([] { testing_window::Pump(); }));
+    x.Focus();
+
+    ::Window transientFor = 0;
+    std::string problem;
+    std::thread input(
+        [&]
+        {
+            testing_xinput::XTestInput box;
+            testing::AssertionResult found = box.AttachToTopLevel("Owned box");
+            if (found)
+                found = box.WaitForFocus();
+            if (!found)
+            {
+                problem = found.message();
+                return;
+            }
+            XGetTransientForHint(box.display, box.xWindow, &transientFor);
+            box.Tap(XK_Return);
+            box.Sync();
+        });
+    EXPECT_EQ(IDOK, MessageBoxA(owner, "Above its owner", "Owned box", MB_OK | MB_ICONWARNING));
+    input.join();
+    EXPECT_EQ("", problem);
+    EXPECT_EQ(x.xWindow, transientFor);
+    EXPECT_TRUE(x.WaitForFocus());
+    DestroyWindow(owner);
+    testing_window::Pump();
 }
 } // namespace

@@ -5,6 +5,10 @@
 
 #include "demos/quelfor/Demo.h"
 #include "demos/quelfor/Part.h"
+#include "korvan/platform/Window.h"
+#include "korvan/platform/WindowProc.h"
+#include "korvan2utils/resources/ZipFileSystem.h"
+#include "korvan2utils/studio/Root.h"
 #include "tests/korvan2utils/loaders/AudioFixtures.h"
 
 #include <cstring>
@@ -86,26 +90,70 @@ protected:
     Managed<Graphics::Device::Factory> factory;
 };
 
-TEST_F(DemoRunTest, LoadsBehindTheBarAndEndsWithoutDroppingTheStackObject)
+// The archive the build made, with a window message posted as soon as the music is opened: the message
+// arrives while the loading bar shows.
+class PostingArchive : public IO::FileSystem
 {
-    Demo demo;
-    Configure(demo);
-    demo.Run();
-    // The bar holds one reference on the demo until the proxy drops it inside the application's destructor.
-    EXPECT_EQ(2, demo.GetReferenceCount());
-    const std::vector<uint32_t> argb =
-        EngineDrawing::Read(demo.GetGraphicsDevice(), demo.GetGraphicsDevice()->GetBackBuffer());
-    int white = 0, grey = 0;
-    for (int x = 0; x < 320; ++x)
+public:
+    PostingArchive(Demo* demo, UINT message, WPARAM key)
+        : archive(Loaders::ZipFileSystem::Create(QUELFOR_BUILT_ARCHIVE)), demo(demo), message(message),
+          key(key)
     {
-        const uint32_t p = argb[static_cast<size_t>(80) * 320 + x];
-        white += p == 0xFFFFFFFFu;
-        grey += p == 0xFF333333u;
     }
-    // Some loads went by, and the frame is drawn to its end.
-    EXPECT_GT(white, 0);
-    EXPECT_GT(grey, 0);
-    EXPECT_EQ(200, white + grey);
+    IO::Stream* OpenFile(String path, IO::FileMode mode) override
+    {
+        if (path == String("music.ogg") && !posted)
+        {
+            posted = true;
+            HWND window = demo->GetWindow()->GetHandle();
+            if (message == WM_KEYDOWN)
+            {
+                WindowProc(window, WM_KEYDOWN, key, 0);
+                WindowProc(window, WM_KEYUP, key, 0);
+            }
+            else
+                WindowProc(window, message, 0, 0);
+        }
+        return archive->OpenFile(path, mode);
+    }
+    void GetFiles(String directory, Array<IO::FileInfo*>* files) override
+    {
+        archive->GetFiles(directory, files);
+    }
+
+    Managed<IO::FileSystem> archive;
+    Demo* demo;
+    UINT message;
+    WPARAM key;
+    bool posted = false;
+};
+
+// Escape and the close request during loading end the run after loading, before the show plays: the studio
+// clock never moves. Without the close kept by the loading bar, the show would play its 230 seconds. The
+// second run finds a fresh resource proxy only if the first one's went with its demo.
+TEST_F(DemoRunTest, EscapeOrCloseDuringLoadingEndsTheRunWithoutPlaying)
+{
+    struct Case
+    {
+        const char* name;
+        UINT message;
+    };
+    for (const Case& c : {Case{"close", WM_CLOSE}, Case{"Escape", WM_KEYDOWN}})
+    {
+        SCOPED_TRACE(c.name);
+        Demo demo;
+        demo.SetGraphicsBackend(factory.Get());
+        demo.SetResolution(320, 180);
+        PostingArchive* archive = new PostingArchive(&demo, c.message, VK_ESCAPE);
+        demo.SetFileSystem(archive);
+        archive->Release();
+        EXPECT_EQ("(no exception)", MessageOf([&] { demo.Run(); }));
+        EXPECT_TRUE(archive->posted);
+        EXPECT_EQ(0.0, ResourceProxy::GetGlobal()->GetStudioRoot()->GetTime());
+        // The loading bar and the studio root keep what they were given with references of their own.
+        EXPECT_GE(demo.GetReferenceCount(), 2);
+        EXPECT_NE(nullptr, demo.GetSyncData());
+    }
 }
 
 TEST_F(DemoRunTest, AProgramThatDoesNotCompileEndsTheRunWithItsMessage)

@@ -1,5 +1,6 @@
 // The built program as a process in a folder of its own on a real X server: driven by the test script
-// (no archive, OK, Cancel and close, the scripts that fail, Save Soundtrack and its failures, Open NFO)
+// (no archive, the show played to its end, Cancel and close, the scripts that fail, Save Soundtrack and its
+// failures, Open NFO)
 // and by real X input (Escape, the window manager's close request, a save typed into GTK's chooser).
 #include "tests/compat/win32/XTestInput.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
@@ -8,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -52,16 +56,33 @@ protected:
         KorvanTest::WriteZip(scratch.File("quelfor.vxq"), entries);
     }
 
+    // The demo's own archive as the build made it: what OK needs to start the show.
+    void CopyBuiltArchive()
+    {
+        fs::copy_file(QUELFOR_BUILT_ARCHIVE, scratch.File("quelfor.vxq"),
+                      fs::copy_options::overwrite_existing);
+    }
+
     // Runs the program with the script (none: no script) after the shell prefix; its exit status and
-    // standard error.
+    // standard error. The program's process id is in pid while it runs.
     Outcome Run(const std::string& script, const std::string& prefix = "",
                 const std::string& environment = "")
     {
-        std::string command =
-            "cd '" + scratch.Root() + "' && " + prefix + " env -u KORVAN_TEST_UI " + "SDL_VIDEODRIVER=x11 " +
-            environment + " " + (script.empty() ? "" : "KORVAN_TEST_UI='" + script + "'") + " '" +
-            QUELFOR_PROGRAM + "' >'" + scratch.File("out") + "' 2>'" + scratch.File("err") + "'";
-        int status = std::system(command.c_str());
+        std::string command = "cd '" + scratch.Root() + "' && " + prefix + " exec env -u KORVAN_TEST_UI " +
+                              "SDL_VIDEODRIVER=x11 " + environment + " " +
+                              (script.empty() ? "" : "KORVAN_TEST_UI='" + script + "'") + " '" +
+                              QUELFOR_PROGRAM + "' >'" + scratch.File("out") + "' 2>'" + scratch.File("err") +
+                              "'";
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            execl("/bin/sh", "sh", "-c", command.c_str(), (char*)nullptr);
+            _exit(127);
+        }
+        pid = child;
+        int status = 0;
+        waitpid(child, &status, 0);
+        pid = 0;
         Outcome outcome = {WIFEXITED(status) ? WEXITSTATUS(status) : -1,
                            KorvanTest::ReadFile(scratch.File("err"))};
         // What the sound and the GL driver say on a machine without them is not the program's.
@@ -81,6 +102,7 @@ protected:
     }
 
     KorvanTest::ScratchFolder scratch{"quelfor-program"};
+    std::atomic<pid_t> pid{0};
     std::string music;
 };
 
@@ -92,15 +114,39 @@ TEST_F(ProgramXvfbTest, WithoutTheArchiveOnlyTheBoxSaysSoAndTheExitIsZero)
     EXPECT_EQ("Korvan Exception: Could not open Zip-archive: quelfor.vxq\n", outcome.err);
 }
 
-TEST_F(ProgramXvfbTest, OkStartsTheApplicationAndCancelOrClosingEndsAtOnce)
+TEST_F(ProgramXvfbTest, WithoutADisplayTheLauncherFailsAndTheStartSaysThatNoBackendIsSet)
 {
     WriteArchive();
-    for (const char* script : {"uncheck 1005;click 1", "click 1", "click 2", "close"})
+    Outcome outcome = Run("", "unset DISPLAY WAYLAND_DISPLAY;");
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ("DialogBoxParamA: no display for dialogs (GTK could not open one)\n"
+              "Korvan Exception: Application::Start(): No graphics backend set\n",
+              outcome.err);
+}
+
+TEST_F(ProgramXvfbTest, CancelOrClosingEndsAtOnce)
+{
+    CopyBuiltArchive();
+    for (const char* script : {"click 2", "close"})
     {
         Outcome outcome = Run(script);
         EXPECT_EQ(0, outcome.status) << script << ": " << outcome.err;
         EXPECT_EQ("", outcome.err) << script;
     }
+}
+
+// The whole show on the real clock (230 seconds of studio time): one run only.
+TEST_F(ProgramXvfbTest, OkPlaysTheShowToItsEndAndWritesNothing)
+{
+    CopyBuiltArchive();
+    Outcome outcome = Run("click 1");
+    EXPECT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_EQ(std::string::npos, outcome.err.find("Korvan Exception")) << outcome.err;
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.Root()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::string>{"err", "out", "quelfor.vxq"}), names);
 }
 
 TEST_F(ProgramXvfbTest, AScriptThatFindsNothingOrEndsWithTheDialogOpenFails)
@@ -217,7 +263,9 @@ TEST_F(ProgramXvfbTest, OpenNfoHandsTheInfoTextsAbsolutePathToTheRegisteredViewe
 class ProgramInputXvfbTest : public ProgramXvfbTest
 {
 protected:
-    Outcome RunWithInput(std::function<void(testing_xinput::XTestInput&)> act)
+    // The input returns an empty text when it did all it meant to, or what it could not find; then the
+    // program is ended, so that the test does not wait for it.
+    Outcome RunWithInput(std::function<std::string(testing_xinput::XTestInput&)> act)
     {
         Outcome outcome = {-1, ""};
         std::thread program([this, &outcome] { outcome = Run(""); });
@@ -225,12 +273,16 @@ protected:
         testing::AssertionResult found = x.AttachToTopLevel("quelfor");
         if (found)
             found = x.WaitForFocus();
-        EXPECT_TRUE(found);
-        if (found)
-            act(x);
-        else
-            ADD_FAILURE() << "no launcher; the program is left to its end";
+        std::string problem = found ? act(x) : std::string("no launcher: ") + found.message();
         x.Sync();
+        if (!problem.empty())
+        {
+            ADD_FAILURE() << problem;
+            for (int i = 0; i < 1000 && pid == 0; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (pid)
+                kill(pid, SIGKILL);
+        }
         program.join();
         return outcome;
     }
@@ -254,7 +306,12 @@ protected:
 TEST_F(ProgramInputXvfbTest, EscapeEndsTheProgramWithZero)
 {
     WriteArchive();
-    Outcome outcome = RunWithInput([](testing_xinput::XTestInput& x) { x.Tap(XK_Escape); });
+    Outcome outcome = RunWithInput(
+        [](testing_xinput::XTestInput& x)
+        {
+            x.Tap(XK_Escape);
+            return std::string();
+        });
     EXPECT_EQ(0, outcome.status);
     EXPECT_EQ("", outcome.err);
 }
@@ -262,7 +319,12 @@ TEST_F(ProgramInputXvfbTest, EscapeEndsTheProgramWithZero)
 TEST_F(ProgramInputXvfbTest, TheCloseRequestEndsTheProgramWithZero)
 {
     WriteArchive();
-    Outcome outcome = RunWithInput([](testing_xinput::XTestInput& x) { x.RequestClose(); });
+    Outcome outcome = RunWithInput(
+        [](testing_xinput::XTestInput& x)
+        {
+            x.RequestClose();
+            return std::string();
+        });
     EXPECT_EQ(0, outcome.status);
     EXPECT_EQ("", outcome.err);
 }
@@ -270,12 +332,10 @@ TEST_F(ProgramInputXvfbTest, TheCloseRequestEndsTheProgramWithZero)
 TEST_F(ProgramInputXvfbTest, ASaveTypedIntoTheChooser)
 {
     WriteArchive();
-    // Letters and digits only: the keys are typed one by one.
-    const fs::path folder = fs::temp_directory_path() / ("korvanchooser" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    const std::string path = (folder / "typed.ogg").string();
+    // The chooser opens in the working directory; a name of letters is typed over the proposed one.
+    const std::string path = scratch.File("typed.ogg");
     Outcome outcome = RunWithInput(
-        [&path](testing_xinput::XTestInput& x)
+        [](testing_xinput::XTestInput& x) -> std::string
         {
             // "Save Soundtrack" at 223, 164, 77 x 14 dialog units of 7 x 14 pixels per 4 x 8.
             x.MoveToWindowPoint((2 * 223 + 77) * 7 / 8, (2 * 164 + 14) * 14 / 16);
@@ -283,24 +343,25 @@ TEST_F(ProgramInputXvfbTest, ASaveTypedIntoTheChooser)
             x.Sync();
             testing_xinput::XTestInput chooser;
             if (!chooser.AttachToTopLevel("Save Soundtrack") || !chooser.WaitForFocus())
-                return;
+                return std::string("no focused chooser");
             // The name field has the focus with the proposed name in it.
             chooser.Key(XK_Control_L, true);
             chooser.Tap(XK_a);
             chooser.Key(XK_Control_L, false);
-            Type(chooser, path);
+            Type(chooser, "typed.ogg");
             chooser.Tap(XK_Return);
             chooser.Sync();
             testing_xinput::XTestInput box;
             if (!box.AttachToTopLevel("quelfor", x.xWindow) || !box.WaitForFocus())
-                return;
+                return std::string("no focused box after the save");
             box.Tap(XK_Return);
             box.Sync();
-            x.WaitForFocus();
+            if (!x.WaitForFocus())
+                return std::string("the launcher did not get the focus back");
             x.Tap(XK_Escape);
+            return std::string();
         });
     EXPECT_EQ(0, outcome.status);
     EXPECT_TRUE(KorvanTest::ReadFile(path) == music);
-    fs::remove_all(folder);
 }
 } // namespace

@@ -50,8 +50,7 @@ std::string GridDocument(int quads)
     return KorvanTest::Doc(
         "<library_geometries><geometry id=\"grid\"><mesh>" +
         KorvanTest::Source("grid-p", positions, 3, vertices) +
-        KorvanTest::Source("grid-n", normals, 3, vertices) +
-        KorvanTest::Source("grid-t", uvs, 2, vertices) +
+        KorvanTest::Source("grid-n", normals, 3, vertices) + KorvanTest::Source("grid-t", uvs, 2, vertices) +
         "<vertices id=\"grid-v\"><input semantic=\"POSITION\" source=\"#grid-p\"/></vertices><triangles "
         "count=\"" +
         std::to_string(2 * quads * quads) +

@@ -140,6 +140,22 @@ TEST(COLLADAGeometry, Semantics)
             << c.semantic << " set " << c.set << (c.fromZero ? " from 0" : "");
 }
 
+TEST(COLLADAGeometry, ASetZeroAnywhereInTheMeshCountsSetsFromZero)
+{
+    // The set 0 comes after set 1 here; set 1 is still the second texture coordinate.
+    const std::string mesh = Source("p", "0 0 0 1 0 0 1 1 0", 3, 3) + Source("t", "0 0 1 1 0 1", 2, 3) +
+                             "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>"
+                             "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
+                             "<input semantic=\"TEXCOORD\" source=\"#t\" offset=\"0\" set=\"1\"/>"
+                             "<input semantic=\"TEXCOORD\" source=\"#t\" offset=\"0\" set=\"00\"/>"
+                             "<p>0 1 2</p></triangles>";
+    std::unique_ptr<Parsed> parsed = Parse(Doc(Geometry(mesh)));
+    const Mesh* read = ParsedMesh(*parsed);
+    ASSERT_EQ(read->GetAttributeCount(), 3);
+    EXPECT_EQ(read->GetAttribute(1)->semantic, Graphics::SemanticTexcoord1);
+    EXPECT_EQ(read->GetAttribute(2)->semantic, Graphics::SemanticTexcoord0);
+}
+
 TEST(COLLADAGeometry, DroppedInputsKeepTheirPlaceInTheTuple)
 {
     const std::string mesh = Source("p", "0 0 0 1 0 0 1 1 0", 3, 3) + Source("x", "1 2 3", 3, 1) +

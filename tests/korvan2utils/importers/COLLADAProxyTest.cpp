@@ -61,7 +61,8 @@ TEST(COLLADAProxy, StandardServicesAnswerScenes)
 {
     ScratchFiles files;
     files.Write("quad.dae", Doc(QuadGeometry() + Scenes("<node><instance_geometry url=\"#quad\"/></node>")));
-    files.Write("other.xml", "<wynml><foo/></wynml>");
+    files.Write("wynml.xml", "<wynml><linear_controller id=\"l\" components=\"3\"/></wynml>");
+    files.Write("neither.xml", "<wynml><linear_controller id=\"l\"/></wynml>");
     Managed<DefaultResourceProxy> proxy(new DefaultResourceProxy());
     Managed<IO::FileSystem> native(IO::NativeFileSystem::Create(files.path.string().c_str()));
     proxy->SetFileSystem(native.Get());
@@ -71,19 +72,25 @@ TEST(COLLADAProxy, StandardServicesAnswerScenes)
         Resource<Utils::Scene, ResourceTypeScene> scene(proxy.Get(), "quad.dae");
         EXPECT_EQ(scene.Get()->GetGeometry("quad").Get()->GetIndexCount(), 6);
     }
+    {
+        // The importer refuses it; the XML scene loader, asked next, loads it.
+        Resource<Utils::Scene, ResourceTypeScene> scene(proxy.Get(), "wynml.xml");
+        EXPECT_EQ(scene.Get()->GetController("l")->GetComponentCount(), 3);
+    }
     try
     {
-        Resource<Utils::Scene, ResourceTypeScene> scene(proxy.Get(), "other.xml");
-        FAIL() << "a document of another format was imported";
+        Resource<Utils::Scene, ResourceTypeScene> scene(proxy.Get(), "neither.xml");
+        FAIL() << "a document of neither format was loaded";
     }
     catch (Exception& e)
     {
-        // The importer is asked first; the XML scene loader's line follows once it is registered.
+        // One line per service, the importer's first, its message list with its own final "\n".
         std::string message = e.GetMessage().GetCString();
-        EXPECT_EQ(message.rfind("Descriptor 'other.xml' could not be converted to an object: \n"
-                                "COLLADALoader: Error: unknown library. In wynml/foo\n\n",
-                                0),
-                  0u)
+        const std::string start = "Descriptor 'neither.xml' could not be converted to an object: \n"
+                                  "COLLADALoader: Error: unknown library. In wynml/linear_controller\n\n"
+                                  "Wynml: ";
+        EXPECT_EQ(message.rfind(start, 0), 0u) << message;
+        EXPECT_NE(message.find("'linear_controller' missing 'components'", start.size()), std::string::npos)
             << message;
     }
     proxy->Collect();

@@ -2,7 +2,8 @@
 // standard resource proxy: every entry loads by the descriptor the demo asks for (textures, programs with
 // the parameters their callers set, fonts, music, studio files, the loading bar's costs); fbprog.cg puts the
 // framebuffer upright on the back buffer through back-face culling; the post-processing programs at 0
-// leave the picture alone and follow their parameters otherwise.
+// leave the picture alone and follow their parameters otherwise; the studio root loads its layout and sync
+// data from the archive's studio folder as the demo sets it up.
 #include "tests/demos/quelfor/DemoFixture.h"
 
 #include "demos/quelfor/Postproc.h"
@@ -17,6 +18,7 @@
 #include "korvan2utils/render/State.h"
 #include "korvan2utils/resources/Resource.h"
 #include "korvan2utils/resources/ZipFileSystem.h"
+#include "korvan2utils/studio/Root.h"
 #include "korvan2utils/studio/SyncData.h"
 #include "korvan2utils/typography/FontFace.h"
 #include "korvan2utils/xml/Document.h"
@@ -104,7 +106,8 @@ protected:
     std::vector<Pixel> Read(Framebuffer* framebuffer)
     {
         Graphics::Texture2D* texture = framebuffer->BindAsTexture();
-        const std::vector<uint32_t> argb = EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
+        const std::vector<uint32_t> argb =
+            EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
         framebuffer->UnbindAsTexture();
         std::vector<Pixel> pixels;
         for (uint32_t v : argb)
@@ -113,7 +116,7 @@ protected:
         return pixels;
     }
 
-    static const int kWidth = 160, kHeight = 90;
+    static constexpr int kWidth = 160, kHeight = 90;
     std::vector<std::unique_ptr<Framebuffer>> framebuffers;
 };
 
@@ -143,7 +146,13 @@ TEST_F(ArchiveTest, EveryEntryLoadsByTheDescriptorTheDemoUses)
         };
     };
     auto program = [](const char* name)
-    { return [=]() { Resource<Graphics::Program, ResourceTypeProgram> p(name); EXPECT_NE(nullptr, p.Get()); }; };
+    {
+        return [=]()
+        {
+            Resource<Graphics::Program, ResourceTypeProgram> p(name);
+            EXPECT_NE(nullptr, p.Get());
+        };
+    };
     const std::map<std::string, std::function<void()>> loads = {
         {"lines.png", texture("lines.png", 16, 128)},
         {"white.png", texture("white.png", 8, 8)},
@@ -243,9 +252,11 @@ TEST_F(ArchiveTest, ProgramsDeclareTheParametersTheirCallersSet)
         {"fbprog.cg", {"DiffuseMap", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
         {"progressbar.cg", {"ScreenSpaceConformOffset", "ViewportConformFactor"}},
         {"distort.cg", {"DiffuseMap", "Time", "Amount", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
-        {"desaturate.cg", {"DiffuseMap", "Saturation", "Value", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
+        {"desaturate.cg",
+         {"DiffuseMap", "Saturation", "Value", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
         {"blit.cg", {"DiffuseMap", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
-        {"typewriter.cg", {"DiffuseMap", "WorldViewProjection", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
+        {"typewriter.cg",
+         {"DiffuseMap", "WorldViewProjection", "ScreenSpaceConformOffset", "ViewportConformFactor"}},
     };
     for (const auto& [name, names] : parameters)
     {
@@ -291,7 +302,8 @@ TEST_F(ArchiveTest, FbprogPutsTheFramebufferUprightOnTheBackBufferThroughBackFac
         // The playback loop's quad over the whole window, with its texture coordinates.
         Managed<GeoStream> quad(new GeoStream(app->GetGraphicsDevice(), 6));
         quad->Begin(Graphics::PrimitiveTypeTriangles);
-        const float corners[6][4] = {{0, 0, 0, 1}, {1, 0, 1, 1}, {1, 1, 1, 0}, {0, 0, 0, 1}, {1, 1, 1, 0}, {0, 1, 0, 0}};
+        const float corners[6][4] = {{0, 0, 0, 1}, {1, 0, 1, 1}, {1, 1, 1, 0},
+                                     {0, 0, 0, 1}, {1, 1, 1, 0}, {0, 1, 0, 0}};
         for (const auto& c : corners)
         {
             quad->TexCoord(c[2], c[3], 0, 0);
@@ -329,8 +341,8 @@ TEST_F(ArchiveTest, PostProcessingAtZeroLeavesThePictureAloneAndFollowsItsProbes
         for (int x = 0; x < kWidth; x += 9)
         {
             const size_t i = static_cast<size_t>(y) * kWidth + x;
-            ASSERT_TRUE(Near(before[i], after[i], 1)) << x << ", " << y << ": " << Show(before[i]) << " became "
-                                                        << Show(after[i]);
+            ASSERT_TRUE(Near(before[i], after[i], 1))
+                << x << ", " << y << ": " << Show(before[i]) << " became " << Show(after[i]);
         }
 
     // Saturation 1 leaves grey, Value -1 black, Value 1 white; a distortion moves the rows.
@@ -340,8 +352,8 @@ TEST_F(ArchiveTest, PostProcessingAtZeroLeavesThePictureAloneAndFollowsItsProbes
         Pixel top;
     };
     const int grey = static_cast<int>(0.299 * 255 + 0.587 * 64 + 0.5);
-    for (const Case& c : {Case{1, 0, {grey, grey, grey, 255}}, Case{0, -1, {0, 0, 0, 255}}, Case{0, 1, {255, 255, 255, 255}},
-                          Case{0, -0.5f, {128, 32, 0, 255}}})
+    for (const Case& c : {Case{1, 0, {grey, grey, grey, 255}}, Case{0, -1, {0, 0, 0, 255}},
+                          Case{0, 1, {255, 255, 255, 255}}, Case{0, -0.5f, {128, 32, 0, 255}}})
     {
         Framebuffer* source = TwoHalves();
         Framebuffer* target = TwoHalves();
@@ -357,6 +369,26 @@ TEST_F(ArchiveTest, PostProcessingAtZeroLeavesThePictureAloneAndFollowsItsProbes
     for (size_t i = 0; i < straight.size(); ++i)
         moved += !Near(straight[i], torn[i], 8);
     EXPECT_GT(moved, 0);
+}
+
+TEST_F(ArchiveTest, TheStudioRootLoadsItsLayoutAndSyncDataFromTheArchive)
+{
+    // As the demo sets it up: the font, the data folder, the tempo, then the load.
+    Studio::Root* root = new Studio::Root(app);
+    const int children = root->GetChildCount();
+    root->SetFont(GUI::FontResource("arial.ttf:12"));
+    root->SetDataFolder(Studio::FolderResource("studio"));
+    root->SetBPM(140.0);
+    const std::string failure = MessageOf([&] { root->Load(); });
+    EXPECT_EQ("(no exception)", failure);
+    // The layout holds no tool windows; the sync data drives the probes.
+    EXPECT_EQ(children, root->GetChildCount());
+    EXPECT_GT(root->GetSyncData()->GetBlockCount(), 7);
+    root->SetTime(130.0); // bar 75 of the table: part 5
+    root->Tick();
+    EXPECT_EQ(5.0f, ProbeValue<float>("Part").GetValue());
+    EXPECT_EQ(60.0f, ProbeValue<float>("Camera.Fov").GetValue());
+    root->Release();
 }
 
 } // namespace

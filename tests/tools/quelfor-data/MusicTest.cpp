@@ -23,7 +23,7 @@ struct Decoded
     int channels = 0;
     long rate = 0;
     double seconds = 0;
-    std::vector<float> mono;  // the mean of the channels
+    std::vector<float> mono; // the mean of the channels
     float peak = 0;
 };
 

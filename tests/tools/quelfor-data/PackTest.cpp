@@ -1,7 +1,7 @@
 // The demo's archive packer: entry names checked (bare names unique whatever their case), entries sorted, the
 // same files packed twice giving the same bytes with one fixed date, and a failed pack leaving no archive.
-#include "tests/korvan2utils/resources/ZipFixture.h"
 #include "tools/quelfor-pack/Pack.h"
+#include "tests/korvan2utils/resources/ZipFixture.h"
 
 #include <gtest/gtest.h>
 #include <unzip.h>
@@ -33,7 +33,8 @@ std::vector<Read> ReadArchive(const std::string& path)
         unzGetCurrentFileInfo(archive, &info, name, sizeof name, nullptr, 0, nullptr, 0);
         std::string bytes(info.uncompressed_size, '\0');
         unzOpenCurrentFile(archive);
-        int got = bytes.empty() ? 0 : unzReadCurrentFile(archive, &bytes[0], static_cast<unsigned>(bytes.size()));
+        int got =
+            bytes.empty() ? 0 : unzReadCurrentFile(archive, &bytes[0], static_cast<unsigned>(bytes.size()));
         unzCloseCurrentFile(archive);
         EXPECT_EQ(static_cast<int>(bytes.size()), got) << name;
         entries.push_back({name, bytes, info.dosDate});
@@ -66,7 +67,8 @@ TEST(PackTest, RefusesNamesTheArchiveCannotServe)
         {{{"/lead.cg", "x"}}, "'/lead.cg' is not an entry name"},
         {{{"studio/", "x"}}, "'studio/' is not an entry name"},
         {{{"", "x"}}, "'' is not an entry name"},
-        {{{"studio\\syncdata.bin", "x"}}, "'studio\\syncdata.bin' holds '\\': entry names are separated by '/'"},
+        {{{"studio\\syncdata.bin", "x"}},
+         "'studio\\syncdata.bin' holds '\\': entry names are separated by '/'"},
         {{{"a//b.png", "x"}}, "'a//b.png' has an empty, '.' or '..' part"},
         {{{"../b.png", "x"}}, "'../b.png' has an empty, '.' or '..' part"},
         {{{"a/./b.png", "x"}}, "'a/./b.png' has an empty, '.' or '..' part"},
@@ -95,8 +97,8 @@ TEST(PackTest, TheSameFilesGiveTheSameBytesSortedAndDatedAlike)
                                    {"one.cg", scratch.File("one")},
                                    {"blank.txt", scratch.File("empty")}};
     Pack(scratch.File("a.vxq"), sources);
-    std::filesystem::last_write_time(scratch.File("one"),
-                                     std::filesystem::last_write_time(scratch.File("one")) - std::chrono::hours(30));
+    std::filesystem::last_write_time(
+        scratch.File("one"), std::filesystem::last_write_time(scratch.File("one")) - std::chrono::hours(30));
     std::reverse(sources.begin(), sources.end());
     Pack(scratch.File("b.vxq"), sources);
 
@@ -121,10 +123,12 @@ TEST(PackTest, AFailedPackLeavesTheOldArchiveAndNoPart)
     KorvanTest::WriteFile(scratch.File("one"), "1");
     Pack(scratch.File("a.vxq"), {{"one.cg", scratch.File("one")}});
     const std::string before = KorvanTest::ReadFile(scratch.File("a.vxq"));
-    EXPECT_THROW(Pack(scratch.File("a.vxq"), {{"one.cg", scratch.File("one")}, {"gone.cg", scratch.File("gone")}}),
-                 PackError);
-    EXPECT_THROW(Pack(scratch.File("a.vxq"), {{"one.cg", scratch.File("one")}, {"x/One.cg", scratch.File("one")}}),
-                 PackError);
+    EXPECT_THROW(
+        Pack(scratch.File("a.vxq"), {{"one.cg", scratch.File("one")}, {"gone.cg", scratch.File("gone")}}),
+        PackError);
+    EXPECT_THROW(
+        Pack(scratch.File("a.vxq"), {{"one.cg", scratch.File("one")}, {"x/One.cg", scratch.File("one")}}),
+        PackError);
     EXPECT_EQ(before, KorvanTest::ReadFile(scratch.File("a.vxq")));
     EXPECT_FALSE(std::filesystem::exists(scratch.File("a.vxq.part")));
 }

@@ -42,7 +42,8 @@ std::vector<uint8_t> DecodeHdr(const std::string& file, int width, int height, s
                     EXPECT_GT(count, 0);
                     EXPECT_LE(x + count, width);
                     for (int k = 0; k < count && x < width; ++k)
-                        rgbe[(static_cast<size_t>(y) * width + x++) * 4 + c] = static_cast<uint8_t>(file[at++]);
+                        rgbe[(static_cast<size_t>(y) * width + x++) * 4 + c] =
+                            static_cast<uint8_t>(file[at++]);
                     if (count == 0)
                         return rgbe;
                 }
@@ -81,8 +82,8 @@ TEST(PicturesTest, HdrHasTheHeaderRunLengthCodedScanlinesAndOneExponent)
     {
         Picture picture = Pattern(c.width, c.height, c.peak);
         std::string file = WriteHdr(picture);
-        const std::string header = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(c.height) + " +X " +
-                                   std::to_string(c.width) + "\n";
+        const std::string header = "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y " + std::to_string(c.height) +
+                                   " +X " + std::to_string(c.width) + "\n";
         ASSERT_EQ(header, file.substr(0, header.size()));
         std::vector<uint8_t> rgbe = DecodeHdr(file, c.width, c.height, header.size());
         const uint8_t e = SharedExponent(c.peak);
@@ -102,8 +103,8 @@ TEST(PicturesTest, HdrHasTheHeaderRunLengthCodedScanlinesAndOneExponent)
 
 TEST(PicturesTest, TheSharedExponentFitsThePeakInAByte)
 {
-    const std::pair<float, int> cases[] = {{0.0f, 1}, {0.49f, 127}, {0.5f, 128}, {0.99f, 128}, {1.0f, 129},
-                                           {1.98f, 129}, {2.0f, 130}, {3.5f, 130}};
+    const std::pair<float, int> cases[] = {{0.0f, 1},   {0.49f, 127}, {0.5f, 128}, {0.99f, 128},
+                                           {1.0f, 129}, {1.98f, 129}, {2.0f, 130}, {3.5f, 130}};
     for (const auto& c : cases)
         EXPECT_EQ(c.second, SharedExponent(c.first)) << c.first;
 }
@@ -124,7 +125,8 @@ TEST(PicturesTest, PngIsEightBitRgbWithRowZeroFirst)
     EXPECT_EQ(2u, image.height);
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
     ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-    const std::vector<uint8_t> expected = {255, 0, 0, 0, 255, 0, 0, 0, 255, 128, 128, 128, 255, 0, 0, 255, 255, 255};
+    const std::vector<uint8_t> expected = {255, 0,   0,   0,   255, 0, 0,   0,   255,
+                                           128, 128, 128, 255, 0,   0, 255, 255, 255};
     EXPECT_EQ(expected, rgb);
     // The textures the demo packs are RGB too: the engine's reader refuses grey.
     for (const Picture& made : {Lines(), White()})
@@ -157,7 +159,7 @@ TEST(PicturesTest, TheDiffuseBlurKeepsAnEvenSkyAndLightsNormalsTowardsTheBrightS
     float up = diffuse.At(3, 7).b, down = diffuse.At(3, 0).b;
     EXPECT_GT(up, 2.0f * down);
     for (const Colour& c : sky.pixels)
-        EXPECT_LT(c.r, 2.0f);  // one exponent for the map keeps 7 bits for its brightest pixel
+        EXPECT_LT(c.r, 2.0f); // one exponent for the map keeps 7 bits for its brightest pixel
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 // The score: the table of sections refused where it has gaps or unknown values, and the show's own table and
 // sync data as built: probes evaluated every 1/30 s over 230 s give the part of the table, a field of view
 // above 0 for every camera, neutral post-processing, and each part's clock rising in seconds from 0.
+#include "korvan/core/Managed.h"
 #include "korvan/io/MemoryStream.h"
 #include "korvan2utils/probes/ProbeProxy.h"
-#include "korvan/core/Managed.h"
 #include "korvan2utils/studio/Block.h"
 #include "korvan2utils/studio/SyncData.h"
 #include "korvan2utils/studio/SyncDataFile.h"
@@ -99,7 +99,8 @@ TEST_F(ShowSyncTest, EveryFrameShowsThePartOfItsSectionThroughCamerasInView)
         }
         for (const char* fov : {"Camera.Fov", "Typewriter.Camera.Fov", "Metaballs.Camera.Fov", "Light.Fov"})
             ASSERT_GT(Probe(fov), 0.0f) << fov << " at " << seconds << " s";
-        for (const char* neutral : {"Saturation", "Value", "Postproc.Fuckup", "Postproc.Glow", "Postproc.Lines"})
+        for (const char* neutral :
+             {"Saturation", "Value", "Postproc.Fuckup", "Postproc.Glow", "Postproc.Lines"})
             ASSERT_EQ(0.0f, Probe(neutral)) << neutral << " at " << seconds << " s";
         ASSERT_EQ(1.0f, Probe("ClearColor.w")) << seconds;
         // The part's clock: seconds since its section began.
