@@ -1,6 +1,8 @@
 // Each part's frame at 800 x 600 on the headless device from the built archive, beside an empty frame (key
 // 0: the framebuffer cleared and read back only). The frame ends with a read-back of one pixel so that the
-// device has finished it. Run: bench_demos_quelfor --benchmark_filter=Part
+// device has finished it. Each part runs a fixed number of frames in an application of its own; run one part
+// per process (bench_demos_quelfor --benchmark_filter=RunPart/Cubes/), as applications made one after
+// another in one process trip over textures the device stand-in still holds from the one before.
 #include "demos/quelfor/Balls.h"
 #include "demos/quelfor/Corridor.h"
 #include "demos/quelfor/CubePixels.h"
@@ -117,9 +119,9 @@ void RunPart(benchmark::State& bench, int key)
 
 } // namespace
 
-BENCHMARK_CAPTURE(RunPart, EmptyFrame, 0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(RunPart, Tavlerom, 1)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(RunPart, Corridor, 3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(RunPart, Cubes, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(RunPart, CubePixels, 5)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(RunPart, Balls, 6)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(RunPart, EmptyFrame, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+BENCHMARK_CAPTURE(RunPart, Tavlerom, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+BENCHMARK_CAPTURE(RunPart, Corridor, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+BENCHMARK_CAPTURE(RunPart, Cubes, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+BENCHMARK_CAPTURE(RunPart, CubePixels, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+BENCHMARK_CAPTURE(RunPart, Balls, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
