@@ -4,6 +4,7 @@
 #include "demos/quelfor/Balls.h"
 #include "demos/quelfor/Corridor.h"
 #include "demos/quelfor/CubePixels.h"
+#include "demos/quelfor/Cubes.h"
 #include "demos/quelfor/Part.h"
 #include "demos/quelfor/Playback.h"
 #include "demos/quelfor/Postproc.h"
