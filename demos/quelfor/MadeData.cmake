@@ -53,3 +53,18 @@ add_custom_command(OUTPUT ${QUELFOR_MADE_DIR}/progressbar.bin
                    COMMENT "Making the loading bar's costs"
                    VERBATIM)
 quelfor_made(progressbar.bin ${QUELFOR_MADE_DIR}/progressbar.bin)
+
+# The scenes made from our meshes by quelfor-scenes: Wyn libraries and the Wynml scenes that import them.
+set(quelfor_scenes tgroom.wyn tgroom.wynml cubestuff.wyn cubestuff.wynml corridor/floor.jpg corridor/corridor.dae corridor/gra.png
+                   corridor/lamp-nm.jpg tavikcube.DAE scroll.png balls/balls.wyn balls/balls_alone.wynml balls/balls_bowl.wynml
+                   balls/fluffy.wynml balls/balls_iceblock.wynml)
+set(quelfor_scene_paths "")
+foreach(scene ${quelfor_scenes})
+  list(APPEND quelfor_scene_paths ${QUELFOR_MADE_DIR}/${scene})
+  quelfor_made(${scene} ${QUELFOR_MADE_DIR}/${scene})
+endforeach()
+add_custom_command(OUTPUT ${quelfor_scene_paths}
+                   COMMAND quelfor-scenes ${QUELFOR_MADE_DIR}
+                   DEPENDS quelfor-scenes
+                   COMMENT "Writing the demo's scenes"
+                   VERBATIM)

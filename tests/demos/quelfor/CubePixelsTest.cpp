@@ -1,0 +1,141 @@
+// The cube wall from the built archive on the headless device: 8192 cubes of the model, placed by column,
+// row and layer and jittered along z; the cubes showing the picture (the metaballs) and the scroller moving
+// with "Scroll"; the stacks kept; a missing cube model named by the constructor, a model without normals
+// refused.
+#include "PartFixture.h"
+
+#include "demos/quelfor/CubePixels.h"
+#include "korvan/graphics/Program.h"
+#include "korvan2utils/resources/Resource.h"
+
+#include <cmath>
+
+using namespace Korvan;
+using namespace Korvan::Utils;
+using namespace DemoTest;
+
+namespace
+{
+
+class CubePixelsTest : public PartFixture
+{
+protected:
+    void SetUp() override
+    {
+        PartFixture::SetUp();
+        SetCamera("Metaballs.Camera", -1400, 2500, 2500, 0, 0, 60);
+        // Straight above the middle of the wall; turned so that row 0 is at the top of the picture.
+        SetCamera("Camera", 945, 945, 2600, 90, 270, 45);
+        SetProbe("Scroll", 0);
+    }
+
+    std::vector<Pixel> Render(CubePixels* part, double time)
+    {
+        return Frame(time, [&](State* s) { part->Render(s); });
+    }
+};
+
+} // namespace
+
+TEST_F(CubePixelsTest, WallHoldsEveryCubeInPlace)
+{
+    Managed<CubePixels> part(new CubePixels(app));
+    const int v = part->GetModelVertexCount(), i = part->GetModelIndexCount();
+    EXPECT_EQ(20, v);
+    EXPECT_EQ(30, i);
+    EXPECT_EQ(8192 * v, part->GetVertexCount());
+    EXPECT_EQ(8192 * i, part->GetIndexCount());
+    // Cube (col 5, row 7) of layer 40 is cube number 4096 + 7 x 64 + 5; its vertices all share one jitter.
+    const int cube = 4096 + 7 * 64 + 5;
+    const CubePixels::PixelCubeVertex& first = part->GetVertex(cube * v);
+    const CubePixels::PixelCubeVertex& model = part->GetVertex(0);
+    const float jitter0 = model.position[2] - part->GetVertex(0).position[2];
+    (void)jitter0;
+    EXPECT_EQ(5, first.col);
+    EXPECT_EQ(7, first.row);
+    EXPECT_NEAR(150.0f, first.position[0] - model.position[0], 1e-3f);
+    EXPECT_NEAR(210.0f, first.position[1] - model.position[1], 1e-3f);
+    const float dz = first.position[2] - model.position[2];
+    EXPECT_GT(dz, 40.0f - 40.0f - 1e-3f);
+    EXPECT_LT(dz, 40.0f + 40.0f + 1e-3f);
+    for (int k = 0; k < v; ++k)
+        EXPECT_NEAR(part->GetVertex(cube * v + k).position[2] - part->GetVertex(k).position[2], dz, 1e-3f);
+    EXPECT_EQ(part->GetIndex(0) + cube * v, part->GetIndex(cube * i));
+}
+
+TEST_F(CubePixelsTest, CubesShowThePictureAndTheScrollerMoves)
+{
+    Managed<CubePixels> part(new CubePixels(app));
+    const std::vector<Pixel> first = Render(part.Get(), 1.0);
+    EXPECT_GT(ProbeValue<int>("Metaballs.VertexCount").GetValue(), 0);
+    // The wall fills the middle; lit cubes (the picture) and dark ones (its empty pixels) both show.
+    int bright = 0, dark = 0;
+    for (const Pixel& p : first)
+    {
+        const int b = p[0] + p[1] + p[2];
+        if (b > 200)
+            ++bright;
+        else if (b > 0 && b < 90)
+            ++dark;
+    }
+    EXPECT_GT(bright, kWidth * kHeight / 40);
+    EXPECT_GT(dark, kWidth * kHeight / 40);
+    // Rendered again at the same time the picture is the same; with the scroller moved it changes.
+    EXPECT_EQ(first, Render(part.Get(), 1.0));
+    SetProbe("Scroll", 37);
+    const std::vector<Pixel> scrolled = Render(part.Get(), 1.0);
+    int changed = 0;
+    for (size_t k = 0; k < first.size(); ++k)
+        if (first[k] != scrolled[k])
+            ++changed;
+    EXPECT_GT(changed, 50);
+}
+
+TEST_F(CubePixelsTest, ProgramsHaveTheParametersThePartFeeds)
+{
+    Resource<Graphics::Program, ResourceTypeProgram> cubes("CubePixels.cg");
+    for (const char* name :
+         {"WorldViewProjection", "Resolution", "DiffuseMap", "SpecularMap", "CameraPosition"})
+        EXPECT_TRUE(cubes.Get()->GetParameter(String(name))->IsValid()) << name;
+    Resource<Graphics::Program, ResourceTypeProgram> scroll("scroll.cg");
+    for (const char* name : {"Scroll", "DiffuseMap"})
+        EXPECT_TRUE(scroll.Get()->GetParameter(String(name))->IsValid()) << name;
+}
+
+TEST_F(DemoFixture, CubePixelsWithoutItsCubeNamesItInTheConstructorsException)
+{
+    files->files["balls.cg"] = Text(kColourProgram);
+    files->files["dock.hdr"] = ReadFile(std::string(QUELFOR_MADE) + "/dock.hdr");
+    files->files["dock-diffuse.hdr"] = ReadFile(std::string(QUELFOR_MADE) + "/dock-diffuse.hdr");
+    files->files["mooooo.jpg"] = ReadFile(std::string(QUELFOR_MADE) + "/mooooo.jpg");
+    files->files["scroll.png"] = ReadFile(std::string(QUELFOR_MADE) + "/scroll.png");
+    files->files["scroll.cg"] = Text(kColourProgram);
+    Start(160, 90);
+    const std::string message = MessageOf([&] { Managed<CubePixels> part(new CubePixels(app)); });
+    EXPECT_EQ(0u, message.find("Descriptor 'tavikcube.DAE' could not be converted to an object")) << message;
+}
+
+TEST_F(DemoFixture, CubePixelsRefusesACubeWithoutNormals)
+{
+    for (const char* name : {"balls.cg", "scroll.cg", "CubePixels.cg"})
+        files->files[name] = Text(kColourProgram);
+    for (const char* name : {"dock.hdr", "dock-diffuse.hdr", "mooooo.jpg", "scroll.png"})
+        files->files[name] = ReadFile(std::string(QUELFOR_MADE) + "/" + name);
+    files->files["tavikcube.DAE"] =
+        Text("<?xml version=\"1.0\"?><COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" "
+             "version=\"1.4.1\">"
+             "<library_geometries><geometry id=\"g\"><mesh><source id=\"p\"><float_array id=\"pa\" "
+             "count=\"9\">0 0 0 1 0 0 0 1 "
+             "0</float_array><technique_common><accessor source=\"#pa\" count=\"3\" "
+             "stride=\"3\"/></technique_common></source>"
+             "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices><triangles "
+             "count=\"1\"><input "
+             "semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/><p>0 1 "
+             "2</p></triangles></mesh></geometry></library_geometries>"
+             "<library_visual_scenes><visual_scene id=\"s\"><node><instance_geometry "
+             "url=\"#g\"/></node></visual_scene>"
+             "</library_visual_scenes></COLLADA>");
+    Start(160, 90);
+    const std::string message = MessageOf([&] { Managed<CubePixels> part(new CubePixels(app)); });
+    EXPECT_EQ("CubePixels: the cube model needs a normal of three floats", message);
+}

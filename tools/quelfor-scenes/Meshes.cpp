@@ -1,0 +1,846 @@
+// The meshes and the demo's scene files made from them.
+#include "tools/quelfor-scenes/Meshes.h"
+
+#include "tools/quelfor-pictures/Pictures.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace QuelforScenes
+{
+
+namespace
+{
+
+const float Pi = 3.14159265f;
+
+Vec3 Add(Vec3 a, Vec3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+Vec3 Sub(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+Vec3 Cross(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+Vec3 Normalised(Vec3 a)
+{
+    const float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    return l > 0 ? Vec3{a.x / l, a.y / l, a.z / l} : Vec3{0, 0, 1};
+}
+
+} // namespace
+
+uint32_t Mesh::Vertex(Vec3 p, Vec3 n, Colour c)
+{
+    const uint32_t index = static_cast<uint32_t>(VertexCount());
+    positions.insert(positions.end(), {p.x, p.y, p.z});
+    normals.insert(normals.end(), {n.x, n.y, n.z});
+    colours.insert(colours.end(), {c.r, c.g, c.b, c.glow});
+    return index;
+}
+
+void Mesh::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour)
+{
+    const Vec3 n = Normalised(Cross(Sub(b, a), Sub(d, a)));
+    const uint32_t i = Vertex(a, n, colour);
+    Vertex(b, n, colour);
+    Vertex(c, n, colour);
+    Vertex(d, n, colour);
+    indices.insert(indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
+}
+
+void Mesh::Box(Vec3 centre, Vec3 size, Colour colour, bool inward)
+{
+    const float x0 = centre.x - size.x / 2, x1 = centre.x + size.x / 2;
+    const float y0 = centre.y - size.y / 2, y1 = centre.y + size.y / 2;
+    const float z0 = centre.z - size.z / 2, z1 = centre.z + size.z / 2;
+    // Outward faces, counter-clockwise from outside.
+    Vec3 faces[6][4] = {
+        {{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}, // +x
+        {{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}}, // -x
+        {{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}}, // +y
+        {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}}, // -y
+        {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}, // +z
+        {{x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}}, // -z
+    };
+    for (auto& f : faces)
+    {
+        if (inward)
+            Quad(f[3], f[2], f[1], f[0], colour);
+        else
+            Quad(f[0], f[1], f[2], f[3], colour);
+    }
+}
+
+void Mesh::Cylinder(Vec3 base, float radius, float height, int segments, Colour colour)
+{
+    for (int s = 0; s < segments; ++s)
+    {
+        const float a0 = 2 * Pi * s / segments, a1 = 2 * Pi * (s + 1) / segments;
+        const Vec3 p0 = {base.x + radius * std::cos(a0), base.y + radius * std::sin(a0), base.z};
+        const Vec3 p1 = {base.x + radius * std::cos(a1), base.y + radius * std::sin(a1), base.z};
+        const Vec3 up = {0, 0, height};
+        const Vec3 n0 = {std::cos(a0), std::sin(a0), 0}, n1 = {std::cos(a1), std::sin(a1), 0};
+        const uint32_t i = Vertex(p0, n0, colour);
+        Vertex(p1, n1, colour);
+        Vertex(Add(p1, up), n1, colour);
+        Vertex(Add(p0, up), n0, colour);
+        indices.insert(indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
+        const Vec3 top = Add(base, up);
+        const uint32_t t = Vertex(top, {0, 0, 1}, colour);
+        Vertex(Add(p0, up), {0, 0, 1}, colour);
+        Vertex(Add(p1, up), {0, 0, 1}, colour);
+        indices.insert(indices.end(), {t, t + 1, t + 2});
+        const uint32_t b = Vertex(base, {0, 0, -1}, colour);
+        Vertex(p1, {0, 0, -1}, colour);
+        Vertex(p0, {0, 0, -1}, colour);
+        indices.insert(indices.end(), {b, b + 1, b + 2});
+    }
+}
+
+void Mesh::Torus(Vec3 centre, float major, float minor, int rings, int sides, Colour colour)
+{
+    const uint32_t first = static_cast<uint32_t>(VertexCount());
+    for (int r = 0; r <= rings; ++r)
+        for (int s = 0; s <= sides; ++s)
+        {
+            const float u = 2 * Pi * r / rings, v = 2 * Pi * s / sides;
+            const Vec3 n = {std::cos(u) * std::cos(v), std::sin(u) * std::cos(v), std::sin(v)};
+            const Vec3 p = {centre.x + (major + minor * std::cos(v)) * std::cos(u),
+                            centre.y + (major + minor * std::cos(v)) * std::sin(u),
+                            centre.z + minor * std::sin(v)};
+            Vertex(p, n, colour);
+        }
+    const uint32_t row = static_cast<uint32_t>(sides + 1);
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < sides; ++s)
+        {
+            const uint32_t a = first + static_cast<uint32_t>(r) * row + static_cast<uint32_t>(s);
+            const uint32_t b = a + row;
+            indices.insert(indices.end(), {a, b, b + 1, a, b + 1, a + 1});
+        }
+}
+
+void Mesh::Sphere(Vec3 centre, float radius, int rings, int segments, Colour colour, bool inward)
+{
+    const uint32_t first = static_cast<uint32_t>(VertexCount());
+    for (int r = 0; r <= rings; ++r)
+        for (int s = 0; s <= segments; ++s)
+        {
+            const float theta = Pi * r / rings, phi = 2 * Pi * s / segments;
+            const Vec3 n = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                            -std::cos(theta)};
+            const Vec3 p = {centre.x + radius * n.x, centre.y + radius * n.y, centre.z + radius * n.z};
+            Vertex(p, inward ? Vec3{-n.x, -n.y, -n.z} : n, colour);
+        }
+    const uint32_t row = static_cast<uint32_t>(segments + 1);
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s)
+        {
+            const uint32_t a = first + static_cast<uint32_t>(r) * row + static_cast<uint32_t>(s), b = a + row;
+            // Rings go from the bottom up, segments counter-clockwise seen from above: a, a + 1, b + 1 is
+            // counter-clockwise seen from outside.
+            if (inward)
+                indices.insert(indices.end(), {a, b + 1, a + 1, a, b, b + 1});
+            else
+                indices.insert(indices.end(), {a, a + 1, b + 1, a, b + 1, b});
+        }
+}
+
+void Mesh::Bowl(Vec3 centre, float outer, float inner, int rings, int segments, Colour colour)
+{
+    for (int side = 0; side < 2; ++side)
+    {
+        const float radius = side == 0 ? outer : inner;
+        const bool inward = side == 1;
+        const uint32_t first = static_cast<uint32_t>(VertexCount());
+        for (int r = 0; r <= rings; ++r)
+            for (int s = 0; s <= segments; ++s)
+            {
+                const float theta = 0.5f * Pi * r / rings, phi = 2 * Pi * s / segments;
+                const Vec3 n = {std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
+                                -std::cos(theta)};
+                const Vec3 p = {centre.x + radius * n.x, centre.y + radius * n.y, centre.z + radius * n.z};
+                Vertex(p, inward ? Vec3{-n.x, -n.y, -n.z} : n, colour);
+            }
+        const uint32_t row = static_cast<uint32_t>(segments + 1);
+        for (int r = 0; r < rings; ++r)
+            for (int s = 0; s < segments; ++s)
+            {
+                const uint32_t a = first + static_cast<uint32_t>(r) * row + static_cast<uint32_t>(s),
+                               b = a + row;
+                if (inward)
+                    indices.insert(indices.end(), {a, b + 1, a + 1, a, b, b + 1});
+                else
+                    indices.insert(indices.end(), {a, a + 1, b + 1, a, b + 1, b});
+            }
+    }
+    // The rim: a flat ring at the centre's height facing up.
+    for (int s = 0; s < segments; ++s)
+    {
+        const float a0 = 2 * Pi * s / segments, a1 = 2 * Pi * (s + 1) / segments;
+        const Vec3 i0 = {centre.x + inner * std::cos(a0), centre.y + inner * std::sin(a0), centre.z};
+        const Vec3 i1 = {centre.x + inner * std::cos(a1), centre.y + inner * std::sin(a1), centre.z};
+        const Vec3 o0 = {centre.x + outer * std::cos(a0), centre.y + outer * std::sin(a0), centre.z};
+        const Vec3 o1 = {centre.x + outer * std::cos(a1), centre.y + outer * std::sin(a1), centre.z};
+        Quad(i0, o0, o1, i1, colour);
+    }
+}
+
+void Mesh::Spikes(Vec3 centre, float radius, float length, int count, Colour colour)
+{
+    // Directions spread evenly over the sphere on a golden-angle spiral.
+    for (int i = 0; i < count; ++i)
+    {
+        const float z = 1 - 2 * (i + 0.5f) / count, r = std::sqrt(1 - z * z), phi = i * 2.3999632f;
+        const Vec3 n = {r * std::cos(phi), r * std::sin(phi), z};
+        Vec3 t = Normalised(Cross(n, std::fabs(n.z) < 0.9f ? Vec3{0, 0, 1} : Vec3{1, 0, 0}));
+        const Vec3 b = Cross(n, t);
+        const float w = radius * 0.12f;
+        const Vec3 base = {centre.x + n.x * radius * 0.97f, centre.y + n.y * radius * 0.97f,
+                           centre.z + n.z * radius * 0.97f};
+        const Vec3 tip = {base.x + n.x * length, base.y + n.y * length, base.z + n.z * length};
+        Vec3 corners[3];
+        for (int k = 0; k < 3; ++k)
+        {
+            const float a = 2 * Pi * k / 3;
+            corners[k] = {base.x + (t.x * std::cos(a) + b.x * std::sin(a)) * w,
+                          base.y + (t.y * std::cos(a) + b.y * std::sin(a)) * w,
+                          base.z + (t.z * std::cos(a) + b.z * std::sin(a)) * w};
+        }
+        for (int k = 0; k < 3; ++k)
+        {
+            const Vec3 p0 = corners[k], p1 = corners[(k + 1) % 3];
+            const Vec3 face = Normalised(Cross(Sub(p1, p0), Sub(tip, p0)));
+            // Normals bent towards the sphere's so that the fur shades softly.
+            const Vec3 soft = Normalised({face.x + n.x, face.y + n.y, face.z + n.z});
+            const uint32_t v = Vertex(p0, soft, colour);
+            Vertex(p1, soft, colour);
+            Vertex(tip, n, {colour.r * 1.3f, colour.g * 1.3f, colour.b * 1.3f, colour.glow});
+            indices.insert(indices.end(), {v, v + 1, v + 2});
+        }
+    }
+}
+
+Authoring::ZebGeometry Mesh::ToZeb() const
+{
+    Authoring::ZebGeometry g;
+    g.vertexCount = VertexCount();
+    Authoring::ZebAttribute position, normal, colour;
+    position.semantic = "POSITION";
+    position.components = 3;
+    position.data = Authoring::FloatData(positions);
+    normal.semantic = "NORMAL";
+    normal.components = 3;
+    normal.data = Authoring::FloatData(normals);
+    colour.semantic = "COLOR";
+    colour.components = 4;
+    colour.data = Authoring::FloatData(colours);
+    g.attributes = {position, normal, colour};
+    g.indices = indices;
+    g.subMeshes = {
+        Authoring::ZebSubMesh{"triangles", 0, VertexCount(), static_cast<int32_t>(indices.size()), 0}};
+    return g;
+}
+
+namespace
+{
+
+// The board room: 40 x 30 x 12 units, floor at z = 0, its middle at the origin.
+Mesh Room()
+{
+    Mesh m;
+    m.Box({0, 0, 6}, {40, 30, 12}, {0.62f, 0.58f, 0.52f, 0}, true);
+    // Floor boards: darker strips laid just above the floor.
+    for (int i = 0; i < 10; ++i)
+    {
+        const float y = -13.5f + i * 3.0f;
+        m.Box({0, y, 0.02f}, {39.8f, 2.8f, 0.04f}, {0.36f + 0.03f * (i % 3), 0.22f, 0.13f, 0});
+    }
+    // The board on the far wall and its frame, the window band on the side wall.
+    m.Box({19.85f, 0, 6.5f}, {0.3f, 16.6f, 6.6f}, {0.35f, 0.24f, 0.14f, 0});
+    m.Box({19.6f, 0, 6.5f}, {0.3f, 16, 6}, {0.07f, 0.2f, 0.13f, 0});
+    for (int i = 0; i < 5; ++i)
+        m.Box({-8.0f + i * 5.0f, 14.85f, 7.5f}, {3.6f, 0.3f, 5}, {0.75f, 0.85f, 1.0f, 1});
+    // Pillars in the corners.
+    for (float x : {-18.5f, 18.5f})
+        for (float y : {-13.5f, 13.5f})
+            m.Box({x, y, 6}, {1.5f, 1.5f, 12}, {0.55f, 0.5f, 0.45f, 0});
+    return m;
+}
+
+Mesh Furniture()
+{
+    Mesh m;
+    const Colour wood = {0.45f, 0.28f, 0.15f, 0}, seat = {0.18f, 0.2f, 0.26f, 0};
+    m.Box({0, 0, 3.0f}, {16, 5, 0.3f}, wood);
+    for (float x : {-7.4f, 7.4f})
+        for (float y : {-2.1f, 2.1f})
+            m.Box({x, y, 1.45f}, {0.4f, 0.4f, 2.9f}, wood);
+    for (int i = 0; i < 5; ++i)
+        for (float side : {-1.0f, 1.0f})
+        {
+            const float x = -6.0f + i * 3.0f, y = side * 4.0f;
+            m.Box({x, y, 1.8f}, {1.8f, 1.8f, 0.25f}, seat);
+            m.Box({x, y + side * 0.8f, 3.2f}, {1.8f, 0.25f, 2.6f}, seat);
+            m.Cylinder({x, y, 0}, 0.15f, 1.7f, 8, {0.6f, 0.6f, 0.62f, 0});
+        }
+    // Lamps over the table: a cord and a glowing shade each.
+    for (float x : {-5.0f, 5.0f})
+    {
+        m.Cylinder({x, 0, 9.0f}, 0.05f, 3.0f, 6, {0.1f, 0.1f, 0.1f, 0});
+        m.Cylinder({x, 0, 8.4f}, 1.0f, 0.6f, 20, {1.0f, 0.85f, 0.6f, 1});
+    }
+    return m;
+}
+
+// The sculpture that turns above the table, on a thin stand.
+Mesh Sculpture()
+{
+    Mesh m;
+    m.Torus({0, 0, 0}, 1.6f, 0.35f, 40, 16, {0.85f, 0.45f, 0.2f, 0});
+    m.Torus({0, 0, 0}, 0.9f, 0.2f, 30, 12, {0.2f, 0.55f, 0.8f, 0});
+    return m;
+}
+
+} // namespace
+
+std::string TavleromLibrary()
+{
+    return Authoring::WynWriter()
+        .Geometry("tgroom_room", Room().ToZeb())
+        .Geometry("tgroom_furniture", Furniture().ToZeb())
+        .Geometry("tgroom_sculpture", Sculpture().ToZeb())
+        .Bytes();
+}
+
+std::string TavleromScene()
+{
+    // The sculpture turns a full circle every 12 seconds about z and tumbles slowly about x.
+    return "<wynml>\n"
+           "  <import desc=\"tgroom.wyn\"/>\n"
+           "  <linear_controller id=\"tgroom_spin\" components=\"4\">\n"
+           "    <key time=\"0\" value=\"0, 0, 1, 0\"/>\n"
+           "    <key time=\"1200\" value=\"0, 0, 1, 36000\"/>\n"
+           "  </linear_controller>\n"
+           "  <linear_controller id=\"tgroom_tumble\" components=\"4\">\n"
+           "    <key time=\"0\" value=\"1, 0, 0, 0\"/>\n"
+           "    <key time=\"1200\" value=\"1, 0, 0, 10800\"/>\n"
+           "  </linear_controller>\n"
+           "  <name value=\"tgroom\">\n"
+           "    <draw_geometry id=\"tgroom_room\"/>\n"
+           "    <draw_geometry id=\"tgroom_furniture\"/>\n"
+           "    <translate value=\"(0, 0, 5.6)\">\n"
+           "      <rotate value=\"tgroom_spin\">\n"
+           "        <rotate value=\"tgroom_tumble\">\n"
+           "          <draw_geometry id=\"tgroom_sculpture\"/>\n"
+           "        </rotate>\n"
+           "      </rotate>\n"
+           "    </translate>\n"
+           "  </name>\n"
+           "</wynml>\n";
+}
+
+namespace
+{
+
+// The balls' bowl: its centre (the rim's middle), outer and inner radius; the table top below it.
+const Vec3 kBowl = {33, -45, -20};
+const float kBowlOuter = 40, kBowlInner = 37;
+const float kTable = -60.2f;
+const int kBallCount = 12;
+const float kBallCycle = 120.0f;
+
+std::string Number(float v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(v));
+    return text;
+}
+
+std::string Triple(Vec3 v)
+{
+    return Number(v.x) + ", " + Number(v.y) + ", " + Number(v.z);
+}
+
+} // namespace
+
+Vec3 BallCentre(int ball, float time)
+{
+    // Each ball circles the bowl's middle at its own radius, speed and phase, bobbing up and down; pairs of
+    // them cross now and then and melt together.
+    const float radius = 7.0f + 4.0f * static_cast<float>(ball % 4);
+    const float speed = (ball % 2 == 0 ? 1.0f : -1.0f) * (0.35f + 0.07f * static_cast<float>(ball % 5));
+    const float phase = 2 * Pi * static_cast<float>(ball) / kBallCount;
+    const float a = phase + speed * time;
+    const float bob = std::sin(time * (0.8f + 0.13f * static_cast<float>(ball % 3)) + phase * 2);
+    return {kBowl.x + radius * std::cos(a), kBowl.y + radius * std::sin(a), -38.0f + 5.0f * bob};
+}
+
+std::string CubesLibrary()
+{
+    Mesh room, glossy, floating;
+    room.Box({-200, 20, 150}, {440, 440, 300}, {0.95f, 0.9f, 0.85f, 0}, true);
+    glossy.Box(TallCubeCentre, {TallCubeSize, TallCubeSize, TallCubeSize}, {0.85f, 0.25f, 0.15f, 0});
+    const Colour palette[5] = {{0.9f, 0.55f, 0.2f, 0},
+                               {0.25f, 0.5f, 0.85f, 0},
+                               {0.85f, 0.85f, 0.8f, 0},
+                               {0.35f, 0.7f, 0.4f, 0},
+                               {0.8f, 0.3f, 0.45f, 0}};
+    unsigned seed = 7;
+    auto next = [&]()
+    {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<float>((seed >> 8) & 0xffff) / 65535.0f;
+    };
+    int n = 0;
+    for (float x = -360; x <= -40; x += 55)
+        for (float y = -160; y <= 200; y += 55)
+        {
+            const float size = 14 + 26 * next();
+            const Vec3 c = {x + (next() - 0.5f) * 20, y + (next() - 0.5f) * 20, size / 2};
+            // Keep the tall cube's place and the stretch of floor beside its shadow free.
+            const bool nearTall =
+                std::fabs(c.x - TallCubeCentre.x) < 60 && std::fabs(c.y - TallCubeCentre.y) < 60;
+            const bool besideShadow = c.x > -260 && c.x < -110 && c.y > 60 && c.y < 190;
+            const bool inShadowPath = c.x > -260 && c.x < -60 && c.y > -40 && c.y < 80;
+            if (nearTall || besideShadow || inShadowPath)
+                continue;
+            glossy.Box(c, {size, size, size}, palette[n % 5]);
+            if (next() < 0.3f)
+                glossy.Box({c.x, c.y, size + size * 0.35f}, {size * 0.7f, size * 0.7f, size * 0.7f},
+                           palette[(n + 2) % 5]);
+            ++n;
+        }
+    floating.Box({0, 0, 0}, {22, 22, 22}, {0.95f, 0.95f, 0.9f, 0});
+    return Authoring::WynWriter()
+        .Geometry("cubes_room", room.ToZeb())
+        .Geometry("cubes_glossy", glossy.ToZeb())
+        .Geometry("cubes_floating", floating.ToZeb())
+        .Bytes();
+}
+
+std::string CubesScene()
+{
+    // Six cubes circle above the others, each spinning, on EffectTime.
+    std::string controllers, nodes;
+    for (int k = 0; k < 6; ++k)
+    {
+        const std::string path = "cubes_orbit" + std::to_string(k), spin = "cubes_spin" + std::to_string(k);
+        controllers += "  <linear_controller id=\"" + path + "\" components=\"3\">\n";
+        for (int step = 0; step <= 240; ++step)
+        {
+            const float t = step * 0.5f;
+            const float a = 2 * Pi * k / 6 + t * 0.4f;
+            const Vec3 p = {-220 + 70 * std::cos(a), -60 + 70 * std::sin(a),
+                            150 + 25 * std::sin(t * 1.3f + static_cast<float>(k))};
+            controllers += "    <key time=\"" + Number(t) + "\" value=\"" + Triple(p) + "\"/>\n";
+        }
+        controllers += "  </linear_controller>\n";
+        controllers += "  <linear_controller id=\"" + spin +
+                       "\" components=\"4\">\n"
+                       "    <key time=\"0\" value=\"" +
+                       Triple(Normalised({1, static_cast<float>(k) - 2.5f, 1})) +
+                       ", 0\"/>\n    <key time=\"120\" value=\"" +
+                       Triple(Normalised({1, static_cast<float>(k) - 2.5f, 1})) + ", " +
+                       Number(7200.0f + 900.0f * static_cast<float>(k)) + "\"/>\n  </linear_controller>\n";
+        nodes += "    <translate value=\"" + path + "\"><rotate value=\"" + spin +
+                 "\"><draw_geometry id=\"cubes_floating\"/></rotate></translate>\n";
+    }
+    return "<wynml>\n  <import desc=\"cubestuff.wyn\"/>\n"
+           "  <material id=\"cubes_room_material\"><program desc=\"cuberoom.cg\"/></material>\n"
+           "  <material id=\"cubes_glossy_material\"><program desc=\"cubesSpec.cg\"/></material>\n" +
+           controllers +
+           "  <name value=\"cubes\">\n"
+           "    <apply_material id=\"cubes_room_material\"><draw_geometry "
+           "id=\"cubes_room\"/></apply_material>\n"
+           "    <apply_material id=\"cubes_glossy_material\"><draw_geometry "
+           "id=\"cubes_glossy\"/></apply_material>\n" +
+           nodes + "  </name>\n</wynml>\n";
+}
+
+std::string FloorJpeg()
+{
+    QuelforPictures::Picture picture;
+    picture.width = picture.height = 256;
+    picture.pixels.resize(256 * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            // Four by four stone tiles with grout, each a shade of its own, speckled.
+            const int tx = x / 64, ty = y / 64;
+            const int gx = x % 64, gy = y % 64;
+            const bool grout = gx < 3 || gy < 3;
+            const unsigned h =
+                (static_cast<unsigned>(tx) * 7u + static_cast<unsigned>(ty) * 13u) * 2654435761u;
+            const float shade = 0.72f + 0.2f * static_cast<float>((h >> 24) & 0xff) / 255.0f;
+            const unsigned speck =
+                (static_cast<unsigned>(x) * 374761393u + static_cast<unsigned>(y) * 668265263u) * 2246822519u;
+            const float grain = 0.93f + 0.07f * static_cast<float>((speck >> 24) & 0xff) / 255.0f;
+            const float v = grout ? 0.3f : shade * grain;
+            picture.At(x, y) = {v, v * 0.96f, v * 0.9f};
+        }
+    return QuelforPictures::WriteJpeg(picture, 90);
+}
+
+std::string PixelCubeCollada()
+{
+    const float h = 13;
+    // Five faces, four corners each, counter-clockwise seen from outside; the -z face is left out.
+    const float faces[5][4][3] = {{{h, -h, -h}, {h, h, -h}, {h, h, h}, {h, -h, h}},
+                                  {{-h, h, -h}, {-h, -h, -h}, {-h, -h, h}, {-h, h, h}},
+                                  {{h, h, -h}, {-h, h, -h}, {-h, h, h}, {h, h, h}},
+                                  {{-h, -h, -h}, {h, -h, -h}, {h, -h, h}, {-h, -h, h}},
+                                  {{-h, -h, h}, {h, -h, h}, {h, h, h}, {-h, h, h}}};
+    const float normals[5][3] = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}};
+    std::string positions, normalText, p;
+    for (int f = 0; f < 5; ++f)
+    {
+        for (int c = 0; c < 4; ++c)
+            positions +=
+                Number(faces[f][c][0]) + " " + Number(faces[f][c][1]) + " " + Number(faces[f][c][2]) + " ";
+        normalText += Number(normals[f][0]) + " " + Number(normals[f][1]) + " " + Number(normals[f][2]) + " ";
+        const int corner[6] = {0, 1, 2, 0, 2, 3};
+        for (int k : corner)
+            p += std::to_string(f * 4 + k) + " " + std::to_string(f) + " ";
+    }
+    auto source = [](const std::string& id, const std::string& floats, int count)
+    {
+        return "<source id=\"" + id + "\"><float_array id=\"" + id + "-array\" count=\"" +
+               std::to_string(count * 3) + "\">" + floats +
+               "</float_array><technique_common><accessor source=\"#" + id + "-array\" count=\"" +
+               std::to_string(count) +
+               "\" stride=\"3\"><param name=\"X\" type=\"float\"/><param name=\"Y\" type=\"float\"/><param "
+               "name=\"Z\" type=\"float\"/></accessor></technique_common></source>\n";
+    };
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+           "<library_geometries><geometry id=\"cube\" name=\"cube\"><mesh>\n" +
+           source("cube-positions", positions, 20) + source("cube-normals", normalText, 5) +
+           "<vertices id=\"cube-vertices\"><input semantic=\"POSITION\" "
+           "source=\"#cube-positions\"/></vertices>\n"
+           "<triangles count=\"10\"><input semantic=\"VERTEX\" source=\"#cube-vertices\" offset=\"0\"/>"
+           "<input semantic=\"NORMAL\" source=\"#cube-normals\" offset=\"1\"/><p>" +
+           p +
+           "</p></triangles>\n</mesh></geometry></library_geometries>\n"
+           "<library_visual_scenes><visual_scene id=\"scene\" name=\"cube\"><node id=\"cube-node\">"
+           "<instance_geometry url=\"#cube\"/></node></visual_scene></library_visual_scenes>\n"
+           "<scene><instance_visual_scene url=\"#scene\"/></scene>\n</COLLADA>\n";
+}
+
+namespace
+{
+
+// Five by seven letters, rows from the top.
+const char* Glyph(char c)
+{
+    switch (c)
+    {
+    case 'A':
+        return " ### #   ##   #######   ##   ##   #";
+    case 'B':
+        return "#### #   ##   ##### #   ##   ##### ";
+    case 'C':
+        return " ### #   ##    #    #    #   # ### ";
+    case 'D':
+        return "#### #   ##   ##   ##   ##   ##### ";
+    case 'E':
+        return "######    #    #### #    #    #####";
+    case 'F':
+        return "######    #    #### #    #    #    ";
+    case 'G':
+        return " ### #   ##    # ####   ##   # ####";
+    case 'H':
+        return "#   ##   ##   #######   ##   ##   #";
+    case 'I':
+        return " ###   #    #    #    #    #   ### ";
+    case 'K':
+        return "#   ##  # # #  ##   # #  #  # #   #";
+    case 'L':
+        return "#    #    #    #    #    #    #####";
+    case 'M':
+        return "#   ### ### # ##   ##   ##   ##   #";
+    case 'N':
+        return "#   ###  ## # ##  ###   ##   ##   #";
+    case 'O':
+        return " ### #   ##   ##   ##   ##   # ### ";
+    case 'P':
+        return "#### #   ##   ##### #    #    #    ";
+    case 'Q':
+        return " ### #   ##   ##   ## # ##  #  ## #";
+    case 'R':
+        return "#### #   ##   ##### # #  #  # #   #";
+    case 'S':
+        return " ####    #     ###     #    #####  ";
+    case 'T':
+        return "#####  #    #    #    #    #    #  ";
+    case 'U':
+        return "#   ##   ##   ##   ##   ##   # ### ";
+    case 'V':
+        return "#   ##   ##   ##   ##   # # #   #  ";
+    case 'W':
+        return "#   ##   ##   ## # ## # ### ###   #";
+    case 'Y':
+        return "#   ##   # # #   #    #    #    #  ";
+    case '*':
+        return "     # # # ### ##### ### # # #     ";
+    default:
+        return "                                   ";
+    }
+}
+
+} // namespace
+
+std::string ScrollPng()
+{
+    QuelforPictures::Picture picture;
+    picture.width = 512;
+    picture.height = 64;
+    picture.pixels.assign(512 * 64, {0, 0, 0});
+    const std::string text = "QUELFOR * GREETINGS TO LOWFIELD * NINTH ORBIT * SALTMARSH * ";
+    // Letters twice their size, six columns apart, rows 25 to 38.
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        const char* glyph = Glyph(text[i]);
+        const int left = static_cast<int>(i) * 12 + 4;
+        for (int gy = 0; gy < 7; ++gy)
+            for (int gx = 0; gx < 5; ++gx)
+                if (glyph[gy * 5 + gx] == '#')
+                    for (int dy = 0; dy < 2; ++dy)
+                        for (int dx = 0; dx < 2; ++dx)
+                        {
+                            const int x = (left + gx * 2 + dx) % 512, y = 25 + gy * 2 + dy;
+                            picture.At(x, y) = {1, 1, 1};
+                        }
+    }
+    return QuelforPictures::WritePng(picture);
+}
+
+Vec3 CorridorWarmLamp(float time)
+{
+    const float phase = std::fmod(std::max(time, 0.0f), 32.0f);
+    const float x = phase < 16 ? 20 + phase / 16 * 200 : 220 - (phase - 16) / 16 * 200;
+    return {x, 0, 7.5f};
+}
+
+std::string CorridorCollada()
+{
+    Mesh m;
+    const Colour grey = {0.8f, 0.8f, 0.8f, 0};
+    m.Box({120, 0, 4.5f}, {240, 12, 9}, grey, true);
+    // Ribs every 20 units: two posts and a beam, a grating strip along the floor's middle.
+    for (float x = 10; x < 240; x += 20)
+    {
+        m.Box({x, -5.6f, 4.5f}, {1.2f, 0.8f, 9}, grey);
+        m.Box({x, 5.6f, 4.5f}, {1.2f, 0.8f, 9}, grey);
+        m.Box({x, 0, 8.6f}, {1.2f, 12, 0.8f}, grey);
+    }
+    m.Box({120, 0, 0.05f}, {240, 3, 0.1f}, {0.5f, 0.5f, 0.5f, 0});
+    std::string positions, normals, p;
+    for (size_t i = 0; i < m.Positions().size(); ++i)
+        positions += Number(m.Positions()[i]) + " ";
+    for (size_t i = 0; i < m.Normals().size(); ++i)
+        normals += Number(m.Normals()[i]) + " ";
+    for (uint32_t index : m.Indices())
+        p += std::to_string(index) + " ";
+    const int count = m.VertexCount();
+    auto source = [count](const std::string& id, const std::string& floats)
+    {
+        return "<source id=\"" + id + "\"><float_array id=\"" + id + "-array\" count=\"" +
+               std::to_string(count * 3) + "\">" + floats +
+               "</float_array><technique_common><accessor source=\"#" + id + "-array\" count=\"" +
+               std::to_string(count) + "\" stride=\"3\"/></technique_common></source>\n";
+    };
+    // The warm lamp's path: keys every two seconds over one period, repeated for ten minutes.
+    std::string times, moves;
+    int keys = 0;
+    for (float t = 0; t <= 600.0f; t += 2.0f, ++keys)
+    {
+        const Vec3 at = CorridorWarmLamp(t);
+        times += Number(t) + " ";
+        moves += Triple(at) + " ";
+    }
+    std::string interpolation;
+    for (int k = 0; k < keys; ++k)
+        interpolation += "LINEAR ";
+    for (char& c : moves)
+        if (c == ',')
+            c = ' ';
+    auto keySource = [](const std::string& id, const std::string& floats, int n, int stride)
+    {
+        return "<source id=\"" + id + "\"><float_array id=\"" + id + "-array\" count=\"" +
+               std::to_string(n * stride) + "\">" + floats +
+               "</float_array><technique_common><accessor source=\"#" + id + "-array\" count=\"" +
+               std::to_string(n) + "\" stride=\"" + std::to_string(stride) +
+               "\"/></technique_common></source>\n";
+    };
+    const Vec3 cold = CorridorColdLamp;
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+           "<library_animations><animation id=\"warm-walk\">\n" +
+           keySource("warm-times", times, keys, 1) + keySource("warm-moves", moves, keys, 3) +
+           "<source id=\"warm-interpolation\"><Name_array id=\"warm-interpolation-array\" count=\"" +
+           std::to_string(keys) + "\">" + interpolation +
+           "</Name_array><technique_common><accessor count=\"" + std::to_string(keys) +
+           "\" stride=\"1\"/></technique_common></source>\n"
+           "<sampler id=\"warm-sampler\"><input semantic=\"INPUT\" source=\"#warm-times\"/><input "
+           "semantic=\"OUTPUT\" source=\"#warm-moves\"/><input semantic=\"INTERPOLATION\" "
+           "source=\"#warm-interpolation\"/></sampler>\n"
+           "<channel source=\"#warm-sampler\" target=\"warm/t\"/></animation></library_animations>\n"
+           "<library_lights><light id=\"warm-light\"><technique_common><point><color>1.6 0.85 0.4</color>"
+           "</point></technique_common></light><light id=\"cold-light\"><technique_common><point><color>0.35 "
+           "0.6 "
+           "1.5</color></point></technique_common></light></library_lights>\n"
+           "<library_geometries><geometry id=\"corridor\" name=\"corridor\"><mesh>\n" +
+           source("corridor-positions", positions) + source("corridor-normals", normals) +
+           "<vertices id=\"corridor-vertices\"><input semantic=\"POSITION\" source=\"#corridor-positions\"/>"
+           "<input semantic=\"NORMAL\" source=\"#corridor-normals\"/></vertices>\n"
+           "<triangles count=\"" +
+           std::to_string(m.TriangleCount()) +
+           "\"><input semantic=\"VERTEX\" source=\"#corridor-vertices\" offset=\"0\"/><p>" + p +
+           "</p></triangles>\n</mesh></geometry></library_geometries>\n"
+           "<library_visual_scenes><visual_scene id=\"scene\" name=\"corridor\">\n"
+           "<node id=\"warm\"><translate sid=\"t\">20 0 7.5</translate><instance_light "
+           "url=\"#warm-light\"/></node>\n"
+           "<node id=\"cold\"><translate sid=\"t\">" +
+           Number(cold.x) + " " + Number(cold.y) + " " + Number(cold.z) +
+           "</translate><instance_light url=\"#cold-light\"/></node>\n"
+           "<node id=\"walls\"><instance_geometry url=\"#corridor\"/></node>\n"
+           "</visual_scene></library_visual_scenes>\n<scene><instance_visual_scene url=\"#scene\"/></scene>\n"
+           "</COLLADA>\n";
+}
+
+std::string CorridorPanelsPng()
+{
+    QuelforPictures::Picture picture;
+    picture.width = picture.height = 256;
+    picture.pixels.resize(256 * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            // Two by two panels with dark seams, rivets near their corners, brushed grain.
+            const int px = x % 128, py = y % 128;
+            const bool seam = px < 2 || py < 2;
+            const bool rivet = (px - 10) * (px - 10) + (py - 10) * (py - 10) < 10 ||
+                               (px - 118) * (px - 118) + (py - 118) * (py - 118) < 10;
+            const unsigned h =
+                (static_cast<unsigned>(y) * 2654435761u) ^ (static_cast<unsigned>(x / 3) * 40503u);
+            const float grain = 0.85f + 0.15f * static_cast<float>((h >> 20) & 0xff) / 255.0f;
+            const float v = seam ? 0.15f : (rivet ? 0.95f : 0.6f * grain);
+            picture.At(x, y) = {v, v * 0.98f, v * 0.95f};
+        }
+    return QuelforPictures::WritePng(picture);
+}
+
+std::string CorridorNormalsJpeg()
+{
+    QuelforPictures::Picture picture;
+    picture.width = picture.height = 256;
+    picture.pixels.resize(256 * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            // The panels' seams as grooves: the normal leans away from each seam.
+            const int px = x % 128, py = y % 128;
+            float nx = 0, ny = 0;
+            if (px < 4)
+                nx = 0.6f;
+            else if (px > 124)
+                nx = -0.6f;
+            if (py < 4)
+                ny = 0.6f;
+            else if (py > 124)
+                ny = -0.6f;
+            const float nz = std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny));
+            picture.At(x, y) = {nx * 0.5f + 0.5f, ny * 0.5f + 0.5f, nz * 0.5f + 0.5f};
+        }
+    return QuelforPictures::WriteJpeg(picture, 92);
+}
+
+std::string BallsLibrary()
+{
+    Mesh marker, bowl, fluffy, ice;
+    marker.Quad({0, 0, 0}, {0.1f, 0, 0}, {0.1f, 0.1f, 0}, {0, 0.1f, 0}, {1, 1, 1, 0});
+    bowl.Bowl(kBowl, kBowlOuter, kBowlInner, 24, 64, {0.95f, 0.95f, 0.95f, 0});
+    // The table the bowl stands on: dark wood, in its own colour.
+    bowl.Box({33, -45, kTable - 1}, {400, 300, 2}, {0.22f, 0.14f, 0.09f, 0});
+    // The sky around it all: a dome seen from inside, which the bowl's program paints with the dock's sky.
+    bowl.Sphere({33, -45, kTable}, 2000, 16, 32, {0, 0, 0, 1}, true);
+    fluffy.Sphere({0, 0, 0}, 10, 16, 32, {0.8f, 0.8f, 0.8f, 0});
+    fluffy.Spikes({0, 0, 0}, 10, 7, 900, {0.8f, 0.8f, 0.8f, 0});
+    ice.Box({0, 0, 0}, {26, 26, 26}, {1, 1, 1, 0});
+    ice.Box({0, 0, 0}, {22, 22, 22}, {0.6f, 0.8f, 1, 0});
+    return Authoring::WynWriter()
+        .Geometry("balls_marker", marker.ToZeb())
+        .Geometry("balls_bowl", bowl.ToZeb())
+        .Geometry("balls_fluffy", fluffy.ToZeb())
+        .Geometry("balls_ice", ice.ToZeb())
+        .Bytes();
+}
+
+std::string BallsAloneScene()
+{
+    std::string controllers, nodes;
+    const float step = 0.25f;
+    for (int b = 0; b < kBallCount; ++b)
+    {
+        const std::string id = "balls_path" + std::to_string(b);
+        controllers += "  <linear_controller id=\"" + id + "\" components=\"3\">\n";
+        for (float t = 0; t <= kBallCycle + step / 2; t += step)
+        {
+            const Vec3 c = BallCentre(b, t);
+            // The drawable's origin starts the ball's kernel box, 10.5 units before its centre on each axis.
+            controllers += "    <key time=\"" + Number(t) + "\" value=\"" +
+                           Triple({c.x - 10.5f, c.y - 10.5f, c.z - 10.5f}) + "\"/>\n";
+        }
+        controllers += "  </linear_controller>\n";
+        nodes += "    <translate value=\"" + id + "\"><draw_geometry id=\"balls_marker\"/></translate>\n";
+    }
+    return "<wynml>\n  <import desc=\"balls.wyn\"/>\n" + controllers + "  <name value=\"balls\">\n" + nodes +
+           "  </name>\n</wynml>\n";
+}
+
+std::string BallsBowlScene()
+{
+    return "<wynml>\n  <import desc=\"balls.wyn\"/>\n  <name value=\"bowl\">\n"
+           "    <draw_geometry id=\"balls_bowl\"/>\n  </name>\n</wynml>\n";
+}
+
+std::string BallsFluffyScene()
+{
+    // Beside the bowl, slowly turning.
+    return "<wynml>\n  <import desc=\"balls.wyn\"/>\n"
+           "  <linear_controller id=\"fluffy_turn\" components=\"4\">\n"
+           "    <key time=\"0\" value=\"0, 0, 1, 0\"/>\n"
+           "    <key time=\"600\" value=\"0, 0, 1, 7200\"/>\n"
+           "  </linear_controller>\n"
+           "  <translate value=\"(-22, -38, " +
+           Number(kTable + 17) +
+           ")\">\n"
+           "    <rotate value=\"fluffy_turn\"><draw_geometry id=\"balls_fluffy\"/></rotate>\n"
+           "  </translate>\n</wynml>\n";
+}
+
+std::string BallsIceBlockScene()
+{
+    return "<wynml>\n  <import desc=\"balls.wyn\"/>\n"
+           "  <linear_controller id=\"ice_turn\" components=\"4\">\n"
+           "    <key time=\"0\" value=\"0, 0, 1, 20\"/>\n"
+           "    <key time=\"600\" value=\"0, 0, 1, -3580\"/>\n"
+           "  </linear_controller>\n"
+           "  <translate value=\"(90, -52, " +
+           Number(kTable + 13) +
+           ")\">\n"
+           "    <rotate value=\"ice_turn\"><draw_geometry id=\"balls_ice\"/></rotate>\n"
+           "  </translate>\n</wynml>\n";
+}
+
+} // namespace QuelforScenes

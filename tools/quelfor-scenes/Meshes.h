@@ -1,0 +1,102 @@
+// Meshes of the demo's scenes, built from boxes, cylinders and tori and written as Zeb geometries for the
+// Wyn libraries the scenes import. Positions, normals and colours are floats; the colour's alpha is the
+// programs' glow (0 lit only, 1 shines by itself). Faces wind counter-clockwise seen from their front;
+// rooms face inward.
+#pragma once
+
+#include "tools/authoring/WynWriter.h"
+#include "tools/authoring/ZebWriter.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace QuelforScenes
+{
+
+struct Vec3
+{
+    float x, y, z;
+};
+
+struct Colour
+{
+    float r, g, b, glow;
+};
+
+class Mesh
+{
+public:
+    // An axis-aligned box from its centre and full size; inward turns its faces to the inside.
+    void Box(Vec3 centre, Vec3 size, Colour colour, bool inward = false);
+    // A cylinder along z from its base centre, with both caps.
+    void Cylinder(Vec3 base, float radius, float height, int segments, Colour colour);
+    // A torus about the z axis through the centre.
+    void Torus(Vec3 centre, float major, float minor, int rings, int sides, Colour colour);
+    // A sphere of rings x segments quads; inward turns it to the inside.
+    void Sphere(Vec3 centre, float radius, int rings, int segments, Colour colour, bool inward = false);
+    // A bowl: the lower half of a sphere shell between the two radii, open at the centre's height, with its
+    // rim; seen from outside and from inside.
+    void Bowl(Vec3 centre, float outer, float inner, int rings, int segments, Colour colour);
+    // A fur of pyramids standing on a sphere, each turned out along the sphere's normal.
+    void Spikes(Vec3 centre, float radius, float length, int count, Colour colour);
+    // A quad of corners a, b, c, d counter-clockwise seen from the front.
+    void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour);
+
+    int VertexCount() const { return static_cast<int>(positions.size() / 3); }
+    int TriangleCount() const { return static_cast<int>(indices.size() / 3); }
+    const std::vector<float>& Positions() const { return positions; }
+    const std::vector<float>& Normals() const { return normals; }
+    const std::vector<uint32_t>& Indices() const { return indices; }
+
+    // POSITION, NORMAL (three floats each) and COLOR (four floats), one sub-mesh of triangles.
+    Authoring::ZebGeometry ToZeb() const;
+
+private:
+    uint32_t Vertex(Vec3 p, Vec3 n, Colour c);
+
+    std::vector<float> positions, normals, colours;
+    std::vector<uint32_t> indices;
+};
+
+// The board room of keys 1 and 7: tgroom.wyn (its geometries) and tgroom.wynml (the scene).
+std::string TavleromLibrary();
+std::string TavleromScene();
+
+// The balls part: balls.wyn (its geometries) and its four scenes, balls_alone.wynml (the balls on their
+// paths over EffectTime), balls_bowl.wynml, fluffy.wynml and balls_iceblock.wynml.
+std::string BallsLibrary();
+std::string BallsAloneScene();
+std::string BallsBowlScene();
+std::string BallsFluffyScene();
+std::string BallsIceBlockScene();
+// The cube room of key 4: cubestuff.wyn and cubestuff.wynml, inside the light's view from (48.5, 22.1,
+// 237.5) towards -x; the tall glossy cube TallCube stands on the floor before the light.
+std::string CubesLibrary();
+std::string CubesScene();
+const Vec3 TallCubeCentre = {-120, 22, 30};
+const float TallCubeSize = 60;
+// The floor texture of the cube room (corridor/floor.jpg): stone tiles, JPEG.
+std::string FloorJpeg();
+
+// The cube of the CubePixels wall (tavikcube.DAE): a COLLADA cube of edge 26 at the origin with positions
+// and normals, without the face towards -z, which the camera above the wall never sees.
+std::string PixelCubeCollada();
+// The scroller's text (scroll.png): white letters on black in a band across the middle of a 512 x 64 strip.
+std::string ScrollPng();
+
+// The corridor of key 3 (corridor/corridor.dae): 240 units along +x, 12 wide, 9 high, ribbed, with a warm
+// lamp that walks its length and back every 32 seconds and a cold one that hangs still at x = 150; its
+// textures corridor/gra.png (panels) and corridor/lamp-nm.jpg (their normal map).
+std::string CorridorCollada();
+std::string CorridorPanelsPng();
+std::string CorridorNormalsJpeg();
+// Where the warm lamp is at time t, and where the cold one hangs.
+Vec3 CorridorWarmLamp(float time);
+const Vec3 CorridorColdLamp = {150, 0, 7.5f};
+
+// The surface centre of ball b (0 to 11) at time t in world units: where the balls scene puts the ball, 10.5
+// units on along each axis.
+Vec3 BallCentre(int ball, float time);
+
+} // namespace QuelforScenes
