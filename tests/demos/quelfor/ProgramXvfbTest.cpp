@@ -337,16 +337,26 @@ TEST_F(ProgramShowXvfbTest, OkPlaysTheShowToItsEndOnTheVirtualClockAndEachPartDr
     shots.push_back({ShowLength - Step, "the last frame", false});
 
     KorvanTest::ScratchFolder pictures("quelfor-show-pictures");
+    const std::string log = pictures.File("presents.txt");
     std::string items;
     for (const Shot& shot : shots)
         items += (items.empty() ? "" : ",") + std::string("@") + TimeText(offset + shot.seconds);
     std::ostringstream clock;
     clock << Step;
     Outcome outcome = Run("uncheck 1005;select 1002 800x600;click 1", "",
-                          "KORVAN_TEST_CLOCK=" + clock.str() + " KORVAN_TEST_PICTURES='" + pictures.Root() + ":" +
-                              items + "'");
+                          "KORVAN_TEST_CLOCK=" + clock.str() + " KORVAN_TEST_PRESENT_LOG='" + log +
+                              "' KORVAN_TEST_PICTURES='" + pictures.Root() + ":" + items + "'");
     EXPECT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ(std::string::npos, outcome.err.find("Korvan Exception")) << outcome.err;
+
+    // The bar's frames, the Present that ends loading, then a frame per step from 0 to the end (the last
+    // step's sum may fall on either side of it): the times above are those of the show.
+    std::ifstream in(log);
+    size_t presents = 0;
+    for (double t; in >> t;)
+        ++presents;
+    const double frames = ShowLength / Step;
+    EXPECT_NEAR((double)(bars + 1) + frames, (double)presents, 1.0);
 
     // The clear colour of the timeline is black; the bands beside the picture are too.
     const unsigned char clear[3] = {0, 0, 0};
