@@ -4,6 +4,7 @@
 #include "demos/quelfor/Part.h"
 #include "demos/quelfor/Playback.h"
 #include "demos/quelfor/Postproc.h"
+#include "demos/quelfor/Slime.h"
 #include "demos/quelfor/ProgressBar.h"
 #include "demos/quelfor/Typewriter.h"
 
@@ -127,6 +128,7 @@ void Demo::Run()
     typewriter = new Typewriter(this);
 
     // Each part's issue adds its part here, in key order.
+    AddPart(2, new Slime(this, studioRoot.Get()));
 
     started = true;
 
