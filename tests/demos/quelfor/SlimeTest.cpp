@@ -10,6 +10,7 @@
 #include "korvan/graphics/VertexBuffer.h"
 #include "korvan2utils/resources/Resource.h"
 #include "korvan2utils/resources/ResourceProxy.h"
+#include "korvan2utils/resources/ZipFileSystem.h"
 #include "korvan2utils/studio/Block.h"
 #include "korvan2utils/studio/Pattern.h"
 #include "korvan2utils/studio/SyncData.h"
@@ -288,18 +289,25 @@ TEST_F(SlimeTest, ABlockOfTooFewPatternsReadsTheMissingOnesAsZero)
 namespace
 {
 
-const std::string kData =
-    std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/../../../demos/quelfor/data/";
+// A file of the built archive.
+Bytes FromArchive(const char* name)
+{
+    Managed<IO::FileSystem> archive(Loaders::ZipFileSystem::Create(String(QUELFOR_ARCHIVE)));
+    Managed<IO::Stream> in(archive->OpenFile(String(name), IO::FileModeRead));
+    Bytes bytes(static_cast<size_t>(in->GetLength()));
+    if (!bytes.empty())
+        in->Read(bytes.data(), 1, static_cast<int>(bytes.size()));
+    return bytes;
+}
 
-// The slime's files and the post-processor's, from the sources and the build; the creature as given.
+// The slime's files and the post-processor's from the built archive; the creature as given.
 void InstallSlime(KorvanTest::MemoryFileSystem* files, const std::string& creature)
 {
-    for (const char* name : {"shadowmap.cg", "slime_me.cg", "slime/slimehall.cg",
-                             "slime/slimehall_complete.cg", "distort.cg", "desaturate.cg", "blit.cg"})
-        files->files[name] = ReadFile(kData + name);
-    for (const char* name : {"dock.hdr", "dock-diffuse.hdr", "mooooo.jpg", "white.png", "lines.png",
-                             "slime/slimehall.wyn", "slime/slimehall.wynml"})
-        files->files[name] = ReadFile(std::string(QUELFOR_MADE) + "/" + name);
+    for (const char* name :
+         {"shadowmap.cg", "slime_me.cg", "slime/slimehall.cg", "slime/slimehall_complete.cg", "distort.cg",
+          "desaturate.cg", "blit.cg", "dock.hdr", "dock-diffuse.hdr", "mooooo.jpg", "white.png", "lines.png",
+          "slime/slimehall.wyn", "slime/slimehall.wynml"})
+        files->files[name] = FromArchive(name);
     if (!creature.empty())
         files->files["slime_me.dae"] = Text(creature);
 }
