@@ -2,8 +2,8 @@
 // common dialogs and the shell.
 #pragma once
 
-#include "compat/win32/windef.h"
-#include "compat/win32/winbase.h"
-#include "compat/win32/winuser.h"
 #include "compat/win32/commdlg.h"
 #include "compat/win32/shellapi.h"
+#include "compat/win32/winbase.h"
+#include "compat/win32/windef.h"
+#include "compat/win32/winuser.h"

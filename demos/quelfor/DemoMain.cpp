@@ -5,6 +5,7 @@
 #include "demos/quelfor/Launcher.h"
 
 #include "korvan/io/FileSystem.h"
+#include "korvan2utils/gui/Widget.h"
 #include "korvan2utils/resources/ZipFileSystem.h"
 
 #include <exception>
@@ -49,6 +50,9 @@ int DemoMain()
         ShowMessage(e.what());
     }
     CurrentDemo = nullptr;
+    // The studio's layout container stays listed in the widget registry after the resource cache let go of
+    // it with the demo; only a collection frees it.
+    Utils::GUI::Widget::CollectGarbage();
     // The application does not own the backend: it goes after the demo.
     LauncherBackend = nullptr;
     return 0;

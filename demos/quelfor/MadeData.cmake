@@ -55,7 +55,8 @@ add_custom_command(OUTPUT ${QUELFOR_MADE_DIR}/progressbar.bin
 quelfor_made(progressbar.bin ${QUELFOR_MADE_DIR}/progressbar.bin)
 
 # The scenes made from our meshes by quelfor-scenes: Wyn libraries and the Wynml scenes that import them.
-set(quelfor_scenes tgroom.wyn tgroom.wynml cubestuff.wyn cubestuff.wynml corridor/floor.jpg tavikcube.DAE scroll.png balls/balls.wyn balls/balls_alone.wynml balls/balls_bowl.wynml
+set(quelfor_scenes tgroom.wyn tgroom.wynml cubestuff.wyn cubestuff.wynml corridor/floor.jpg corridor/corridor.dae corridor/gra.png
+                   corridor/lamp-nm.jpg tavikcube.DAE scroll.png balls/balls.wyn balls/balls_alone.wynml balls/balls_bowl.wynml
                    balls/fluffy.wynml balls/balls_iceblock.wynml)
 set(quelfor_scene_paths "")
 foreach(scene ${quelfor_scenes})

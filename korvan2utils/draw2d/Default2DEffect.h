@@ -32,7 +32,8 @@ public:
     static const char* const Source;
 
 private:
-    Graphics::Device* device;
+    // The device the program was made on (not owned); drawing takes the device from the render state.
+    [[maybe_unused]] Graphics::Device* device;
     Managed<Graphics::Program> program;
 };
 

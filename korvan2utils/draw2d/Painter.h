@@ -29,6 +29,8 @@ public:
 
     // The whole texture in the rectangle, texture row 0 at its top, without blending.
     void DrawTexturedRect(Graphics::Texture2D* texture, float x, float y, float width, float height);
+    // The render state the rectangles are drawn with: callers may change it between draws.
+    State* GetState() { return state.Get(); }
 
 private:
     Managed<GeoStream> stream;

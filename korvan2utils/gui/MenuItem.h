@@ -51,7 +51,7 @@ private:
     String text;
     Label* label;
     Image* image;
-    Image* icon;
+    [[maybe_unused]] Image* icon; // a place for an icon; no item shows one
     Image* arrow;
     Panel* highlight;
     Menu* subMenu;

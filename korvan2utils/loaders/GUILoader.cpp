@@ -5,7 +5,13 @@
 #include "korvan/core/Managed.h"
 #include "korvan2utils/gui/Skin.h"
 #include "korvan2utils/gui/Widget.h"
+#include "korvan2utils/probes/ProbeProxy.h"
+#include "korvan2utils/studio/FramebufferBrowser.h"
+#include "korvan2utils/studio/ProbeBrowser.h"
+#include "korvan2utils/studio/ProbeMonitor.h"
 #include "korvan2utils/studio/Root.h"
+#include "korvan2utils/studio/Sequencer.h"
+#include "korvan2utils/studio/Tracker.h"
 #include "korvan2utils/xml/Document.h"
 #include "korvan2utils/xml/Element.h"
 
@@ -43,7 +49,7 @@ GUI::Widget* GUILoader::Build(Xml::Element* element, ResourceProxy* proxy)
 {
     String name = element->GetName();
     GUI::Skin* skin = proxy->GetSkin();
-    proxy->GetStudioRoot();
+    Studio::Root* root = proxy->GetStudioRoot();
     GUI::Widget* widget = nullptr;
     if (name == "studio_root")
     {
@@ -69,6 +75,34 @@ GUI::Widget* GUILoader::Build(Xml::Element* element, ResourceProxy* proxy)
     }
     if (name == "widget")
         widget = new GUI::Widget(skin->GetBlitter());
+    else if (name == "probe_browser")
+        widget = new Studio::ProbeBrowser(root->GetSkin(), root);
+    else if (name == "framebuffer_browser")
+        widget = new Studio::FramebufferBrowser(root->GetSkin(), root);
+    else if (name == "sequencer")
+        widget = new Studio::Sequencer(root, root->GetSkin());
+    else if (name == "tracker")
+    {
+        Studio::Tracker* tracker = new Studio::Tracker(root);
+        root->SetTracker(tracker);
+        widget = tracker;
+    }
+    else if (name == "probe_monitor")
+    {
+        Studio::ProbeMonitor* monitor = new Studio::ProbeMonitor(root->GetSkin());
+        widget = monitor;
+        try
+        {
+            for (Xml::Element* child = element->GetFirstChild(); child; child = child->GetNextSibling())
+                if (child->GetName() == "watch" && child->HasAttribute("probe"))
+                    monitor->Watch(ProbeProxy::GetGlobal()->GetProbe(child->GetAttribute("probe").Trim('.')));
+        }
+        catch (...)
+        {
+            widget->Release();
+            throw;
+        }
+    }
     else
         throw Exception(String("Unsupported widget name '") + name + String("', try another loader"));
 

@@ -24,6 +24,7 @@ public:
     // Counter-clockwise points look at the front. Collinear points are not checked.
     Plane(const Math::Vector3t<float>& p0, const Math::Vector3t<float>& p1, const Math::Vector3t<float>& p2);
     Plane(const Plane& other) = default;
+    Plane& operator=(const Plane& other) = default;
 
     // Throws "Plane::Draw() not implemented".
     void Draw(GeoStream* stream) override;

@@ -14,6 +14,12 @@
 #include "korvan2utils/render/State.h"
 #include "korvan2utils/resources/ResourceProxy.h"
 #include "korvan2utils/studio/Banner.h"
+#include "korvan2utils/studio/CameraEditor.h"
+#include "korvan2utils/studio/FramebufferBrowser.h"
+#include "korvan2utils/studio/ProbeBrowser.h"
+#include "korvan2utils/studio/ProbeMonitor.h"
+#include "korvan2utils/studio/Sequencer.h"
+#include "korvan2utils/studio/Tracker.h"
 #include "korvan2utils/xml/RWElement.h"
 
 #include <cmath>
@@ -292,7 +298,41 @@ void Root::OnClick(Widget* sender, Input::MouseEvent event)
     }
     if (event.buttons != LeftButton)
         return;
-    if (sender == menuItems[EntrySaveProject])
+    if (sender == menuItems[EntryProbeMonitor])
+    {
+        CreateProbeMonitor();
+        mainMenu->Hide();
+    }
+    else if (sender == menuItems[EntryProbeBrowser] || sender == menuItems[EntryFramebufferBrowser])
+    {
+        GUI::Widget* window = nullptr;
+        if (sender == menuItems[EntryProbeBrowser])
+            window = new ProbeBrowser(skin, this);
+        else
+            window = new FramebufferBrowser(skin, this);
+        AddChild(window);
+        window->Show();
+        window->Focus();
+        mainMenu->Hide();
+    }
+    else if (sender == menuItems[EntrySequencer])
+    {
+        Sequencer* sequencer = new Sequencer(this, skin);
+        AddChild(sequencer);
+        sequencer->Show();
+        mainMenu->Hide();
+    }
+    else if (sender == menuItems[EntryTracker])
+    {
+        if (!tracker)
+        {
+            SetTracker(new Tracker(this));
+            AddChild(trackerWidget);
+        }
+        trackerWidget->Show();
+        mainMenu->Hide();
+    }
+    else if (sender == menuItems[EntrySaveProject])
     {
         Save();
         mainMenu->Hide();
@@ -366,7 +406,29 @@ void Root::Load()
         AddChild(window);
         window->Show();
     }
+    // The model is replaced: no tool may keep pointing into the old one.
+    if (tracker)
+        tracker->SetBlock(nullptr);
+    for (int i = 0; i < GetChildCount(); ++i)
+        if (Sequencer* sequencer = dynamic_cast<Sequencer*>(GetChild(i)))
+            sequencer->ForgetModel();
     syncData->Load(dataFolder);
+}
+
+void Root::OpenCameraEditor(Block* block)
+{
+    CameraEditor* editor = new CameraEditor(skin, this, block);
+    AddChild(editor);
+    editor->Show();
+}
+
+ProbeMonitor* Root::CreateProbeMonitor()
+{
+    ProbeMonitor* monitor = new ProbeMonitor(skin);
+    AddChild(monitor);
+    monitor->Show();
+    monitor->Focus();
+    return monitor;
 }
 
 Xml::Element* Root::SaveToXml()

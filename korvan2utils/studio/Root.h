@@ -13,6 +13,7 @@
 #include "korvan2utils/gui/Widget.h"
 #include "korvan2utils/resources/Resource.h"
 #include "korvan2utils/studio/SyncData.h"
+#include "korvan2utils/studio/ToolHost.h"
 
 namespace Korvan
 {
@@ -39,7 +40,7 @@ class Tracker;
 
 typedef Resource<IO::FileSystem, ResourceTypeFileSystem> FolderResource;
 
-class Root : public GUI::Widget
+class Root : public GUI::Widget, public ToolHost
 {
 public:
     // The main menu's entries, top to bottom, sub-menu entries after their title.
@@ -73,10 +74,10 @@ public:
     ~Root() override;
 
     // Clock and tempo. Seconds below 0 become 0; every change of time seeks the outlet.
-    void SetTime(double seconds);
-    double GetTime() const { return time; }
-    void SetTimeInQticks(double qticks);
-    double GetTimeInQticks() const;
+    void SetTime(double seconds) override;
+    double GetTime() const override { return time; }
+    void SetTimeInQticks(double qticks) override;
+    double GetTimeInQticks() const override;
     void SetBPM(double bpm) { tempo = bpm; }
     double GetBPM() const { return tempo; }
     double SecondsToBeats(double seconds) const;
@@ -85,7 +86,7 @@ public:
     double QticksToSeconds(double qticks) const;
     void Play();
     void Pause();
-    bool IsPaused() const { return paused; }
+    bool IsPaused() const override { return paused; }
     // Not owned.
     void SetOutlet(Audio::Outlet* outlet) { this->outlet = outlet; }
     Audio::Outlet* GetOutlet() const { return outlet; }
@@ -95,13 +96,13 @@ public:
     // Draws the tree (visible or not) and ticks.
     void Render() override;
     // Draws the blitter's queued quads with the 2D effect, premultiplied, over the atlas.
-    void RenderBlitter();
+    void RenderBlitter() override;
     // Scrubbing with axis 2 and play or pause with button 7 of game controller 0.
     void Update(Widget* self) override;
 
     // Space toggles play and pause; the key states are kept for the tools' modifier keys.
     void OnKey(Widget* sender, int key, int kind) override;
-    bool IsKeyDown(int code);
+    bool IsKeyDown(int code) override;
     // A right click opens the main menu at the pointer; left clicks on its entries run its commands.
     void OnClick(Widget* sender, Input::MouseEvent event) override;
     bool CanClose(Widget* closing) override;
@@ -109,17 +110,21 @@ public:
 
     // The one tracker window, null while there is none. A template so that the tracker's header need not
     // be complete here: the conversion to a widget happens where the caller has the whole type.
-    Tracker* GetTracker() const { return tracker; }
+    Tracker* GetTracker() const override { return tracker; }
     template <class T> void SetTracker(T* window)
     {
         tracker = window;
         trackerWidget = window;
     }
 
-    SyncData* GetSyncData() const { return syncData; }
-    Application* GetApplication() const { return application; }
-    GUI::DefaultSkin* GetSkin() const { return skin; }
-    Graphics::Device* GetGraphicsDevice();
+    SyncData* GetSyncData() const override { return syncData; }
+    Application* GetApplication() const override { return application; }
+    GUI::DefaultSkin* GetSkin() const override { return skin; }
+    Graphics::Device* GetGraphicsDevice() override;
+    GUI::Widget* GetHostWidget() override { return this; }
+    // A new probe monitor among the root's children, shown and focused.
+    ProbeMonitor* CreateProbeMonitor() override;
+    void OpenCameraEditor(Block* block) override;
     Draw2D::GraphicsDeviceBlitter* GetDeviceBlitter() const { return deviceBlitter; }
     GUI::Menu* GetMainMenu() const { return mainMenu; }
     GUI::MenuItem* GetMenuEntry(MenuEntry entry) const { return menuItems[entry]; }

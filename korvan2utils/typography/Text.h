@@ -43,7 +43,7 @@ public:
 private:
     Managed<Draw2D::Blitter> blitter;
     Managed<Draw2D::Blitter::Quads> quads;
-    Math::Vector2t<int> position;
+    [[maybe_unused]] Math::Vector2t<int> position; // as passed to the constructor, which lays the text out
     Math::Vector2t<int> size;
 };
 

@@ -3,6 +3,7 @@
 
 #include "tools/quelfor-pictures/Pictures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -621,6 +622,147 @@ std::string ScrollPng()
                         }
     }
     return QuelforPictures::WritePng(picture);
+}
+
+Vec3 CorridorWarmLamp(float time)
+{
+    const float phase = std::fmod(std::max(time, 0.0f), 32.0f);
+    const float x = phase < 16 ? 20 + phase / 16 * 200 : 220 - (phase - 16) / 16 * 200;
+    return {x, 0, 7.5f};
+}
+
+std::string CorridorCollada()
+{
+    Mesh m;
+    const Colour grey = {0.8f, 0.8f, 0.8f, 0};
+    m.Box({120, 0, 4.5f}, {240, 12, 9}, grey, true);
+    // Ribs every 20 units: two posts and a beam, a grating strip along the floor's middle.
+    for (float x = 10; x < 240; x += 20)
+    {
+        m.Box({x, -5.6f, 4.5f}, {1.2f, 0.8f, 9}, grey);
+        m.Box({x, 5.6f, 4.5f}, {1.2f, 0.8f, 9}, grey);
+        m.Box({x, 0, 8.6f}, {1.2f, 12, 0.8f}, grey);
+    }
+    m.Box({120, 0, 0.05f}, {240, 3, 0.1f}, {0.5f, 0.5f, 0.5f, 0});
+    std::string positions, normals, p;
+    for (size_t i = 0; i < m.Positions().size(); ++i)
+        positions += Number(m.Positions()[i]) + " ";
+    for (size_t i = 0; i < m.Normals().size(); ++i)
+        normals += Number(m.Normals()[i]) + " ";
+    for (uint32_t index : m.Indices())
+        p += std::to_string(index) + " ";
+    const int count = m.VertexCount();
+    auto source = [count](const std::string& id, const std::string& floats)
+    {
+        return "<source id=\"" + id + "\"><float_array id=\"" + id + "-array\" count=\"" +
+               std::to_string(count * 3) + "\">" + floats +
+               "</float_array><technique_common><accessor source=\"#" + id + "-array\" count=\"" +
+               std::to_string(count) + "\" stride=\"3\"/></technique_common></source>\n";
+    };
+    // The warm lamp's path: keys every two seconds over one period, repeated for ten minutes.
+    std::string times, moves;
+    int keys = 0;
+    for (float t = 0; t <= 600.0f; t += 2.0f, ++keys)
+    {
+        const Vec3 at = CorridorWarmLamp(t);
+        times += Number(t) + " ";
+        moves += Triple(at) + " ";
+    }
+    std::string interpolation;
+    for (int k = 0; k < keys; ++k)
+        interpolation += "LINEAR ";
+    for (char& c : moves)
+        if (c == ',')
+            c = ' ';
+    auto keySource = [](const std::string& id, const std::string& floats, int n, int stride)
+    {
+        return "<source id=\"" + id + "\"><float_array id=\"" + id + "-array\" count=\"" +
+               std::to_string(n * stride) + "\">" + floats +
+               "</float_array><technique_common><accessor source=\"#" + id + "-array\" count=\"" +
+               std::to_string(n) + "\" stride=\"" + std::to_string(stride) +
+               "\"/></technique_common></source>\n";
+    };
+    const Vec3 cold = CorridorColdLamp;
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+           "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
+           "<library_animations><animation id=\"warm-walk\">\n" +
+           keySource("warm-times", times, keys, 1) + keySource("warm-moves", moves, keys, 3) +
+           "<source id=\"warm-interpolation\"><Name_array id=\"warm-interpolation-array\" count=\"" +
+           std::to_string(keys) + "\">" + interpolation +
+           "</Name_array><technique_common><accessor count=\"" + std::to_string(keys) +
+           "\" stride=\"1\"/></technique_common></source>\n"
+           "<sampler id=\"warm-sampler\"><input semantic=\"INPUT\" source=\"#warm-times\"/><input "
+           "semantic=\"OUTPUT\" source=\"#warm-moves\"/><input semantic=\"INTERPOLATION\" "
+           "source=\"#warm-interpolation\"/></sampler>\n"
+           "<channel source=\"#warm-sampler\" target=\"warm/t\"/></animation></library_animations>\n"
+           "<library_lights><light id=\"warm-light\"><technique_common><point><color>1.6 0.85 0.4</color>"
+           "</point></technique_common></light><light id=\"cold-light\"><technique_common><point><color>0.35 "
+           "0.6 "
+           "1.5</color></point></technique_common></light></library_lights>\n"
+           "<library_geometries><geometry id=\"corridor\" name=\"corridor\"><mesh>\n" +
+           source("corridor-positions", positions) + source("corridor-normals", normals) +
+           "<vertices id=\"corridor-vertices\"><input semantic=\"POSITION\" source=\"#corridor-positions\"/>"
+           "<input semantic=\"NORMAL\" source=\"#corridor-normals\"/></vertices>\n"
+           "<triangles count=\"" +
+           std::to_string(m.TriangleCount()) +
+           "\"><input semantic=\"VERTEX\" source=\"#corridor-vertices\" offset=\"0\"/><p>" + p +
+           "</p></triangles>\n</mesh></geometry></library_geometries>\n"
+           "<library_visual_scenes><visual_scene id=\"scene\" name=\"corridor\">\n"
+           "<node id=\"warm\"><translate sid=\"t\">20 0 7.5</translate><instance_light "
+           "url=\"#warm-light\"/></node>\n"
+           "<node id=\"cold\"><translate sid=\"t\">" +
+           Number(cold.x) + " " + Number(cold.y) + " " + Number(cold.z) +
+           "</translate><instance_light url=\"#cold-light\"/></node>\n"
+           "<node id=\"walls\"><instance_geometry url=\"#corridor\"/></node>\n"
+           "</visual_scene></library_visual_scenes>\n<scene><instance_visual_scene url=\"#scene\"/></scene>\n"
+           "</COLLADA>\n";
+}
+
+std::string CorridorPanelsPng()
+{
+    QuelforPictures::Picture picture;
+    picture.width = picture.height = 256;
+    picture.pixels.resize(256 * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            // Two by two panels with dark seams, rivets near their corners, brushed grain.
+            const int px = x % 128, py = y % 128;
+            const bool seam = px < 2 || py < 2;
+            const bool rivet = (px - 10) * (px - 10) + (py - 10) * (py - 10) < 10 ||
+                               (px - 118) * (px - 118) + (py - 118) * (py - 118) < 10;
+            const unsigned h =
+                (static_cast<unsigned>(y) * 2654435761u) ^ (static_cast<unsigned>(x / 3) * 40503u);
+            const float grain = 0.85f + 0.15f * static_cast<float>((h >> 20) & 0xff) / 255.0f;
+            const float v = seam ? 0.15f : (rivet ? 0.95f : 0.6f * grain);
+            picture.At(x, y) = {v, v * 0.98f, v * 0.95f};
+        }
+    return QuelforPictures::WritePng(picture);
+}
+
+std::string CorridorNormalsJpeg()
+{
+    QuelforPictures::Picture picture;
+    picture.width = picture.height = 256;
+    picture.pixels.resize(256 * 256);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x)
+        {
+            // The panels' seams as grooves: the normal leans away from each seam.
+            const int px = x % 128, py = y % 128;
+            float nx = 0, ny = 0;
+            if (px < 4)
+                nx = 0.6f;
+            else if (px > 124)
+                nx = -0.6f;
+            if (py < 4)
+                ny = 0.6f;
+            else if (py > 124)
+                ny = -0.6f;
+            const float nz = std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny));
+            picture.At(x, y) = {nx * 0.5f + 0.5f, ny * 0.5f + 0.5f, nz * 0.5f + 0.5f};
+        }
+    return QuelforPictures::WriteJpeg(picture, 92);
 }
 
 std::string BallsLibrary()

@@ -85,6 +85,16 @@ std::string PixelCubeCollada();
 // The scroller's text (scroll.png): white letters on black in a band across the middle of a 512 x 64 strip.
 std::string ScrollPng();
 
+// The corridor of key 3 (corridor/corridor.dae): 240 units along +x, 12 wide, 9 high, ribbed, with a warm
+// lamp that walks its length and back every 32 seconds and a cold one that hangs still at x = 150; its
+// textures corridor/gra.png (panels) and corridor/lamp-nm.jpg (their normal map).
+std::string CorridorCollada();
+std::string CorridorPanelsPng();
+std::string CorridorNormalsJpeg();
+// Where the warm lamp is at time t, and where the cold one hangs.
+Vec3 CorridorWarmLamp(float time);
+const Vec3 CorridorColdLamp = {150, 0, 7.5f};
+
 // The surface centre of ball b (0 to 11) at time t in world units: where the balls scene puts the ball, 10.5
 // units on along each axis.
 Vec3 BallCentre(int ball, float time);

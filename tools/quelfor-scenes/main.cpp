@@ -43,6 +43,9 @@ int main(int argc, char** argv)
         Save(folder, "cubestuff.wynml", QuelforScenes::CubesScene());
         std::filesystem::create_directories(folder + "/corridor");
         Save(folder, "corridor/floor.jpg", QuelforScenes::FloorJpeg());
+        Save(folder, "corridor/corridor.dae", QuelforScenes::CorridorCollada());
+        Save(folder, "corridor/gra.png", QuelforScenes::CorridorPanelsPng());
+        Save(folder, "corridor/lamp-nm.jpg", QuelforScenes::CorridorNormalsJpeg());
         Save(folder, "tavikcube.DAE", QuelforScenes::PixelCubeCollada());
         Save(folder, "scroll.png", QuelforScenes::ScrollPng());
         std::filesystem::create_directories(folder + "/balls");

@@ -29,7 +29,8 @@ public:
 
 private:
     IDirect3DVertexDeclaration9* declaration;
-    IDirect3DDevice9* device;
+    // The device the declaration was made on, kept with it; applying takes the device to apply on.
+    [[maybe_unused]] IDirect3DDevice9* device;
     // Raw storage: the descriptor type has no default constructor.
     alignas(InputElementDescriptor) unsigned char elements[MaxElements * sizeof(InputElementDescriptor)];
     int count;

@@ -7,6 +7,7 @@
 #include "demos/quelfor/Part.h"
 #include "korvan/platform/Window.h"
 #include "korvan/platform/WindowProc.h"
+#include "korvan2utils/gui/Widget.h"
 #include "korvan2utils/resources/ZipFileSystem.h"
 #include "korvan2utils/studio/Root.h"
 #include "tests/korvan2utils/loaders/AudioFixtures.h"
@@ -77,7 +78,13 @@ protected:
         factory = Graphics::DX9DeviceFactory::Create();
     }
 
-    void TearDown() override { files->Release(); }
+    void TearDown() override
+    {
+        files->Release();
+        // As the entry point does once the demo is gone: the studio's layout container is left to the
+        // widget registry alone.
+        GUI::Widget::CollectGarbage();
+    }
 
     void Configure(Demo& demo)
     {
@@ -111,9 +118,11 @@ public:
                 WindowProc(window, WM_KEYDOWN, key, 0);
                 WindowProc(window, WM_KEYUP, key, 0);
             }
-            else
+            else if (message != WM_NULL)
                 WindowProc(window, message, 0, 0);
         }
+        if (path == String(hidden))
+            throw Exception(String("File not found: ") + path);
         return archive->OpenFile(path, mode);
     }
     void GetFiles(String directory, Array<IO::FileInfo*>* files) override
@@ -126,6 +135,8 @@ public:
     UINT message;
     WPARAM key;
     bool posted = false;
+    // A file the archive does not have.
+    const char* hidden = "";
 };
 
 // Escape and the close request during loading end the run after loading, before the show plays: the studio
@@ -154,6 +165,19 @@ TEST_F(DemoRunTest, EscapeOrCloseDuringLoadingEndsTheRunWithoutPlaying)
         EXPECT_GE(demo.GetReferenceCount(), 2);
         EXPECT_NE(nullptr, demo.GetSyncData());
     }
+}
+
+TEST_F(DemoRunTest, AnArchiveWithoutTheSyncDataEndsTheRunWithItsMessage)
+{
+    Demo demo;
+    demo.SetGraphicsBackend(factory.Get());
+    demo.SetResolution(320, 180);
+    PostingArchive* archive = new PostingArchive(&demo, WM_NULL, 0);
+    archive->hidden = "studio/syncdata.bin";
+    demo.SetFileSystem(archive);
+    archive->Release();
+    const std::string message = MessageOf([&] { demo.Run(); });
+    EXPECT_NE(std::string::npos, message.find("syncdata.bin")) << message;
 }
 
 TEST_F(DemoRunTest, AProgramThatDoesNotCompileEndsTheRunWithItsMessage)

@@ -147,9 +147,11 @@ long PeakMegabytes()
     return usage.ru_maxrss / 1024;
 }
 
+// Each plasma is drawn from a seed given before it: a seed given after the picture is read comes too late,
+// and the plasma (so every size and cut of the files made from it) changes from run to run.
 TEST_F(ImageToolFiles, PngPicturesDecodeAsImageMagickDecodesThem)
 {
-    const std::string picture = "-size 67x43 plasma:fractal -seed 7";
+    const std::string picture = "-seed 7 -size 67x43 plasma:fractal";
     const struct
     {
         const char* name;
@@ -186,7 +188,7 @@ TEST_F(ImageToolFiles, PngPicturesDecodeAsImageMagickDecodesThem)
 
 TEST_F(ImageToolFiles, PngPicturesBeyondATextureOrItsStreamAreRefused)
 {
-    Bytes small = Make("small.png", "-size 20x10 plasma:fractal -seed 2", "png24:");
+    Bytes small = Make("small.png", "-seed 2 -size 20x10 plasma:fractal", "png24:");
     ASSERT_GT(small.size(), 33u);
     // A text chunk that claims two gigabytes, in a file that ends a few bytes later.
     Bytes hugeText(small.begin(), small.begin() + 33);
@@ -220,7 +222,7 @@ TEST_F(ImageToolFiles, PngPicturesBeyondATextureOrItsStreamAreRefused)
 
 TEST_F(ImageToolFiles, JpegPicturesDecodeAsImageMagickDecodesThemWholeAndCutShort)
 {
-    const std::string picture = "-size 203x157 plasma:fractal -seed 5";
+    const std::string picture = "-seed 5 -size 203x157 plasma:fractal";
     const struct
     {
         const char* name;
@@ -243,7 +245,15 @@ TEST_F(ImageToolFiles, JpegPicturesDecodeAsImageMagickDecodesThemWholeAndCutShor
             SCOPED_TRACE(kept);
             Bytes cut(file.begin(), file.begin() + static_cast<long>(file.size() * kept));
             Managed<IO::Stream> stream(MakeStream(cut));
-            Managed<Bitmap2D> bitmap(JPEGLoader::DecodeJPEG(stream.Get()));
+            Managed<Bitmap2D> bitmap;
+            try
+            {
+                bitmap = JPEGLoader::DecodeJPEG(stream.Get());
+            }
+            catch (Exception& e)
+            {
+                FAIL() << e.GetMessage().GetCString();
+            }
             ASSERT_EQ(bitmap->GetWidth(), 203);
             ASSERT_EQ(bitmap->GetHeight(), 157);
             std::string rgba = Decoded(cut);
@@ -254,7 +264,18 @@ TEST_F(ImageToolFiles, JpegPicturesDecodeAsImageMagickDecodesThemWholeAndCutShor
         // does, with the bytes after it still in the stream. (A progressive picture reads its markers
         // between scans, and a table of garbage there is an error.)
         if (c.arguments.find("-interlace") != std::string::npos)
+        {
+            // A cut inside the header of a later scan leaves libjpeg an end of image where the scan's
+            // parameters should be: an error for the loader, as for ImageMagick.
+            size_t scan = 0;
+            for (size_t i = 2, seen = 0; i + 1 < file.size() && !scan; ++i)
+                if (file[i] == 0xFF && file[i + 1] == 0xDA && ++seen == 2)
+                    scan = i;
+            ASSERT_NE(scan, 0u);
+            Bytes inHeader(file.begin(), file.begin() + static_cast<long>(scan + 6));
+            EXPECT_EQ(MessageOfDecode(JPEGLoader::DecodeJPEG, inHeader), "Not a JPG file");
             continue;
+        }
         for (unsigned char marker : {0xD9, 0xC4})
         {
             SCOPED_TRACE(static_cast<int>(marker));
@@ -283,8 +304,8 @@ TEST_F(ImageToolFiles, JpegPicturesDecodeAsImageMagickDecodesThemWholeAndCutShor
 
 TEST_F(ImageToolFiles, JpegPicturesBeyondATextureOrItsStreamAreRefused)
 {
-    Bytes baseline = Make("small.jpg", "-size 24x16 plasma:fractal -seed 4 -quality 60");
-    Bytes progressive = Make("small-progressive.jpg", "-size 24x16 plasma:fractal -seed 4 -interlace JPEG");
+    Bytes baseline = Make("small.jpg", "-seed 4 -size 24x16 plasma:fractal -quality 60");
+    Bytes progressive = Make("small-progressive.jpg", "-seed 4 -size 24x16 plasma:fractal -interlace JPEG");
     Bytes tiny = Make("tiny.jpg", "-size 8x8 xc:gray50 -colorspace gray -quality 10 -strip");
     EXPECT_LT(tiny.size(), 200u);
     const struct

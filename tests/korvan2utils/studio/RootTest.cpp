@@ -173,9 +173,9 @@ TEST_F(RootTest, TheOutletFollowsEveryChangeOfTime)
         root->SetTime(-5.0);
         EXPECT_EQ(0.0, root->GetTime());
         EXPECT_TRUE(WaitUntil([&] { return outlet.GetPosition() < 1.0; }));
-        root->SetTimeInQticks(2240.0);
-        EXPECT_TRUE(WaitUntil([&] { return outlet.GetPosition() >= 60.0 - 30.0; }))
-            << "held at the clip's end";
+        // 224 qticks at 140 beats per minute: 6 seconds.
+        root->SetTimeInQticks(224.0);
+        EXPECT_TRUE(WaitUntil([&] { return outlet.GetPosition() >= 6.0 && outlet.GetPosition() < 7.0; }));
         root->SetTime(4.0);
         root->Play();
         EXPECT_TRUE(WaitUntil([&] { return outlet.GetPosition() >= 5.0; })) << "playing on from 4";

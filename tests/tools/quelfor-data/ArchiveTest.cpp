@@ -18,6 +18,7 @@
 #include "korvan2utils/render/State.h"
 #include "korvan2utils/resources/Resource.h"
 #include "korvan2utils/resources/ZipFileSystem.h"
+#include "korvan2utils/scenegraph/Scene.h"
 #include "korvan2utils/studio/Root.h"
 #include "korvan2utils/studio/SyncData.h"
 #include "korvan2utils/typography/FontFace.h"
@@ -229,6 +230,64 @@ TEST_F(ArchiveTest, EveryEntryLoadsByTheDescriptorTheDemoUses)
     const std::vector<std::string> names = ArchiveNames();
     ASSERT_FALSE(names.empty());
     std::set<std::string> packed(names.begin(), names.end());
+    // The parts' own files load by their kind: programs, pictures and scenes; a Wyn library only through a
+    // Wynml document that imports it.
+    std::map<std::string, std::function<void()>> partLoads;
+    std::set<std::string> imported;
+    for (const std::string& name : names)
+    {
+        if (loads.count(name))
+            continue;
+        const std::string ext = name.substr(name.find_last_of('.') + 1);
+        // A file in a folder is asked for as the parts ask: its bare name with the folder as its path.
+        const size_t slash = name.find_last_of('/');
+        const std::string descriptor = slash == std::string::npos
+                                           ? name
+                                           : name.substr(slash + 1) + "{Path=" + name.substr(0, slash) + "}";
+        if (ext == "cg")
+            partLoads[name] = [descriptor]()
+            {
+                Resource<Graphics::Program, ResourceTypeProgram> p(descriptor.c_str());
+                EXPECT_NE(nullptr, p.Get());
+            };
+        else if (ext == "png" || ext == "jpg")
+            partLoads[name] = [descriptor]()
+            {
+                Resource<Graphics::Texture2D, ResourceTypeTexture2D> t(descriptor.c_str());
+                EXPECT_GT(t.Get()->GetWidth(), 0) << descriptor;
+            };
+        else if (ext == "wynml" || ext == "dae" || ext == "DAE")
+        {
+            partLoads[name] = [descriptor]()
+            {
+                Resource<Scene, ResourceTypeScene> scene(descriptor.c_str());
+                EXPECT_NE(nullptr, scene.Get()) << descriptor;
+            };
+            if (ext == "wynml")
+            {
+                Resource<String, ResourceTypeString> text(name.c_str());
+                for (const std::string& other : names)
+                {
+                    const std::string bare = other.substr(other.find_last_of('/') + 1);
+                    if (other.size() > 4 && other.compare(other.size() - 4, 4, ".wyn") == 0 &&
+                        std::string(text.Get()->GetCString()).find("\"" + bare + "\"") != std::string::npos)
+                        imported.insert(other);
+                }
+            }
+        }
+    }
+    for (const auto& [name, load] : partLoads)
+    {
+        SCOPED_TRACE(name);
+        try
+        {
+            load();
+        }
+        catch (const Exception& e)
+        {
+            ADD_FAILURE() << name << ": " << e.GetMessage().GetCString();
+        }
+    }
     for (const auto& [name, load] : loads)
     {
         EXPECT_TRUE(packed.count(name)) << name << " is not in the archive";
@@ -243,7 +302,8 @@ TEST_F(ArchiveTest, EveryEntryLoadsByTheDescriptorTheDemoUses)
         }
     }
     for (const std::string& name : names)
-        EXPECT_TRUE(loads.count(name)) << name << " is packed but no test loads it";
+        EXPECT_TRUE(loads.count(name) || partLoads.count(name) || imported.count(name))
+            << name << " is packed but no test loads it";
 }
 
 TEST_F(ArchiveTest, ProgramsDeclareTheParametersTheirCallersSet)

@@ -1,0 +1,263 @@
+// The sequencer over a small sync data: snapping, dragging and resizing blocks, selections moving together,
+// drawing blocks on an empty row, copy and paste with the play position, deleting blocks and tracks, the
+// ruler, twenty rows of more groups and the red of selected blocks.
+#include "korvan2utils/studio/Sequencer.h"
+#include "korvan/input/Key.h"
+#include "tests/korvan2utils/studio/ToolTesting.h"
+
+#include <cmath>
+
+using namespace ToolTesting;
+
+namespace
+{
+
+typedef Math::Vector4t<unsigned char> Rgba;
+
+class SequencerTest : public RecordingToolHost
+{
+public:
+    void SetUp() override
+    {
+        RecordingToolHost::SetUp();
+        root->SetSize(1000, 400);
+        for (const char* name : {"A", "B"})
+        {
+            Studio::TrackGroup* group = syncData->GetGroup(syncData->AddGroup(name));
+            group->tracks.Add(syncData->GetTrack(syncData->AddTrack(String(".") + String(name))));
+        }
+        sequencer = Attach(new Studio::Sequencer(this, skin), 0, 0);
+        sequencer->GetZoomSlider()->SetValue(1.0f);
+        Frame();
+        Frame();
+        Frame();
+    }
+
+    // A frame that rebuilds the view, as the next one within 0.03 seconds would.
+    void Frame()
+    {
+        sequencer->Invalidate(sequencer);
+        RecordingToolHost::Frame();
+    }
+    int Block(int start, int length, int group = 0)
+    {
+        int index = syncData->CreateBlock(start, length, syncData->GetGroup(group));
+        Frame();
+        return index;
+    }
+    // A point inside the block's widget, in window coordinates.
+    Math::Vector2t<int> On(int index)
+    {
+        Studio::BlockWidget* w = sequencer->FindBlockWidget(index);
+        EXPECT_NE(nullptr, w) << index;
+        return w ? At(w) + Math::Vector2t<int>(2, 5) : Math::Vector2t<int>(0, 0);
+    }
+    // The window x of a time on the timeline, rounded to the nearest pixel.
+    int X(double qticks)
+    {
+        double p = (0.1 + 1.0) * 6.0 / 64.0;
+        return At(sequencer->GetTimeline()).x + static_cast<int>(std::lround(qticks * p));
+    }
+    int RowY(int row) { return At(sequencer->GetTrackWidget(row)).y + 8; }
+    void MenuClick(const char* item)
+    {
+        sequencer->OnClick(sequencer->GetMenuItem(item),
+                           GuiTesting::MouseEvent(Input::MouseEventUp, 1, 0, 0));
+    }
+    Studio::Block* BlockAt(int index) { return syncData->GetBlock(index); }
+
+    Studio::Sequencer* sequencer = nullptr;
+};
+
+TEST(SequencerSnapTest, SnapsToTheNearestBarWithHalvesGoingUp)
+{
+    struct Case
+    {
+        int t, distance;
+    };
+    for (const Case& c : {Case{93, -29}, Case{96, 32}, Case{31, -31}, Case{32, 32}, Case{128, 0},
+                          Case{-20, 20}, Case{-40, -24}})
+        EXPECT_EQ(c.distance, Studio::Sequencer::SnapDistance(c.t)) << c.t;
+}
+
+TEST_F(SequencerTest, DragsMoveOrResizeTheSelectionAndReleasesSnap)
+{
+    int a = Block(93, 64), b = Block(320, 40);
+    Math::Vector2t<int> on = On(a);
+    Mouse(Input::MouseEventDown, 1, on.x, on.y);
+    Move(on.x + 3, on.y);
+    EXPECT_EQ(93 + 29, BlockAt(a)->start) << "3 pixels at zoom 1";
+    Mouse(Input::MouseEventUp, 1, on.x + 3, on.y);
+    EXPECT_EQ(128, BlockAt(a)->start);
+    EXPECT_EQ(64, BlockAt(a)->length);
+    EXPECT_EQ(320, BlockAt(b)->start) << "not selected";
+    Frame();
+
+    // Ctrl+click adds b; a press on a selected block keeps both, and they move together.
+    keysDown.insert(Input::KeyControl);
+    on = On(b);
+    Click(on.x, on.y);
+    keysDown.clear();
+    ASSERT_EQ(2, sequencer->GetSelection().GetCount());
+    Frame();
+    EXPECT_EQ(Rgba(255, 0, 0, 255), sequencer->FindBlockWidget(a)->GetColor());
+    EXPECT_EQ(Rgba(255, 0, 0, 255), sequencer->FindBlockWidget(b)->GetColor());
+    on = On(a);
+    Mouse(Input::MouseEventDown, 1, on.x, on.y);
+    Move(on.x - 6, on.y);
+    EXPECT_EQ(128 - 58, BlockAt(a)->start);
+    EXPECT_EQ(320 - 58, BlockAt(b)->start);
+    Mouse(Input::MouseEventUp, 1, on.x - 6, on.y);
+    EXPECT_EQ(64, BlockAt(a)->start);
+    EXPECT_EQ(256, BlockAt(b)->start);
+    EXPECT_EQ(64, BlockAt(b)->length) << "40 snaps up to a bar";
+
+    // Shift resizes only; a length under half a bar snaps to 0.
+    Click(X(2000), RowY(1));
+    EXPECT_EQ(0, sequencer->GetSelection().GetCount()) << "a press on an empty row";
+    Frame();
+    keysDown.insert(Input::KeyShift);
+    on = On(a);
+    Mouse(Input::MouseEventDown, 1, on.x, on.y);
+    Move(on.x - 5, on.y);
+    EXPECT_EQ(64, BlockAt(a)->start);
+    EXPECT_EQ(64 - 48, BlockAt(a)->length);
+    Mouse(Input::MouseEventUp, 1, on.x - 5, on.y);
+    keysDown.clear();
+    EXPECT_EQ(0, BlockAt(a)->length);
+    EXPECT_EQ(64, BlockAt(b)->length);
+}
+
+TEST_F(SequencerTest, DrawingOnAnEmptyRowMakesABlockOfWholeBars)
+{
+    Mouse(Input::MouseEventDown, 1, X(2.4 * 64), RowY(1));
+    Move(X(5.6 * 64), RowY(1));
+    Mouse(Input::MouseEventUp, 1, X(5.6 * 64), RowY(1));
+    ASSERT_EQ(1, syncData->GetBlockCount());
+    EXPECT_EQ(128, BlockAt(0)->start);
+    EXPECT_EQ(256, BlockAt(0)->length);
+    EXPECT_EQ(syncData->GetGroup(1), BlockAt(0)->group);
+
+    Mouse(Input::MouseEventDown, 1, X(9.6 * 64), RowY(0));
+    Move(X(7.4 * 64), RowY(0));
+    Mouse(Input::MouseEventUp, 1, X(7.4 * 64), RowY(0));
+    EXPECT_EQ(1, syncData->GetBlockCount()) << "right to left makes nothing";
+
+    // The ruler seeks.
+    Mouse(Input::MouseEventDown, 1, X(640), At(sequencer).y + 22);
+    EXPECT_NEAR(640.0, qticks, 10.0);
+    Move(X(1280), At(sequencer).y + 22);
+    EXPECT_NEAR(1280.0, qticks, 10.0);
+    Mouse(Input::MouseEventUp, 1, X(1280), At(sequencer).y + 22);
+    EXPECT_EQ(1, syncData->GetBlockCount());
+}
+
+TEST_F(SequencerTest, CopiesPastesAndDeletesBlocks)
+{
+    int a = Block(64, 64), b = Block(256, 64, 1);
+    keysDown.insert(Input::KeyControl);
+    Click(On(a).x, On(a).y);
+    Click(On(b).x, On(b).y);
+    keysDown.clear();
+    qticks = 1000.0;
+    MenuClick("Copy Block(s)");
+    EXPECT_EQ(2, sequencer->GetClipboardCount());
+    MenuClick("Paste Block(s)");
+    ASSERT_EQ(4, syncData->GetBlockCount());
+    EXPECT_EQ(1000, BlockAt(2)->start);
+    EXPECT_EQ(1192, BlockAt(3)->start);
+    EXPECT_EQ(syncData->GetGroup(1), BlockAt(3)->group) << "on the row of the copied block";
+    EXPECT_EQ(1256.0, qticks) << "paused: the time moves to the pasted end";
+    ASSERT_EQ(2, sequencer->GetSelection().GetCount());
+    Frame();
+    for (int index : {2, 3})
+        EXPECT_EQ(Rgba(255, 0, 0, 255), sequencer->FindBlockWidget(index)->GetColor()) << index;
+    EXPECT_FALSE(Rgba(255, 0, 0, 255) == sequencer->FindBlockWidget(a)->GetColor());
+
+    // Ctrl+C, Ctrl+V by keys: the time goes to the copied end, the paste lands right after.
+    Click(X(2000), RowY(1));
+    keysDown.insert(Input::KeyControl);
+    Click(On(a).x, On(a).y);
+    Click(On(b).x, On(b).y);
+    sequencer->OnKey(sequencer, 'C', Input::KeyEventDown);
+    EXPECT_EQ(320.0, qticks);
+    sequencer->OnKey(sequencer, 'V', Input::KeyEventDown);
+    keysDown.clear();
+    ASSERT_EQ(6, syncData->GetBlockCount());
+    EXPECT_EQ(320, BlockAt(4)->start);
+    EXPECT_EQ(512, BlockAt(5)->start);
+    EXPECT_EQ(576.0, qticks);
+
+    // Delete by the menu, then by the Delete key's release.
+    MenuClick("Delete Block(s)");
+    EXPECT_EQ(nullptr, BlockAt(4));
+    EXPECT_EQ(nullptr, BlockAt(5));
+    EXPECT_EQ(0, sequencer->GetSelection().GetCount());
+    Frame();
+    Click(On(2).x, On(2).y);
+    sequencer->OnKey(sequencer, Input::KeyDelete, Input::KeyEventDown);
+    EXPECT_NE(nullptr, BlockAt(2));
+    sequencer->OnKey(sequencer, Input::KeyDelete, Input::KeyEventUp);
+    EXPECT_EQ(nullptr, BlockAt(2));
+    EXPECT_EQ(6, syncData->GetBlockCount()) << "slots stay";
+}
+
+TEST_F(SequencerTest, DeleteTrackRemovesTheRowsGroupOnce)
+{
+    int a = Block(64, 64, 1);
+    Studio::Sequencer* second = Attach(new Studio::Sequencer(this, skin), 0, 250);
+    Frame();
+    Click(X(2000), RowY(1), 2);
+    EXPECT_EQ(syncData->GetGroup(1), sequencer->GetSelectedGroup());
+    EXPECT_TRUE(sequencer->GetMenu()->IsVisible());
+    // The same group chosen in the second sequencer, deleted from the first: the second does nothing.
+    sequencer->GetMenu()->Hide();
+    second->OnClick(second->GetTrackWidget(1)->GetBackground(),
+                    GuiTesting::MouseEvent(Input::MouseEventUp, 2, 5, 5));
+    EXPECT_EQ(syncData->GetGroup(1), second->GetSelectedGroup());
+    MenuClick("Delete Track");
+    EXPECT_EQ(1, syncData->GetGroupCount());
+    EXPECT_EQ(nullptr, BlockAt(a));
+    second->OnClick(second->GetMenuItem("Delete Track"),
+                    GuiTesting::MouseEvent(Input::MouseEventUp, 1, 0, 0));
+    EXPECT_EQ(1, syncData->GetGroupCount());
+    Frame();
+    EXPECT_FALSE(sequencer->GetTrackWidget(1)->IsVisible());
+    // A right click on a block selects no group.
+    int b = Block(0, 128, 0);
+    Click(On(b).x, On(b).y, 2);
+    EXPECT_EQ(nullptr, sequencer->GetSelectedGroup());
+}
+
+TEST_F(SequencerTest, TwentyRowsOfMoreGroupsAndTheRuler)
+{
+    for (int i = 2; i < 25; ++i)
+        syncData->AddGroup(String("G") + String(i));
+    int late = Block(0, 64, 22), early = Block(0, 64, 19);
+    EXPECT_EQ(nullptr, sequencer->FindBlockWidget(late)) << "group 22 has no row";
+    EXPECT_NE(nullptr, sequencer->FindBlockWidget(early));
+    EXPECT_EQ(String("G19"), sequencer->GetNameLabel(19)->GetText());
+    EXPECT_TRUE(sequencer->GetNameLabel(19)->IsVisible());
+    // A pasted block whose group was deleted has no row either.
+    keysDown.insert(Input::KeyControl);
+    Click(On(early).x, On(early).y);
+    sequencer->OnKey(sequencer, 'C', Input::KeyEventDown);
+    keysDown.clear();
+    syncData->RemoveGroup(syncData->GetGroup(19));
+    MenuClick("Paste Block(s)");
+    Frame();
+    EXPECT_EQ(nullptr, sequencer->FindBlockWidget(syncData->GetBlockCount() - 1));
+
+    // Every 4th bar below zoom 32, every bar from 32 on.
+    EXPECT_EQ(String("4"), sequencer->GetBarLabel(1)->GetText());
+    sequencer->GetZoomSlider()->SetValue(32.0f);
+    Frame();
+    EXPECT_EQ(String("1"), sequencer->GetBarLabel(1)->GetText());
+
+    Xml::Element* element = sequencer->SaveToXml();
+    EXPECT_EQ(String("sequencer"), element->GetName());
+    EXPECT_EQ(String("(960, 240)"), element->GetAttribute("size"));
+    element->Release();
+}
+
+} // namespace
