@@ -1,11 +1,16 @@
 // The demo's application: its fixed settings, the loading of the show and its end.
 #include "demos/quelfor/Demo.h"
 
+#include "demos/quelfor/Balls.h"
+#include "demos/quelfor/Corridor.h"
+#include "demos/quelfor/CubePixels.h"
+#include "demos/quelfor/Cubes.h"
 #include "demos/quelfor/Part.h"
 #include "demos/quelfor/Playback.h"
 #include "demos/quelfor/Postproc.h"
-#include "demos/quelfor/Slime.h"
 #include "demos/quelfor/ProgressBar.h"
+#include "demos/quelfor/Slime.h"
+#include "demos/quelfor/Tavlerom.h"
 #include "demos/quelfor/Typewriter.h"
 
 #include "korvan/graphics/Enumerations.h"
@@ -127,8 +132,14 @@ void Demo::Run()
 
     typewriter = new Typewriter(this);
 
-    // Each part's issue adds its part here, in key order.
+    // The parts, in key order; key 4 (the cube room) is not added yet. The two board rooms get the device
+    // through the studio root's application.
+    AddPart(1, new Tavlerom(studioRoot->GetApplication()->GetGraphicsDevice()));
     AddPart(2, new Slime(this, studioRoot.Get()));
+    AddPart(3, new Corridor());
+    AddPart(5, new CubePixels(this));
+    AddPart(6, new Balls(this));
+    AddPart(7, new Tavlerom(studioRoot->GetApplication()->GetGraphicsDevice()));
 
     started = true;
 
