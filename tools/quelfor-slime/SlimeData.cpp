@@ -191,12 +191,12 @@ std::string HallLibrary()
     QuelforScenes::Mesh room, glow, floor;
     // The room's walls and ceiling, a dark slate, facing inward; its own floor lies just under the glossy
     // one.
-    room.Box({0, 0, f + 249}, {1200, 1200, 502}, Colour{0.16f, 0.18f, 0.24f, 0}, true);
+    room.Box({0, 0, f + 249}, {900, 900, 502}, Colour{0.16f, 0.18f, 0.24f, 0}, true);
     // Eight pillars round the creature, each with a collar at its foot and head.
     for (int k = 0; k < 8; ++k)
     {
         const float a = 2 * Pi * static_cast<float>(k) / 8 + Pi / 8;
-        const Vec3 base = {420 * std::cos(a), 420 * std::sin(a), f};
+        const Vec3 base = {400 * std::cos(a), 400 * std::sin(a), f};
         room.Cylinder(base, 24, 500, 20, Colour{0.30f, 0.32f, 0.38f, 0});
         room.Cylinder(base, 34, 20, 20, Colour{0.22f, 0.24f, 0.30f, 0});
         room.Cylinder({base.x, base.y, f + 470}, 34, 30, 20, Colour{0.22f, 0.24f, 0.30f, 0});
@@ -204,23 +204,23 @@ std::string HallLibrary()
         glow.Torus({base.x, base.y, f + 210}, 26, 3, 24, 8, Colour{0.35f, 1.0f, 0.75f, 1});
     }
     // A glowing ring on the floor round the creature and a wider one under the ceiling.
-    glow.Torus({0, 0, f + 2}, 240, 5, 96, 10, Colour{0.30f, 1.0f, 0.70f, 1});
-    glow.Torus({0, 0, f + 480}, 330, 7, 96, 10, Colour{0.55f, 0.75f, 1.0f, 1});
+    glow.Torus({0, 0, f + 2}, 200, 5, 96, 10, Colour{0.30f, 1.0f, 0.70f, 1});
+    glow.Torus({0, 0, f + 480}, 260, 7, 96, 10, Colour{0.55f, 0.75f, 1.0f, 1});
     // Light strips along the four walls.
-    glow.Box({0, 596, f + 150}, {1000, 6, 8}, Colour{0.5f, 0.7f, 1.0f, 1});
-    glow.Box({0, -596, f + 150}, {1000, 6, 8}, Colour{0.5f, 0.7f, 1.0f, 1});
-    glow.Box({596, 0, f + 150}, {6, 1000, 8}, Colour{0.5f, 0.7f, 1.0f, 1});
-    glow.Box({-596, 0, f + 150}, {6, 1000, 8}, Colour{0.5f, 0.7f, 1.0f, 1});
+    glow.Box({0, 446, f + 150}, {760, 6, 8}, Colour{0.5f, 0.7f, 1.0f, 1});
+    glow.Box({0, -446, f + 150}, {760, 6, 8}, Colour{0.5f, 0.7f, 1.0f, 1});
+    glow.Box({446, 0, f + 150}, {6, 760, 8}, Colour{0.5f, 0.7f, 1.0f, 1});
+    glow.Box({-446, 0, f + 150}, {6, 760, 8}, Colour{0.5f, 0.7f, 1.0f, 1});
     // The glossy floor in tiles, counter-clockwise seen from above.
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x)
         {
-            const float x0 = -600 + 200 * static_cast<float>(x), y0 = -600 + 200 * static_cast<float>(y);
+            const float x0 = -450 + 150 * static_cast<float>(x), y0 = -450 + 150 * static_cast<float>(y);
             const float shade = (x + y) % 2 ? 0.10f : 0.14f;
-            floor.Quad({x0 + 2, y0 + 2, f}, {x0 + 198, y0 + 2, f}, {x0 + 198, y0 + 198, f},
-                       {x0 + 2, y0 + 198, f}, Colour{shade, shade * 1.1f, shade * 1.3f, 0});
+            floor.Quad({x0 + 2, y0 + 2, f}, {x0 + 148, y0 + 2, f}, {x0 + 148, y0 + 148, f},
+                       {x0 + 2, y0 + 148, f}, Colour{shade, shade * 1.1f, shade * 1.3f, 0});
         }
-    floor.Quad({-600, -600, f - 0.5f}, {600, -600, f - 0.5f}, {600, 600, f - 0.5f}, {-600, 600, f - 0.5f},
+    floor.Quad({-450, -450, f - 0.5f}, {450, -450, f - 0.5f}, {450, 450, f - 0.5f}, {-450, 450, f - 0.5f},
                Colour{0.02f, 0.03f, 0.04f, 0});
     return Authoring::WynWriter()
         .Geometry("slimehall_room", room.ToZeb())

@@ -13,8 +13,8 @@ std::string CreatureCollada();
 // Rings and segments of the creature's grid: (rings + 1) x (segments + 1) vertices.
 const int CreatureRings = 40, CreatureSegments = 64;
 
-// slime/slimehall.wyn: the hall's geometries; slime/slimehall.wynml: the scene. The hall is a room of 1200 x
-// 1200 x 500 units round the creature (which the part draws at a scale of 0.3, so about 135 units across),
+// slime/slimehall.wyn: the hall's geometries; slime/slimehall.wynml: the scene. The hall is a room of 900 x
+// 900 x 500 units round the creature (which the part draws at a scale of 0.3, so about 135 units across),
 // its floor at z = -100. No drawable brings a specular map of its own: the whole hall takes the complete
 // program, which also wets the floor.
 std::string HallLibrary();
