@@ -9,6 +9,7 @@
 #include "demos/quelfor/Playback.h"
 #include "demos/quelfor/Postproc.h"
 #include "demos/quelfor/ProgressBar.h"
+#include "demos/quelfor/Slime.h"
 #include "demos/quelfor/Tavlerom.h"
 #include "demos/quelfor/Typewriter.h"
 
@@ -131,11 +132,11 @@ void Demo::Run()
 
     typewriter = new Typewriter(this);
 
-    // The parts in key order; the device comes through the studio root's application. Key 2 (the slime)
-    // comes with its part; key 4 (the cubes) once it no longer keeps the resource proxy alive after the
-    // demo has gone.
+    // The parts in key order; the device comes through the studio root's application. Key 4 (the cubes)
+    // joins once it no longer keeps the resource proxy alive after the demo has gone.
     Graphics::Device* device = studioRoot->GetApplication()->GetGraphicsDevice();
     AddPart(1, new Tavlerom(device));
+    AddPart(2, new Slime(this, studioRoot.Get()));
     AddPart(3, new Corridor());
     AddPart(5, new CubePixels(this));
     AddPart(6, new Balls(this));
