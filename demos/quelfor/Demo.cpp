@@ -1,6 +1,7 @@
 // The demo's application: its fixed settings, the loading of the show and its end.
 #include "demos/quelfor/Demo.h"
 
+#include "demos/quelfor/Cubes.h"
 #include "demos/quelfor/Part.h"
 #include "demos/quelfor/Playback.h"
 #include "demos/quelfor/Postproc.h"
@@ -127,6 +128,7 @@ void Demo::Run()
     typewriter = new Typewriter(this);
 
     // Each part's issue adds its part here, in key order.
+    AddPart(4, new Cubes(this));
 
     started = true;
 
