@@ -1,16 +1,44 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and starts korvan-run: a window for a few seconds with a
-# picture and a sound from its archive. Without a display (no DISPLAY or WAYLAND_DISPLAY) it runs on a
-# virtual X server; without a sound card the sound plays into SDL's silent driver. Arguments go to the
-# program (--seconds SECONDS, --archive PATH).
+# Plays the demo quelfor: installs the Debian packages that are missing (tools/setup.sh, apt-get), builds
+# only the program and its archive, and starts it where the build put them, in build/demos/quelfor: the
+# launcher first, then, after its OK, the show from the loading bar to its end, in a window with sound.
+# Without a display (no DISPLAY or WAYLAND_DISPLAY) it runs on a virtual X server (xvfb-run) and answers the
+# launcher with xdotool as a person would: Fullscreen off, then a click on OK. Without a sound device the
+# sound plays into SDL's silent driver.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# The part that runs on the virtual X server: the program, and the pointer on its launcher.
+if [ "${1:-}" = "--on-virtual-display" ]; then
+  cd build/demos/quelfor
+  ./quelfor &
+  program=$!
+  launcher=$(timeout 60 xdotool search --sync --onlyvisible --name '^quelfor$' | head -n 1) || {
+    echo "run: the launcher did not show" >&2
+    kill "$program" 2>/dev/null || true
+    exit 1
+  }
+  # Dialog units of the launcher's font are 7 x 14 pixels per 4 x 8: the box "Fullscreen" at 17, 215 (48 x 10),
+  # the button OK at 214, 191 (95 x 23).
+  xdotool mousemove --window "$launcher" 50 385 click 1
+  xdotool mousemove --window "$launcher" 457 354 click 1
+  echo "run: the launcher's OK pressed; the show plays for 230 seconds"
+  wait "$program"
+  exit
+fi
+
 bash tools/setup.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)"
-program=build/tools/korvan-run/korvan-run
-if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
-  exec "$program" "$@"
+cmake --build build -j "$(nproc)" --target quelfor quelfor-data
+
+if ! ls /dev/snd/pcm* >/dev/null 2>&1 && [ -z "${PULSE_SERVER:-}" ] &&
+  [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ] && [ -z "${SDL_AUDIODRIVER:-}" ]; then
+  echo "run: no sound device; the sound plays into SDL's silent driver"
+  export SDL_AUDIODRIVER=dummy
 fi
-echo "run: no display; korvan-run runs on a virtual X server (xvfb-run)"
-exec xvfb-run -a -s "-screen 0 1280x1024x24" "$program" "$@"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  cd build/demos/quelfor
+  exec ./quelfor
+fi
+echo "run: no display; the demo runs on a virtual X server (xvfb-run) and xdotool answers its launcher"
+exec xvfb-run -a -s "-screen 0 800x600x24" bash tools/run.sh --on-virtual-display

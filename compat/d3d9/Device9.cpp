@@ -13,6 +13,7 @@
 #include "compat/d3d9/VertexBuffer9.h"
 #include "compat/d3d9/VertexDeclaration9.h"
 #include "compat/d3d9/VolumeTexture9.h"
+#include "compat/win32/TestClock.h"
 #include "compat/win32/WindowObject.h"
 
 #include <SDL.h>
@@ -346,9 +347,9 @@ HRESULT Device9::EndScene()
 HRESULT Device9::Present(const RECT*, const RECT*, HWND, const void*)
 {
     MakeCurrent();
-    if (standIn)
-        return D3D_OK; // the window is gone: nothing to show the frame in
-    swapChain.Present(window, blitter);
+    if (!standIn) // else the window is gone: nothing to show the frame in
+        swapChain.Present(window, blitter);
+    compat::AdvanceTestClock();
     return D3D_OK;
 }
 

@@ -3,6 +3,7 @@
 
 #include "compat/d3d9/Blitter.h"
 #include "compat/d3d9/Device9.h"
+#include "compat/d3d9/PresentHooks.h"
 #include "compat/d3d9/Surface9.h"
 
 #include <SDL.h>
@@ -47,6 +48,7 @@ void SwapChain9::Present(SDL_Window* window, Blitter& blitter)
     // Surfaces hold row 0 at the top; the window's row 0 is at the bottom.
     glBlitFramebuffer(0, 0, w, h, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT,
                       (w == dw && h == dh) ? GL_NEAREST : GL_LINEAR);
+    RunPresentHooks(static_cast<int>(w), static_cast<int>(h));
     SDL_GL_SwapWindow(window);
 }
 } // namespace compat

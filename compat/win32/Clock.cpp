@@ -1,18 +1,105 @@
-// The performance counter (the monotonic clock in nanoseconds) and the wall-clock FILETIMEs.
+// The performance counter (the monotonic clock in nanoseconds, or the virtual clock of the test hook) and
+// the wall-clock FILETIMEs.
 #include "compat/win32/FileTimes.h"
+#include "compat/win32/TestClock.h"
 #include "compat/win32/winbase.h"
 
 #include <time.h>
 
-BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count)
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace
+{
+LONGLONG RealCounter()
 {
     struct timespec now;
-    if (!count || clock_gettime(CLOCK_MONOTONIC, &now) != 0)
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (LONGLONG)now.tv_sec * 1000000000 + now.tv_nsec;
+}
+
+// The virtual clock starts at the real counter of its first reading and moves by whole steps.
+struct VirtualClock
+{
+    std::mutex mutex;
+    bool loaded = false;
+    LONGLONG step = 0; // nanoseconds per Present; 0: the real clock
+    LONGLONG base = 0;
+    LONGLONG presents = 0;
+
+    void Load()
+    {
+        if (loaded)
+            return;
+        loaded = true;
+        step = 0;
+        presents = 0;
+        base = RealCounter();
+        const char* text = std::getenv("KORVAN_TEST_CLOCK");
+        if (!text)
+            return;
+        char* end = nullptr;
+        const double seconds = std::strtod(text, &end);
+        if (end == text || *end != 0 || !std::isfinite(seconds) || seconds <= 0 || seconds > 3600)
+        {
+            std::fprintf(stderr, "KORVAN_TEST_CLOCK: \"%s\" is no step in seconds above 0; the clock is real\n",
+                         text);
+            return;
+        }
+        step = (LONGLONG)std::llround(seconds * 1e9);
+        if (step == 0)
+            step = 1;
+    }
+};
+
+VirtualClock& TheClock()
+{
+    static VirtualClock clock;
+    return clock;
+}
+} // namespace
+
+namespace compat
+{
+void AdvanceTestClock()
+{
+    VirtualClock& clock = TheClock();
+    std::lock_guard<std::mutex> lock(clock.mutex);
+    clock.Load();
+    if (clock.step)
+        ++clock.presents;
+}
+
+bool TestClockElapsed(double& seconds)
+{
+    VirtualClock& clock = TheClock();
+    std::lock_guard<std::mutex> lock(clock.mutex);
+    clock.Load();
+    seconds = (double)(clock.presents * clock.step) * 1e-9;
+    return clock.step != 0;
+}
+
+void ResetTestClock()
+{
+    VirtualClock& clock = TheClock();
+    std::lock_guard<std::mutex> lock(clock.mutex);
+    clock.loaded = false;
+}
+} // namespace compat
+
+BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count)
+{
+    if (!count)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    count->QuadPart = (LONGLONG)now.tv_sec * 1000000000 + now.tv_nsec;
+    VirtualClock& clock = TheClock();
+    std::lock_guard<std::mutex> lock(clock.mutex);
+    clock.Load();
+    count->QuadPart = clock.step ? clock.base + clock.presents * clock.step : RealCounter();
     return TRUE;
 }
 

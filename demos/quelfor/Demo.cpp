@@ -1,11 +1,16 @@
 // The demo's application: its fixed settings, the loading of the show and its end.
 #include "demos/quelfor/Demo.h"
 
+#include "demos/quelfor/Balls.h"
+#include "demos/quelfor/Corridor.h"
+#include "demos/quelfor/CubePixels.h"
 #include "demos/quelfor/Cubes.h"
 #include "demos/quelfor/Part.h"
 #include "demos/quelfor/Playback.h"
 #include "demos/quelfor/Postproc.h"
 #include "demos/quelfor/ProgressBar.h"
+#include "demos/quelfor/Slime.h"
+#include "demos/quelfor/Tavlerom.h"
 #include "demos/quelfor/Typewriter.h"
 
 #include "korvan/graphics/Enumerations.h"
@@ -127,8 +132,15 @@ void Demo::Run()
 
     typewriter = new Typewriter(this);
 
-    // Each part's issue adds its part here, in key order.
+    // The parts in key order; the device comes through the studio root's application.
+    Graphics::Device* device = studioRoot->GetApplication()->GetGraphicsDevice();
+    AddPart(1, new Tavlerom(device));
+    AddPart(2, new Slime(this, studioRoot.Get()));
+    AddPart(3, new Corridor());
     AddPart(4, new Cubes(this));
+    AddPart(5, new CubePixels(this));
+    AddPart(6, new Balls(this));
+    AddPart(7, new Tavlerom(device));
 
     started = true;
 

@@ -68,3 +68,16 @@ add_custom_command(OUTPUT ${quelfor_scene_paths}
                    DEPENDS quelfor-scenes
                    COMMENT "Writing the demo's scenes"
                    VERBATIM)
+
+# The slime part's creature (COLLADA text) and hall, made by quelfor-slime.
+set(quelfor_slime_files slime_me.dae slime/slimehall.wyn slime/slimehall.wynml)
+set(quelfor_slime_paths "")
+foreach(file ${quelfor_slime_files})
+  list(APPEND quelfor_slime_paths ${QUELFOR_MADE_DIR}/${file})
+  quelfor_made(${file} ${QUELFOR_MADE_DIR}/${file})
+endforeach()
+add_custom_command(OUTPUT ${quelfor_slime_paths}
+                   COMMAND quelfor-slime ${QUELFOR_MADE_DIR}
+                   DEPENDS quelfor-slime
+                   COMMENT "Writing the slime's creature and hall"
+                   VERBATIM)

@@ -1,4 +1,5 @@
 // The performance counter and the wall-clock FILETIMEs with the local zone's offset.
+#include "compat/win32/TestClock.h"
 #include "compat/win32/windows.h"
 
 #include <gtest/gtest.h>
@@ -93,5 +94,63 @@ TEST_F(LocalTimeTest, AddsTheZoneOffsetOfThatMoment)
         EXPECT_EQ((int64_t)(Value(local) - c.utc), c.offset);
     }
     EXPECT_FALSE(FileTimeToLocalFileTime(nullptr, nullptr));
+}
+// The virtual clock of the test hook: still between Presents, exactly one step at each, the real clock
+// again once the variable goes or does not parse.
+class VirtualClockTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        unsetenv("KORVAN_TEST_CLOCK");
+        compat::ResetTestClock();
+    }
+    static LONGLONG Count()
+    {
+        LARGE_INTEGER count;
+        EXPECT_TRUE(QueryPerformanceCounter(&count));
+        return count.QuadPart;
+    }
+};
+
+TEST_F(VirtualClockTest, MovesOneStepPerPresentAndStandsStillBetween)
+{
+    setenv("KORVAN_TEST_CLOCK", "0.04", 1);
+    compat::ResetTestClock();
+    const LONGLONG first = Count();
+    Sleep(3);
+    EXPECT_EQ(first, Count());
+    double elapsed = -1;
+    EXPECT_TRUE(compat::TestClockElapsed(elapsed));
+    EXPECT_EQ(0.0, elapsed);
+    for (int i = 0; i < 25; ++i)
+        compat::AdvanceTestClock();
+    EXPECT_EQ(first + 25 * 40000000, Count());
+    EXPECT_TRUE(compat::TestClockElapsed(elapsed));
+    EXPECT_NEAR(1.0, elapsed, 1e-12);
+
+    // Back to the real clock, which runs on.
+    unsetenv("KORVAN_TEST_CLOCK");
+    compat::ResetTestClock();
+    EXPECT_FALSE(compat::TestClockElapsed(elapsed));
+    const LONGLONG real = Count();
+    compat::AdvanceTestClock();
+    Sleep(2);
+    EXPECT_GE(Count() - real, 2000000);
+}
+
+TEST_F(VirtualClockTest, AValueThatIsNoStepLeavesTheClockReal)
+{
+    for (const char* text : {"", "0", "-1", "fast", "0.1s", "nan", "inf"})
+    {
+        SCOPED_TRACE(text);
+        setenv("KORVAN_TEST_CLOCK", text, 1);
+        compat::ResetTestClock();
+        testing::internal::CaptureStderr();
+        double elapsed = 0;
+        EXPECT_FALSE(compat::TestClockElapsed(elapsed));
+        EXPECT_EQ(std::string("KORVAN_TEST_CLOCK: \"") + text + "\" is no step in seconds above 0; the clock is real\n",
+                  testing::internal::GetCapturedStderr());
+    }
 }
 } // namespace

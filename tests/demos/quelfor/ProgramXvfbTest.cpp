@@ -1,20 +1,27 @@
 // The built program as a process in a folder of its own on a real X server: driven by the test script
-// (no archive, the show played to its end, Cancel and close, the scripts that fail, Save Soundtrack and its
-// failures, Open NFO)
+// (no archive, the loading bar's costs against a scripted start, Cancel and close, the scripts that fail,
+// Save Soundtrack and its failures, Open NFO; the whole show on the virtual clock with pictures at chosen
+// times, in a CTest entry of its own)
 // and by real X input (Escape, the window manager's close request, a save typed into GTK's chooser).
 #include "tests/compat/win32/XTestInput.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
 
+#include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <unzip.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -35,6 +42,81 @@ struct Outcome
     int status;
     std::string err;
 };
+
+// A member of a zip archive, whole; empty when it is not there.
+std::string ReadMember(const std::string& archive, const char* name)
+{
+    std::string bytes;
+    unzFile zip = unzOpen(archive.c_str());
+    if (!zip)
+        return bytes;
+    if (unzLocateFile(zip, name, 1) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK)
+    {
+        char block[4096];
+        for (int got; (got = unzReadCurrentFile(zip, block, sizeof block)) > 0;)
+            bytes.append(block, (size_t)got);
+        unzCloseCurrentFile(zip);
+    }
+    unzClose(zip);
+    return bytes;
+}
+
+// The loading bar's costs in progressbar.bin: an int32 count, then a double each (little-endian).
+std::vector<double> ReadCosts(const std::string& bytes)
+{
+    std::vector<double> costs;
+    int32_t count = -1;
+    if (bytes.size() >= 4)
+        std::memcpy(&count, bytes.data(), 4);
+    if (count < 0 || bytes.size() != 4 + 8 * (size_t)count)
+        return costs;
+    costs.resize((size_t)count);
+    std::memcpy(costs.data(), bytes.data() + 4, 8 * (size_t)count);
+    return costs;
+}
+
+// A dumped picture: RGB bytes, row 0 at the top.
+struct Picture
+{
+    unsigned width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+
+    const unsigned char* At(unsigned x, unsigned y) const { return &rgb[3 * ((size_t)y * width + x)]; }
+    // Pixels that differ from the colour by more than a rounding step in some channel.
+    size_t CountOtherThan(const unsigned char colour[3]) const
+    {
+        size_t count = 0;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            count += std::abs(rgb[i] - colour[0]) > 2 || std::abs(rgb[i + 1] - colour[1]) > 2 ||
+                     std::abs(rgb[i + 2] - colour[2]) > 2;
+        return count;
+    }
+};
+
+Picture ReadPicture(const std::string& path)
+{
+    Picture picture;
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return picture;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+        return picture;
+    picture.width = image.width;
+    picture.height = image.height;
+    picture.rgb = std::move(rgb);
+    return picture;
+}
+
+// The name the picture dump gives a picture at a time, and the list item that asks for it.
+std::string TimeText(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", seconds);
+    return text;
+}
 
 // A folder with the archive (music.ogg of the given bytes, unless none), where the program runs.
 class ProgramXvfbTest : public ::testing::Test
@@ -135,13 +217,162 @@ TEST_F(ProgramXvfbTest, CancelOrClosingEndsAtOnce)
     }
 }
 
-// The whole show on the real clock (230 seconds of studio time): one run only.
-TEST_F(ProgramXvfbTest, OkPlaysTheShowToItsEndAndWritesNothing)
+// The built archive's loading costs against a scripted start: the virtual clock at 100 seconds a Present
+// ends the show three frames after loading, the log counts every Present (the bar's frames, the one that
+// ends loading, the show's frames at 0, 100 and 200 seconds), and the bar's last frame is full to the frame's right edge.
+TEST_F(ProgramXvfbTest, TheBuiltLoadingCostsHaveOneEntryPerBarFrameAndTheBarEndsAtItsRightEdge)
 {
     CopyBuiltArchive();
-    Outcome outcome = Run("click 1");
+    const std::vector<double> costs = ReadCosts(ReadMember(QUELFOR_BUILT_ARCHIVE, "progressbar.bin"));
+    ASSERT_FALSE(costs.empty()) << "no costs in the archive's progressbar.bin";
+    for (double cost : costs)
+        EXPECT_TRUE(std::isfinite(cost) && cost > 0) << cost;
+    const size_t bars = costs.size();
+    KorvanTest::ScratchFolder pictures("quelfor-bar-pictures");
+    const std::string log = pictures.File("presents.txt");
+    std::string frames = std::to_string(bars);
+    if (bars > 1)
+        frames += "," + std::to_string(bars - 1);
+    Outcome outcome = Run("click 1", "",
+                          "KORVAN_TEST_CLOCK=100 KORVAN_TEST_PRESENT_LOG='" + log + "' KORVAN_TEST_PICTURES='" +
+                              pictures.Root() + ":" + frames + "'");
+    ASSERT_EQ(0, outcome.status) << outcome.err;
+    EXPECT_EQ("", outcome.err);
+
+    std::ifstream in(log);
+    size_t presents = 0;
+    for (double t; in >> t;)
+        ++presents;
+    EXPECT_EQ(bars + 4, presents) << "frames of the bar in the start: " << (int)presents - 4
+                                  << "; run tools/measure-loading.sh after the demo's loads change";
+
+    // The frame is grey (0.2) from -0.625 to 0.625 across and -0.0625 to 0.0625 up, the bar white over it,
+    // in a window of the screen's size (the launcher's only resolution on Xvfb).
+    const unsigned char white[3] = {255, 255, 255};
+    const Picture last = ReadPicture(pictures.File("f" + std::to_string(bars) + ".png"));
+    ASSERT_GE(last.width, 640u);
+    ASSERT_GE(last.height, 480u);
+    const unsigned w = last.width, h = last.height, right = w * 13 / 16, middle = h / 2;
+    for (unsigned x : {w * 3 / 16 + 2, w / 2, right - 3})
+        EXPECT_EQ(0, std::memcmp(white, last.At(x, middle), 3)) << "at x " << x;
+    EXPECT_EQ(0, last.At(right + 2, middle)[0]);
+    EXPECT_EQ(0, last.At(w / 2, h * 15 / 32 - 2)[0]);
+    if (bars > 1)
+    {
+        // The frame before was not yet full.
+        const Picture before = ReadPicture(pictures.File("f" + std::to_string(bars - 1) + ".png"));
+        ASSERT_EQ(w, before.width);
+        EXPECT_NE(0, std::memcmp(white, before.At(right - 3, middle), 3));
+    }
+}
+
+// The sections of the show from sections.txt: first bar, bars, part key, name.
+struct Section
+{
+    int firstBar, bars, part;
+    std::string name;
+};
+
+std::vector<Section> ReadSections()
+{
+    std::vector<Section> sections;
+    std::ifstream in(QUELFOR_SECTIONS);
+    for (std::string line; std::getline(in, line);)
+    {
+        std::istringstream words(line);
+        Section section;
+        if (line.empty() || line[0] == '#' || !(words >> section.firstBar >> section.bars >> section.part))
+            continue;
+        words >> section.name;
+        sections.push_back(section);
+    }
+    return sections;
+}
+
+// The whole show in a window of 800 x 600 on the virtual clock, the launcher answered by the dialog
+// script, with pictures at chosen times of the show. A CTest entry of its own, well inside its limit, on a
+// screen of 800 x 600 (Xvfb offers the screen's mode only).
+class ProgramShowXvfbTest : public ProgramXvfbTest
+{
+protected:
+    // Seconds of the virtual clock per Present: 460 frames for the 230 seconds of the show.
+    static constexpr double Step = 0.5;
+    static constexpr double ShowLength = 230.0;
+    static constexpr double SecondsPerBar = 4 * 60.0 / 140.0;
+};
+
+// What the pictures must show. Every section of sections.txt gets a picture in its middle; the parts in
+// PartsIn must draw there, the others are not in the show yet and their pictures are only taken. Each
+// time in TypedPages must show a typed page. Add a part's key, or a page's time, as it lands.
+const std::vector<int> PartsIn = {1, 3, 4, 5, 6, 7};
+const std::vector<double> TypedPages = {};
+
+TEST_F(ProgramShowXvfbTest, OkPlaysTheShowToItsEndOnTheVirtualClockAndEachPartDraws)
+{
+    CopyBuiltArchive();
+    // The show's frame at time 0 follows the bar's frames and the Present that ends loading: its time t is
+    // drawn at (bars + 1) x Step + t of the virtual clock.
+    const size_t bars = ReadCosts(ReadMember(QUELFOR_BUILT_ARCHIVE, "progressbar.bin")).size();
+    ASSERT_GT(bars, 0u);
+    const double offset = (double)(bars + 1) * Step;
+
+    struct Shot
+    {
+        double seconds;
+        std::string what;
+        bool drawn;
+    };
+    std::vector<Shot> shots;
+    for (const Section& section : ReadSections())
+    {
+        const double middle = (section.firstBar + section.bars / 2.0) * SecondsPerBar;
+        shots.push_back({std::floor(middle / Step) * Step,
+                         "part " + std::to_string(section.part) + " (" + section.name + ")",
+                         std::find(PartsIn.begin(), PartsIn.end(), section.part) != PartsIn.end()});
+    }
+    ASSERT_FALSE(shots.empty()) << "no sections in " << QUELFOR_SECTIONS;
+    for (double page : TypedPages)
+        shots.push_back({page, "a typed page", true});
+    // The last frame: the show ran to its end.
+    shots.push_back({ShowLength - Step, "the last frame", false});
+
+    KorvanTest::ScratchFolder pictures("quelfor-show-pictures");
+    const std::string log = pictures.File("presents.txt");
+    std::string items;
+    for (const Shot& shot : shots)
+        items += (items.empty() ? "" : ",") + std::string("@") + TimeText(offset + shot.seconds);
+    std::ostringstream clock;
+    clock << Step;
+    Outcome outcome = Run("uncheck 1005;select 1002 800x600;click 1", "",
+                          "KORVAN_TEST_CLOCK=" + clock.str() + " KORVAN_TEST_PRESENT_LOG='" + log +
+                              "' KORVAN_TEST_PICTURES='" + pictures.Root() + ":" + items + "'");
     EXPECT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ(std::string::npos, outcome.err.find("Korvan Exception")) << outcome.err;
+
+    // The bar's frames, the Present that ends loading, then a frame per step from 0 to the end (the last
+    // step's sum may fall on either side of it): the times above are those of the show.
+    std::ifstream in(log);
+    size_t presents = 0;
+    for (double t; in >> t;)
+        ++presents;
+    const double frames = ShowLength / Step;
+    EXPECT_NEAR((double)(bars + 1) + frames, (double)presents, 1.0);
+
+    // The clear colour of the timeline is black; the bands beside the picture are too.
+    const unsigned char clear[3] = {0, 0, 0};
+    for (const Shot& shot : shots)
+    {
+        SCOPED_TRACE(shot.what + " at " + TimeText(shot.seconds) + " s");
+        const Picture picture = ReadPicture(pictures.File("at" + TimeText(offset + shot.seconds) + ".png"));
+        ASSERT_EQ(800u, picture.width) << "no picture: the show did not get there";
+        ASSERT_EQ(600u, picture.height);
+        if (shot.drawn)
+        {
+            EXPECT_GE(picture.CountOtherThan(clear), 1000u) << "only the clear colour";
+        }
+    }
+
+    // The program wrote nothing into its folder.
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : fs::directory_iterator(scratch.Root()))
         names.push_back(entry.path().filename().string());

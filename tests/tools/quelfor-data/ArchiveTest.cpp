@@ -154,7 +154,51 @@ TEST_F(ArchiveTest, EveryEntryLoadsByTheDescriptorTheDemoUses)
             EXPECT_NE(nullptr, p.Get());
         };
     };
+    auto scene = [](const char* descriptor)
+    {
+        return [=]()
+        {
+            Resource<Scene, ResourceTypeScene> loaded(descriptor);
+            EXPECT_NE(nullptr, loaded.Get());
+        };
+    };
+    auto stream = [](const char* name)
+    {
+        return [=]()
+        {
+            Resource<IO::Stream, ResourceTypeInputStream> bytes(name);
+            EXPECT_GT(bytes.Get()->GetLength(), 0);
+        };
+    };
     const std::map<std::string, std::function<void()>> loads = {
+        {"scroll.png", texture("scroll.png", 512, 64)},
+        {"corridor/floor.jpg", texture("corridor/floor.jpg", 256, 256)},
+        {"corridor/gra.png", texture("corridor/gra.png", 256, 256)},
+        {"corridor/lamp-nm.jpg", texture("corridor/lamp-nm.jpg", 256, 256)},
+        {"balls.cg", program("balls.cg")},
+        {"tgroom.cg", program("tgroom.cg")},
+        {"cubes.cg", program("cubes.cg")},
+        {"cubesSpec.cg", program("cubesSpec.cg")},
+        {"cuberoom.cg", program("cuberoom.cg")},
+        {"shadowmap.cg", program("shadowmap.cg")},
+        {"CubePixels.cg", program("CubePixels.cg")},
+        {"scroll.cg", program("scroll.cg")},
+        {"corridor/corridor.cg", program("corridor/corridor.cg")},
+        {"balls/balls_alone.cg", program("balls/balls_alone.cg")},
+        {"balls/balls_bowl.cg", program("balls/balls_bowl.cg")},
+        {"balls/balls_iceblock.cg", program("balls/balls_iceblock.cg")},
+        {"balls/fluffy.cg", program("balls/fluffy.cg")},
+        {"tgroom.wynml", scene("tgroom.wynml")},
+        {"tgroom.wyn", stream("tgroom.wyn")},
+        {"cubestuff.wynml", scene("cubestuff.wynml")},
+        {"cubestuff.wyn", stream("cubestuff.wyn")},
+        {"balls/balls_alone.wynml", scene("balls_alone.wynml{Path=balls}")},
+        {"balls/balls_bowl.wynml", scene("balls_bowl.wynml{Path=balls}")},
+        {"balls/balls_iceblock.wynml", scene("balls_iceblock.wynml{Path=balls}")},
+        {"balls/fluffy.wynml", scene("fluffy.wynml{Path=balls}")},
+        {"balls/balls.wyn", stream("balls/balls.wyn")},
+        {"corridor/corridor.dae", scene("corridor/corridor.dae{Path=corridor}")},
+        {"tavikcube.DAE", scene("tavikcube.DAE")},
         {"lines.png", texture("lines.png", 16, 128)},
         {"white.png", texture("white.png", 8, 8)},
         {"mooooo.jpg", texture("mooooo.jpg", 256, 256)},

@@ -28,15 +28,17 @@ TEST(RebuildTest, EveryToolMakesTheSameBytesAgain)
     const std::string made = QUELFOR_MADE;
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_PICTURES_TOOL) + " " + Quote(scratch.Root())));
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_MUSIC_TOOL) + " " + Quote(QUELFOR_SECTIONS) + " " +
-                     Quote(scratch.File("music.ogg"))));
+                         Quote(scratch.File("music.ogg"))));
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_TIMELINE_TOOL) + " " + Quote(QUELFOR_SECTIONS) + " " +
-                     Quote(QUELFOR_TIMELINE) + " " + Quote(scratch.File("timeline.txt"))));
+                         Quote(QUELFOR_TIMELINE) + " " + Quote(scratch.File("timeline.txt"))));
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_SYNCDATA_TOOL) + " " + Quote(scratch.File("timeline.txt")) + " " +
-                     Quote(scratch.File("syncdata.bin"))));
+                         Quote(scratch.File("syncdata.bin"))));
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_COSTS_TOOL) + " " + Quote(QUELFOR_COSTS) + " " +
-                     Quote(scratch.File("progressbar.bin"))));
-    for (const char* name : {"lines.png", "white.png", "mooooo.jpg", "dock.hdr", "dock-diffuse.hdr",
-                             "music.ogg", "timeline.txt", "syncdata.bin", "progressbar.bin"})
+                         Quote(scratch.File("progressbar.bin"))));
+    ASSERT_EQ(0, RunTool(Quote(QUELFOR_SLIME_TOOL) + " " + Quote(scratch.Root())));
+    for (const char* name :
+         {"lines.png", "white.png", "mooooo.jpg", "dock.hdr", "dock-diffuse.hdr", "music.ogg", "timeline.txt",
+          "syncdata.bin", "progressbar.bin", "slime_me.dae", "slime/slimehall.wyn", "slime/slimehall.wynml"})
     {
         const std::string again = KorvanTest::ReadFile(scratch.File(name));
         EXPECT_FALSE(again.empty()) << name;
