@@ -65,6 +65,19 @@ template <class Object, class Interface> HRESULT HandOutBound(Object* bound, Int
     return D3D_OK;
 }
 
+// Whether an object handed to a setter was made by another device. Direct3D refuses such objects; kept,
+// one would stay bound here after it went, as only its own device hears of its destruction.
+template <class Interface> bool MadeElsewhere(Interface* object, IDirect3DDevice9* device)
+{
+    if (!object)
+        return false;
+    IDirect3DDevice9* owner = nullptr;
+    if (FAILED(object->GetDevice(&owner)) || !owner)
+        return true;
+    owner->Release();
+    return owner != device;
+}
+
 bool InRegisters(UINT start, UINT count, UINT size)
 {
     return start <= size && count <= size - start;
@@ -393,7 +406,8 @@ HRESULT Device9::CreateDepthStencilSurface(UINT width, UINT height, D3DFORMAT fo
 HRESULT Device9::SetRenderTarget(DWORD index, IDirect3DSurface9* surface)
 {
     Surface9* s = static_cast<Surface9*>(surface);
-    if (index >= kMaxRenderTargets || (index == 0 && !s) || (s && !(s->Usage() & D3DUSAGE_RENDERTARGET)))
+    if (index >= kMaxRenderTargets || (index == 0 && !s) || MadeElsewhere(surface, this) ||
+        (s && !(s->Usage() & D3DUSAGE_RENDERTARGET)))
         return D3DERR_INVALIDCALL;
     state.renderTargets[index] = s;
     state.targetsDirty = true;
@@ -417,7 +431,7 @@ HRESULT Device9::GetRenderTarget(DWORD index, IDirect3DSurface9** surface)
 HRESULT Device9::SetDepthStencilSurface(IDirect3DSurface9* surface)
 {
     Surface9* s = static_cast<Surface9*>(surface);
-    if (s && !s->Format()->depth)
+    if (MadeElsewhere(surface, this) || (s && !s->Format()->depth))
         return D3DERR_INVALIDCALL;
     state.depthStencil = s;
     state.targetsDirty = true;
@@ -522,7 +536,7 @@ HRESULT Device9::GetSamplerState(DWORD sampler, D3DSAMPLERSTATETYPE type, DWORD*
 HRESULT Device9::SetTexture(DWORD sampler, IDirect3DBaseTexture9* texture)
 {
     int unit = SamplerUnit(sampler);
-    if (unit < 0)
+    if (unit < 0 || MadeElsewhere(texture, this))
         return D3DERR_INVALIDCALL;
     if (state.textures[unit] != texture)
     {
@@ -683,6 +697,8 @@ HRESULT Device9::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
 
 HRESULT Device9::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration)
 {
+    if (MadeElsewhere(declaration, this))
+        return D3DERR_INVALIDCALL;
     state.declaration = static_cast<VertexDeclaration9*>(declaration);
     state.inputDirty = true;
     return D3D_OK;
@@ -695,7 +711,7 @@ HRESULT Device9::GetVertexDeclaration(IDirect3DVertexDeclaration9** declaration)
 
 HRESULT Device9::SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offset, UINT stride)
 {
-    if (stream >= kMaxStreams)
+    if (stream >= kMaxStreams || MadeElsewhere(buffer, this))
         return D3DERR_INVALIDCALL;
     state.streams[stream] = {static_cast<VertexBuffer9*>(buffer), offset, stride};
     state.inputDirty = true;
@@ -717,6 +733,8 @@ HRESULT Device9::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, U
 
 HRESULT Device9::SetIndices(IDirect3DIndexBuffer9* indices)
 {
+    if (MadeElsewhere(indices, this))
+        return D3DERR_INVALIDCALL;
     state.indices = static_cast<IndexBuffer9*>(indices);
     state.inputDirty = true;
     return D3D_OK;
@@ -755,6 +773,8 @@ HRESULT Device9::CreateVertexShader(const DWORD* function, IDirect3DVertexShader
 
 HRESULT Device9::SetVertexShader(IDirect3DVertexShader9* shader)
 {
+    if (MadeElsewhere(shader, this))
+        return D3DERR_INVALIDCALL;
     state.vertexShader = static_cast<VertexShader9*>(shader);
     return D3D_OK;
 }
@@ -775,6 +795,8 @@ HRESULT Device9::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9*
 
 HRESULT Device9::SetPixelShader(IDirect3DPixelShader9* shader)
 {
+    if (MadeElsewhere(shader, this))
+        return D3DERR_INVALIDCALL;
     state.pixelShader = static_cast<PixelShader9*>(shader);
     return D3D_OK;
 }

@@ -132,12 +132,12 @@ void Demo::Run()
 
     typewriter = new Typewriter(this);
 
-    // The parts in key order; the device comes through the studio root's application. Key 4 (the cubes)
-    // joins once it no longer keeps the resource proxy alive after the demo has gone.
+    // The parts in key order; the device comes through the studio root's application.
     Graphics::Device* device = studioRoot->GetApplication()->GetGraphicsDevice();
     AddPart(1, new Tavlerom(device));
     AddPart(2, new Slime(this, studioRoot.Get()));
     AddPart(3, new Corridor());
+    AddPart(4, new Cubes(this));
     AddPart(5, new CubePixels(this));
     AddPart(6, new Balls(this));
     AddPart(7, new Tavlerom(device));

@@ -1,6 +1,7 @@
 // The application shell: configuration, start-up and the per-frame update.
 #include "korvan2utils/application/Application.h"
 
+#include "korvan/core/Exception.h"
 #include "korvan/input/Context.h"
 #include "korvan/input/Joystick.h"
 #include "korvan/input/Key.h"
@@ -48,6 +49,20 @@ Application::Application()
 
 Application::~Application()
 {
+    // Cached assets may hold handles on the proxy itself (a scene's programs and textures): the proxy
+    // first lets go of what only it still holds, else it and all it caches, devices included, outlive the
+    // application and stay the global proxy of the next one.
+    if (resourceProxy.IsValid())
+    {
+        try
+        {
+            resourceProxy->Collect();
+        }
+        catch (const Exception&)
+        {
+            // Miscounted references: the cache goes with the proxy as it is.
+        }
+    }
     // The maps of the joysticks are the application's own; everything else goes with its field.
     for (int i = joystickAxes.GetCount() - 1; i >= 0; --i)
         delete joystickAxes[i];

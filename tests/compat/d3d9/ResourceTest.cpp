@@ -297,3 +297,62 @@ TEST_F(DeviceFixture, DeviceGoesOnAfterItsWindowIsDestroyed)
     EXPECT_EQ(D3D_OK, device->Present(nullptr, nullptr, nullptr, nullptr)) << "nothing to show it in";
     EXPECT_EQ(D3D_OK, device->BeginScene());
 }
+
+// An object of another device is refused by the setters: kept bound, it would outlive its own device's
+// notice of its destruction, and the next draw here would read freed memory.
+TEST_F(DeviceFixture, SettersRefuseObjectsOfAnotherDevice)
+{
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    LPD3DXCONSTANTTABLE vsTable = nullptr, psTable = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Program(kTexturedSource, &vs, &ps, &vsTable, &psTable));
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    vsTable->SetFloatArray(device, vsTable->GetConstantByName(nullptr, "Transform"), kIdentity, 16);
+    const float tint[4] = {1, 1, 1, 1};
+    psTable->SetFloatArray(device, psTable->GetConstantByName(nullptr, "Tint"), tint, 4);
+    IDirect3DTexture9* own = MakeTexture(1, 1, {0xFF00FF00});
+    ASSERT_NE(nullptr, own);
+    ASSERT_EQ(D3D_OK, device->SetTexture(0, own));
+    BindVertices(FullQuad(kWidth, kHeight));
+
+    HWND otherWindow = MakeTestWindow(kWidth, kHeight);
+    ASSERT_NE(nullptr, otherWindow) << SDL_GetError();
+    D3DPRESENT_PARAMETERS p{};
+    p.Windowed = TRUE;
+    p.SwapEffect = D3DSWAPEFFECT_DISCARD;
+    p.BackBufferFormat = D3DFMT_X8R8G8B8;
+    IDirect3DDevice9* other = nullptr;
+    ASSERT_EQ(D3D_OK, d3d->CreateDevice(0, D3DDEVTYPE_HAL, otherWindow, D3DCREATE_HARDWARE_VERTEXPROCESSING,
+                                        &p, &other));
+    IDirect3DTexture9* foreign = nullptr;
+    ASSERT_EQ(D3D_OK, other->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &foreign, nullptr));
+    IDirect3DTexture9* foreignTarget = nullptr;
+    ASSERT_EQ(D3D_OK, other->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                           D3DPOOL_DEFAULT, &foreignTarget, nullptr));
+    IDirect3DSurface9* foreignSurface = nullptr;
+    ASSERT_EQ(D3D_OK, foreignTarget->GetSurfaceLevel(0, &foreignSurface));
+    IDirect3DVertexBuffer9* foreignBuffer = nullptr;
+    ASSERT_EQ(D3D_OK, other->CreateVertexBuffer(64, 0, 0, D3DPOOL_DEFAULT, &foreignBuffer, nullptr));
+
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetTexture(0, foreign));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetRenderTarget(1, foreignSurface));
+    EXPECT_EQ(D3DERR_INVALIDCALL, device->SetStreamSource(1, foreignBuffer, 0, 16));
+    IDirect3DBaseTexture9* bound = nullptr;
+    ASSERT_EQ(D3D_OK, device->GetTexture(0, &bound));
+    EXPECT_EQ(own, bound);
+    if (bound)
+        bound->Release();
+
+    // The other device and all it made go; this one draws on with what it had.
+    foreignBuffer->Release();
+    foreignSurface->Release();
+    foreignTarget->Release();
+    foreign->Release();
+    EXPECT_EQ(0u, other->Release());
+    DestroyWindow(otherWindow);
+    ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_EQ(0xFF00FF00u, pixels[0]);
+    EXPECT_EQ(0xFF00FF00u, pixels[kWidth * kHeight - 1]);
+}

@@ -110,3 +110,21 @@ TEST_F(DemoFixture, CubesWithoutItsSceneNamesItInTheConstructorsException)
     EXPECT_EQ(0u, message.find("Descriptor 'cubestuff.wynml' could not be converted to an object"))
         << message;
 }
+
+// The scene's program nodes hold handles on the resource proxy that caches the scene: the proxy still goes
+// with its application, and the next application's part draws with a proxy and programs of its own.
+TEST_P(CubesTest, TheResourceProxyGoesWithItsApplication)
+{
+    Render(Managed<Cubes>(new Cubes(app, GetParam())).Get());
+    framebuffer.reset();
+    delete app;
+    app = nullptr;
+    EXPECT_EQ("No global ResourceProxy set", MessageOf([] { ResourceProxy::GetGlobal(); }));
+
+    SetUp();
+    EXPECT_EQ(app->GetResourceProxy(), ResourceProxy::GetGlobal());
+    Managed<Cubes> part(new Cubes(app, GetParam()));
+    SetCamera("Camera", -400, -180, 160, 320, 338, 70);
+    SetProbe("EffectTime", 2.0f);
+    EXPECT_EQ(kWidth * kHeight, Lit(Render(part.Get()), 0));
+}

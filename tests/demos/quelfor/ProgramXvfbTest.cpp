@@ -304,7 +304,7 @@ protected:
 // What the pictures must show. Every section of sections.txt gets a picture in its middle; the parts in
 // PartsIn must draw there, the others are not in the show yet and their pictures are only taken. Each
 // time in TypedPages must show a typed page. Add a part's key, or a page's time, as it lands.
-const std::vector<int> PartsIn = {1, 2, 3, 5, 6, 7};
+const std::vector<int> PartsIn = {1, 2, 3, 4, 5, 6, 7};
 const std::vector<double> TypedPages = {};
 
 TEST_F(ProgramShowXvfbTest, OkPlaysTheShowToItsEndOnTheVirtualClockAndEachPartDraws)
