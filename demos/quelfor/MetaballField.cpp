@@ -83,11 +83,12 @@ struct CellEdge
     int axis, direction;
 };
 
-const CellEdge kCellEdges[12] = {
-    {SlotXPlus, 0, 0, 0, 0, 0, 0, 1},  {SlotZPlus, 1, 0, 1, 0, 0, 2, 1},  {SlotXMinus, 0, 0, 1, 0, 1, 0, -1},
-    {SlotZMinus, 0, 0, 0, 0, 1, 2, -1}, {SlotXPlus, 0, 1, 0, 1, 0, 0, 1},  {SlotZPlus, 1, 1, 1, 1, 0, 2, 1},
-    {SlotXMinus, 0, 1, 1, 1, 1, 0, -1}, {SlotZMinus, 0, 1, 0, 1, 1, 2, -1}, {SlotYLow, 0, 0, 0, 0, 0, 1, 1},
-    {SlotYLow, 1, 0, 1, 0, 0, 1, 1},    {SlotYHigh, 1, 0, 1, 0, 1, 1, 1},  {SlotYHigh, 0, 0, 0, 0, 1, 1, 1}};
+const CellEdge kCellEdges[12] = {{SlotXPlus, 0, 0, 0, 0, 0, 0, 1},   {SlotZPlus, 1, 0, 1, 0, 0, 2, 1},
+                                 {SlotXMinus, 0, 0, 1, 0, 1, 0, -1}, {SlotZMinus, 0, 0, 0, 0, 1, 2, -1},
+                                 {SlotXPlus, 0, 1, 0, 1, 0, 0, 1},   {SlotZPlus, 1, 1, 1, 1, 0, 2, 1},
+                                 {SlotXMinus, 0, 1, 1, 1, 1, 0, -1}, {SlotZMinus, 0, 1, 0, 1, 1, 2, -1},
+                                 {SlotYLow, 0, 0, 0, 0, 0, 1, 1},    {SlotYLow, 1, 0, 1, 0, 0, 1, 1},
+                                 {SlotYHigh, 1, 0, 1, 0, 1, 1, 1},   {SlotYHigh, 0, 0, 0, 0, 1, 1, 1}};
 
 // A coordinate held between 0 and the largest position; what is not a number goes to 0.
 float ClampPosition(float value, float largest)
@@ -292,7 +293,8 @@ void MetaballField::Polygonise()
     if (generation > UINT32_MAX - static_cast<uint32_t>(sizeZ) - 2)
     {
         const size_t planePoints = static_cast<size_t>(sizeX) * static_cast<size_t>(sizeY);
-        for (EdgePlane* plane : {&xPlusEdges, &xMinusEdges, &zPlusEdges, &zMinusEdges, &yEdges[0], &yEdges[1]})
+        for (EdgePlane* plane :
+             {&xPlusEdges, &xMinusEdges, &zPlusEdges, &zMinusEdges, &yEdges[0], &yEdges[1]})
             std::memset(plane->made, 0, planePoints * sizeof(uint32_t));
         generation = 0;
     }
@@ -312,8 +314,8 @@ void MetaballField::Polygonise()
     const int zStep = strides[0], yStep = strides[1];
     for (int z = first[2]; z <= last[2]; ++z)
     {
-        EdgePlane* planes[6] = {&xPlusEdges, &xMinusEdges, &zPlusEdges, &zMinusEdges, &yEdges[z & 1],
-                                &yEdges[(z + 1) & 1]};
+        EdgePlane* planes[6] = {&xPlusEdges,  &xMinusEdges,   &zPlusEdges,
+                                &zMinusEdges, &yEdges[z & 1], &yEdges[(z + 1) & 1]};
         const uint32_t slab = base + 1 + static_cast<uint32_t>(z);
         const uint32_t marks[6] = {slab, slab, slab, slab, slab, slab + 1};
         for (int y = first[1]; y <= last[1]; ++y)

@@ -816,7 +816,8 @@ std::string BallsBowlScene()
            "  <material id=\"balls_sky_material\"><program desc=\"balls/balls_sky.cg\"/></material>\n"
            "  <name value=\"bowl\">\n"
            "    <draw_geometry id=\"balls_bowl\"/>\n"
-           "    <apply_material id=\"balls_sky_material\"><draw_geometry id=\"balls_sky\"/></apply_material>\n"
+           "    <apply_material id=\"balls_sky_material\"><draw_geometry "
+           "id=\"balls_sky\"/></apply_material>\n"
            "  </name>\n</wynml>\n";
 }
 
