@@ -124,9 +124,14 @@ MetaballField::MetaballField(Graphics::Device* device, int sizeX, int sizeY, int
     maxPosition[2] = sizeZ - kernelSize - kLastSubStep;
 
     kernel = new int[static_cast<size_t>(SubSteps * SubSteps * SubSteps) * n3];
-    // Cleared here too, so that a field polygonised before its first Clear is empty rather than garbage.
+    // Cleared here, so that a field polygonised before its first Clear is empty rather than garbage, and
+    // so that Clear need only clear where balls went.
     values = new int[static_cast<size_t>(pointCount)]();
-    Clear();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        touchedMin[axis] = 1 << 30;
+        touchedMax[axis] = -1;
+    }
     const size_t planePoints = static_cast<size_t>(sizeX) * static_cast<size_t>(sizeY);
     for (EdgePlane* plane : {&xPlusEdges, &xMinusEdges, &zPlusEdges, &zMinusEdges, &yEdges[0], &yEdges[1]})
     {
@@ -181,7 +186,14 @@ MetaballField::~MetaballField()
 
 void MetaballField::Clear()
 {
-    std::memset(values, 0, static_cast<size_t>(pointCount) * sizeof(int));
+    // Only balls change values, and they stay inside the touched box: the rest is 0 already.
+    if (touchedMax[0] >= 0)
+    {
+        const size_t row = static_cast<size_t>(touchedMax[0] - touchedMin[0] + 1) * sizeof(int);
+        for (int z = touchedMin[2]; z <= touchedMax[2]; ++z)
+            for (int y = touchedMin[1]; y <= touchedMax[1]; ++y)
+                std::memset(values + z * strides[0] + y * strides[1] + touchedMin[0], 0, row);
+    }
     for (int axis = 0; axis < 3; ++axis)
     {
         touchedMin[axis] = 1 << 30;
