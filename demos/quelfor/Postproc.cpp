@@ -194,13 +194,41 @@ void Postproc::Apply(Framebuffer* source, Framebuffer* target, float time)
     const float saturation = ProbeValue<float>("Saturation").GetValue();
     const float value = ProbeValue<float>("Value").GetValue();
 
+    // The chain's programs leave the picture as it is at Saturation, Value and Amount 0, so such a pass is
+    // left out, and the picture goes on as it was. The last pass draws straight into the target when the
+    // target is of the full size and format and is not what the pass reads: the copy into the target would
+    // give it the same picture.
+    const bool desaturating = saturation != 0 || value != 0;
+    const bool distorting = fuckup != 0;
+    const bool glowing = glow > 0;
+    const bool targetTakesPasses = target->GetWidth() == fullA->GetWidth() &&
+                                   target->GetHeight() == fullA->GetHeight() &&
+                                   target->GetFormat() == Graphics::PixelFormatRGBA8;
+
     Locked locked(fullA, fullB, smallC, smallD);
-    Desaturate(source, fullB, saturation, value);
-    Distort(fullB, fullA, time, fuckup);
-    Framebuffer* result = fullA;
-    if (glow > 0)
+    Framebuffer* result = source;
+    // Where a pass that reads the result so far draws.
+    auto next = [&](bool last)
     {
-        Copy(fullA, smallC);
+        if (last && targetTakesPasses && result != target)
+            return target;
+        return result == fullB ? fullA : fullB;
+    };
+    if (desaturating)
+    {
+        Framebuffer* to = next(!distorting && !glowing);
+        Desaturate(result, to, saturation, value);
+        result = to;
+    }
+    if (distorting)
+    {
+        Framebuffer* to = next(!glowing);
+        Distort(result, to, time, fuckup);
+        result = to;
+    }
+    if (glowing)
+    {
+        Copy(result, smallC);
         Blur(smallC, smallC, 0.5f, 4);
         Framebuffer* glowImage = smallC;
         if (lines > 0)
@@ -210,9 +238,10 @@ void Postproc::Apply(Framebuffer* source, Framebuffer* target, float time)
                      Math::Vector4t<float>(weight, weight, weight, weight));
             glowImage = smallD;
         }
-        Add(fullA, glowImage, fullB, Math::Vector4t<float>(1, 1, 1, 1),
+        Framebuffer* to = next(true);
+        Add(result, glowImage, to, Math::Vector4t<float>(1, 1, 1, 1),
             Math::Vector4t<float>(glow, glow, glow, glow));
-        result = fullB;
+        result = to;
     }
     if (result != target)
         Copy(result, target);

@@ -1,6 +1,8 @@
 // Postproc: the demo's post-effect chain on the full-screen filters. The picture is desaturated and tinted,
 // distorted over time and, when the sync data asks for it, given a glow: a blurred tenth-size copy, which
-// can first be multiplied with a texture of lines. Five probes control it.
+// can first be multiplied with a texture of lines. Five probes control it. Its programs leave the picture as
+// it is at Saturation, Value and Amount 0: the chain then leaves their passes out, and with no glow either
+// a picture post-processed in place is not touched at all.
 #pragma once
 
 #include "korvan/graphics/Device.h"
