@@ -142,7 +142,7 @@ Postproc::~Postproc()
 
 template <class SetParameters>
 void Postproc::FullscreenPass(Graphics::Program* program, Framebuffer* source, Framebuffer* target,
-                              SetParameters setParameters)
+                              bool ownTexels, SetParameters setParameters)
 {
     Pushed<Framebuffer*> pushedTarget(state.Framebuffer, target);
     BoundTexture bound(source);
@@ -150,7 +150,11 @@ void Postproc::FullscreenPass(Graphics::Program* program, Framebuffer* source, F
     DuplicatedSampler sampler(state.DiffuseMapSampler);
     state.DiffuseMapSampler.Peek().magFilter = Graphics::FilterModeLinear;
     state.DiffuseMapSampler.Peek().minFilter = Graphics::FilterModeLinear;
-    state.DiffuseMapSampler.Peek().mipFilter = Graphics::FilterModeLinear;
+    // A program that reads each pixel's own texel of a picture no larger than the target reads only level
+    // 0, so the mip levels need not be made for its pass; the distortion's wavy coordinates read below it.
+    const bool levelZero = ownTexels && source->GetWidth() <= target->GetWidth() &&
+                           source->GetHeight() <= target->GetHeight();
+    state.DiffuseMapSampler.Peek().mipFilter = levelZero ? Graphics::FilterModeNone : Graphics::FilterModeLinear;
     Pushed<Graphics::Program*> pushedProgram(state.GraphicsProgram, program);
     state.Begin();
     try
@@ -168,7 +172,7 @@ void Postproc::FullscreenPass(Graphics::Program* program, Framebuffer* source, F
 
 void Postproc::Desaturate(Framebuffer* source, Framebuffer* target, float saturation, float value)
 {
-    FullscreenPass(desaturateProgram.Get(), source, target,
+    FullscreenPass(desaturateProgram.Get(), source, target, true,
                    [&](Graphics::Program* program)
                    {
                        SetFloat(program, "Saturation", saturation);
@@ -178,7 +182,7 @@ void Postproc::Desaturate(Framebuffer* source, Framebuffer* target, float satura
 
 void Postproc::Distort(Framebuffer* source, Framebuffer* target, float time, float amount)
 {
-    FullscreenPass(distortProgram.Get(), source, target,
+    FullscreenPass(distortProgram.Get(), source, target, false,
                    [&](Graphics::Program* program)
                    {
                        SetFloat(program, "Time", time * 0.1f);

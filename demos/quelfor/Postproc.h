@@ -34,10 +34,11 @@ private:
     typedef Korvan::Utils::Resource<Korvan::Graphics::Program, Korvan::Utils::ResourceTypeProgram> Program;
 
     // One pass of the program from source to target with linear filtering; the callback sets the program's
-    // own parameters once the state has begun.
+    // own parameters once the state has begun. A program that samples each pixel's own texel (ownTexels)
+    // reads only level 0 of a source of the target's size.
     template <class SetParameters>
     void FullscreenPass(Korvan::Graphics::Program* program, Korvan::Utils::Framebuffer* source,
-                        Korvan::Utils::Framebuffer* target, SetParameters setParameters);
+                        Korvan::Utils::Framebuffer* target, bool ownTexels, SetParameters setParameters);
 
     Program distortProgram;
     Program desaturateProgram;
