@@ -80,7 +80,7 @@ TEST_F(ShowSyncTest, EveryFrameShowsThePartOfItsSectionThroughCamerasInView)
 {
     ASSERT_GT(data.GetBlockCount(), 0);
     const double qticksPerSecond = BeatsPerMinute / 60.0 * QticksPerBeat;
-    int frames = 0;
+    int frames = 0, borders = 0;
     for (int n = 0; n <= 230 * 30; ++n)
     {
         const double seconds = n / 30.0, qt = seconds * qticksPerSecond;
@@ -103,12 +103,18 @@ TEST_F(ShowSyncTest, EveryFrameShowsThePartOfItsSectionThroughCamerasInView)
              {"Saturation", "Value", "Postproc.Fuckup", "Postproc.Glow", "Postproc.Lines"})
             ASSERT_EQ(0.0f, Probe(neutral)) << neutral << " at " << seconds << " s";
         ASSERT_EQ(1.0f, Probe("ClearColor.w")) << seconds;
-        // The part's clock: seconds since its section began.
-        const double since = seconds - BarSeconds(now->bar);
+        // The part's clock: seconds since its section began; on a border, the part shown still runs on
+        // its own section's clock, at its end.
+        const Section* shown = atBorder && part == (now - 1)->part ? now - 1 : now;
+        const double since = seconds - BarSeconds(shown->bar);
         ASSERT_NEAR(since, Probe("EffectTime"), 1e-3) << seconds;
+        if (atBorder)
+            ++borders;
         ++frames;
     }
     EXPECT_EQ(6901, frames);
+    // Frames at 1/30 s land on the borders whose bar starts on a whole number of seconds' thirtieths.
+    EXPECT_GT(borders, 0);
 }
 
 TEST_F(ShowSyncTest, ThePartKeyIsOneBlockOverTheWholeShow)
