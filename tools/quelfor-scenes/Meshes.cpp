@@ -58,13 +58,13 @@ void Mesh::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour)
     indices.insert(indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
 }
 
-void Mesh::Box(Vec3 centre, Vec3 size, Colour colour, bool inward)
+void Mesh::Box(Vec3 centre, Vec3 size, Colour colour, bool inward, int faces)
 {
     const float x0 = centre.x - size.x / 2, x1 = centre.x + size.x / 2;
     const float y0 = centre.y - size.y / 2, y1 = centre.y + size.y / 2;
     const float z0 = centre.z - size.z / 2, z1 = centre.z + size.z / 2;
-    // Outward faces, counter-clockwise from outside.
-    Vec3 faces[6][4] = {
+    // Outward faces, counter-clockwise from outside, in the order of the BoxFace bits.
+    const Vec3 corners[6][4] = {
         {{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}, // +x
         {{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}}, // -x
         {{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}}, // +y
@@ -72,8 +72,11 @@ void Mesh::Box(Vec3 centre, Vec3 size, Colour colour, bool inward)
         {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}, // +z
         {{x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}}, // -z
     };
-    for (auto& f : faces)
+    for (int i = 0; i < 6; ++i)
     {
+        const Vec3* f = corners[i];
+        if (!(faces & 1 << i))
+            continue;
         if (inward)
             Quad(f[3], f[2], f[1], f[0], colour);
         else
@@ -746,15 +749,19 @@ std::string CorridorCollada()
 {
     Mesh m;
     const Colour grey = {0.8f, 0.8f, 0.8f, 0};
-    m.Box({120, 0, 4.5f}, {240, 12, 9}, grey, true);
-    // Ribs every 20 units: two posts and a beam, a grating strip along the floor's middle.
+    // Ribs every 20 units: two posts and a beam, a grating strip along the floor's middle. They come before
+    // the walls, so that the walls' pixels behind them fail the depth test before they are shaded, and they
+    // lack the faces that lie on the walls, the floor or the ceiling, which nothing sees.
+    const int across = Mesh::PlusX | Mesh::MinusX;
     for (float x = 10; x < 240; x += 20)
     {
-        m.Box({x, -5.6f, 4.5f}, {1.2f, 0.8f, 9}, grey);
-        m.Box({x, 5.6f, 4.5f}, {1.2f, 0.8f, 9}, grey);
-        m.Box({x, 0, 8.6f}, {1.2f, 12, 0.8f}, grey);
+        m.Box({x, -5.6f, 4.5f}, {1.2f, 0.8f, 9}, grey, false, across | Mesh::PlusY);
+        m.Box({x, 5.6f, 4.5f}, {1.2f, 0.8f, 9}, grey, false, across | Mesh::MinusY);
+        m.Box({x, 0, 8.6f}, {1.2f, 12, 0.8f}, grey, false, across | Mesh::MinusZ);
     }
-    m.Box({120, 0, 0.05f}, {240, 3, 0.1f}, {0.5f, 0.5f, 0.5f, 0});
+    m.Box({120, 0, 0.05f}, {240, 3, 0.1f}, {0.5f, 0.5f, 0.5f, 0}, false,
+          Mesh::PlusY | Mesh::MinusY | Mesh::PlusZ);
+    m.Box({120, 0, 4.5f}, {240, 12, 9}, grey, true);
     std::string positions, normals, p;
     for (size_t i = 0; i < m.Positions().size(); ++i)
         positions += Number(m.Positions()[i]) + " ";

@@ -27,8 +27,20 @@ struct Colour
 class Mesh
 {
 public:
-    // An axis-aligned box from its centre and full size; inward turns its faces to the inside.
-    void Box(Vec3 centre, Vec3 size, Colour colour, bool inward = false);
+    // The faces of a box, to leave out those nothing can see.
+    enum BoxFace
+    {
+        PlusX = 1,
+        MinusX = 2,
+        PlusY = 4,
+        MinusY = 8,
+        PlusZ = 16,
+        MinusZ = 32,
+        AllFaces = 63
+    };
+    // An axis-aligned box from its centre and full size; inward turns its faces to the inside; faces the
+    // BoxFace bits of those it gets.
+    void Box(Vec3 centre, Vec3 size, Colour colour, bool inward = false, int faces = AllFaces);
     // A cylinder along z from its base centre, with both caps.
     void Cylinder(Vec3 base, float radius, float height, int segments, Colour colour);
     // A torus about the z axis through the centre.
