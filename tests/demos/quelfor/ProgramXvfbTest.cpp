@@ -91,6 +91,14 @@ struct Picture
                      std::abs(rgb[i + 2] - colour[2]) > 2;
         return count;
     }
+    // Pixels whose channels add up to more than the sum given.
+    size_t CountBrighterThan(int sum) const
+    {
+        size_t count = 0;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            count += rgb[i] + rgb[i + 1] + rgb[i + 2] > sum;
+        return count;
+    }
 };
 
 Picture ReadPicture(const std::string& path)
@@ -410,6 +418,9 @@ TEST_F(ProgramShowXvfbTest, OkPlaysTheShowToItsEndOnTheVirtualClockAndEachPartDr
         if (shot.drawn)
         {
             EXPECT_GE(picture.CountOtherThan(clear), 1000u) << "only the clear colour";
+            // Something in it lit for a watcher to see, not a dark glimmer: 2 % of the picture brighter
+            // than a dim grey.
+            EXPECT_GE(picture.CountBrighterThan(90), 800u * 600u / 50) << "too dark to see";
         }
         if (shot.page)
             ExpectTypedText(picture, *shot.page);

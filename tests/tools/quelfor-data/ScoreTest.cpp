@@ -85,7 +85,7 @@ TEST_F(ShowSyncTest, EveryFrameShowsThePartOfItsSectionThroughCamerasInView)
 {
     ASSERT_GT(data.GetBlockCount(), 0);
     const double qticksPerSecond = BeatsPerMinute / 60.0 * QticksPerBeat;
-    int frames = 0, typed = 0;
+    int frames = 0, typed = 0, borders = 0;
     for (int n = 0; n <= 230 * 30; ++n)
     {
         const double seconds = n / 30.0, qt = seconds * qticksPerSecond;
@@ -108,8 +108,10 @@ TEST_F(ShowSyncTest, EveryFrameShowsThePartOfItsSectionThroughCamerasInView)
              {"Saturation", "Value", "Postproc.Fuckup", "Postproc.Glow", "Postproc.Lines"})
             ASSERT_EQ(0.0f, Probe(neutral)) << neutral << " at " << seconds << " s";
         ASSERT_EQ(1.0f, Probe("ClearColor.w")) << seconds;
-        // The part's clock: seconds since its section began.
-        const double since = seconds - BarSeconds(now->bar);
+        // The part's clock: seconds since its section began; on a border, the part shown still runs on
+        // its own section's clock, at its end.
+        const Section* shown = atBorder && part == (now - 1)->part ? now - 1 : now;
+        const double since = seconds - BarSeconds(shown->bar);
         ASSERT_NEAR(since, Probe("EffectTime"), 1e-3) << seconds;
         // The typed page: one of the table, its clock the seconds since its block began (the camera's field
         // of view is above 0 throughout, above).
@@ -123,10 +125,14 @@ TEST_F(ShowSyncTest, EveryFrameShowsThePartOfItsSectionThroughCamerasInView)
             ASSERT_NEAR((qt - block->start) / qticksPerSecond, Probe("Typewriter.Time"), 1e-3) << seconds;
             ++typed;
         }
+        if (atBorder)
+            ++borders;
         ++frames;
     }
     EXPECT_EQ(6901, frames);
     EXPECT_GT(typed, 0) << "no typed page in the show";
+    // Frames at 1/30 s land on the borders whose bar starts on a whole number of seconds' thirtieths.
+    EXPECT_GT(borders, 0);
 }
 
 // The typewriter's clock for a page: each character takes its time from the generator the typewriter
