@@ -463,12 +463,15 @@ std::string CubesScene()
            "  <material id=\"cubes_room_material\"><program desc=\"cuberoom.cg\"/></material>\n"
            "  <material id=\"cubes_glossy_material\"><program desc=\"cubesSpec.cg\"/></material>\n" +
            controllers +
+           // The room comes last: drawn after the cubes, its pixels hidden behind them fail the depth test
+           // before they are shaded.
            "  <name value=\"cubes\">\n"
-           "    <apply_material id=\"cubes_room_material\"><draw_geometry "
-           "id=\"cubes_room\"/></apply_material>\n"
            "    <apply_material id=\"cubes_glossy_material\"><draw_geometry "
            "id=\"cubes_glossy\"/></apply_material>\n" +
-           nodes + "  </name>\n</wynml>\n";
+           nodes +
+           "    <apply_material id=\"cubes_room_material\"><draw_geometry "
+           "id=\"cubes_room\"/></apply_material>\n"
+           "  </name>\n</wynml>\n";
 }
 
 std::string FloorJpeg()

@@ -1,5 +1,7 @@
 // Each part's frame at 800 x 600 on the headless device from the built archive, beside an empty frame (key
-// 0: the framebuffer cleared and read back only). The frame ends with a read-back of one pixel so that the
+// 0: the framebuffer cleared and read back only). Parts with a section sweep take their frames evenly across
+// their section of the show: the camera between the timeline's first and last keys there, "EffectTime" from
+// 0 to the section's length and the other probes the timeline drives. The frame ends with a read-back of one pixel so that the
 // device has finished it. Each part runs a fixed number of frames in an application of its own; run one part
 // per process (bench_demos_quelfor --benchmark_filter=RunPart/Cubes/), as applications made one after
 // another in one process trip over textures the device stand-in still holds from the one before.
@@ -44,6 +46,29 @@ void Camera(const char* name, float x, float y, float z, float turn, float pitch
     ProbeValue<float>(base + String(".Fov")).SetValue(fov);
 }
 
+// A camera pose of the timeline.
+struct Pose
+{
+    float x, y, z, turn, pitch, fov;
+
+    void Set(const char* name, const Pose& to, float f) const
+    {
+        auto mix = [f](float a, float b) { return a + (b - a) * f; };
+        Camera(name, mix(x, to.x), mix(y, to.y), mix(z, to.z), mix(turn, to.turn), mix(pitch, to.pitch),
+               mix(fov, to.fov));
+    }
+};
+
+// A part's section of the show: its camera keys (demos/quelfor/sync/timeline.txt) and its length.
+struct Section
+{
+    Pose first, last;
+    float seconds;
+};
+
+const Section kCubesSection = {{-400, -180, 160, 320, 338, 70}, {-380, -200, 150, 326, 340, 70}, 27.43f};
+const Section kCubePixelsSection = {{945, 945, 2600, 90, 270, 45}, {945, 945, 2350, 90, 270, 45}, 41.14f};
+
 void RunPart(benchmark::State& bench, int key)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -59,6 +84,7 @@ void RunPart(benchmark::State& bench, int key)
     app->Start();
     {
         Managed<Part> part;
+        const Section* section = nullptr;
         switch (key)
         {
         case 1:
@@ -71,12 +97,12 @@ void RunPart(benchmark::State& bench, int key)
             break;
         case 4:
             part = new Cubes(app);
-            Camera("Camera", -400, -180, 160, 320, 338, 70);
+            section = &kCubesSection;
             break;
         case 5:
             part = new CubePixels(app);
             Camera("Metaballs.Camera", -1400, 2500, 2500, 0, 0, 60);
-            Camera("Camera", 945, 945, 2600, 90, 270, 45);
+            section = &kCubePixelsSection;
             break;
         case 6:
             part = new Balls(app);
@@ -95,12 +121,24 @@ void RunPart(benchmark::State& bench, int key)
         framebuffer.Lock();
         State* state = app->GetState();
         double time = 1.0;
+        int frame = 0;
+        const int frames = static_cast<int>(bench.max_iterations);
         for (auto _ : bench)
         {
             framebuffer.Clear(7, 0, 0, 0, 0, 1.0f, 0);
             state->Framebuffer.Push(&framebuffer);
             state->Time.SetTop(time);
-            Probe("EffectTime", static_cast<float>(time));
+            if (section)
+            {
+                const float f = frames > 1 ? static_cast<float>(frame) / static_cast<float>(frames - 1) : 0;
+                section->first.Set("Camera", section->last, f);
+                Probe("EffectTime", f * section->seconds);
+                // The scroller's keys span the cube wall's section.
+                Probe("Scroll", f * 1400.0f);
+                ++frame;
+            }
+            else
+                Probe("EffectTime", static_cast<float>(time));
             if (part.IsValid())
                 part->Render(state);
             state->Framebuffer.Pop();
