@@ -882,13 +882,13 @@ std::string CorridorNormalsJpeg()
 
 std::string BallsLibrary()
 {
-    Mesh marker, bowl, fluffy, ice;
+    Mesh marker, bowl, table, sky, fluffy, ice;
     marker.Quad({0, 0, 0}, {0.1f, 0, 0}, {0.1f, 0.1f, 0}, {0, 0.1f, 0}, {1, 1, 1, 0});
     bowl.Bowl(kBowl, kBowlOuter, kBowlInner, 24, 64, {0.95f, 0.95f, 0.95f, 0});
     // The table the bowl stands on: dark wood, in its own colour.
-    bowl.Box({33, -45, kTable - 1}, {400, 300, 2}, {0.22f, 0.14f, 0.09f, 0});
-    // The sky around it all: a dome seen from inside, which the bowl's program paints with the dock's sky.
-    bowl.Sphere({33, -45, kTable}, 2000, 16, 32, {0, 0, 0, 1}, true);
+    table.Box({33, -45, kTable - 1}, {400, 300, 2}, {0.22f, 0.14f, 0.09f, 0});
+    // The sky around it all: a dome seen from inside, painted with the dock's sky by a program of its own.
+    sky.Sphere({33, -45, kTable}, 2000, 16, 32, {0, 0, 0, 1}, true);
     fluffy.Sphere({0, 0, 0}, 10, 16, 32, {0.8f, 0.8f, 0.8f, 0});
     fluffy.Spikes({0, 0, 0}, 10, 7, 900, {0.8f, 0.8f, 0.8f, 0});
     ice.Box({0, 0, 0}, {26, 26, 26}, {1, 1, 1, 0});
@@ -896,6 +896,8 @@ std::string BallsLibrary()
     return Authoring::WynWriter()
         .Geometry("balls_marker", marker.ToZeb())
         .Geometry("balls_bowl", bowl.ToZeb())
+        .Geometry("balls_table", table.ToZeb())
+        .Geometry("balls_sky", sky.ToZeb())
         .Geometry("balls_fluffy", fluffy.ToZeb())
         .Geometry("balls_ice", ice.ToZeb())
         .Bytes();
@@ -925,8 +927,17 @@ std::string BallsAloneScene()
 
 std::string BallsBowlScene()
 {
-    return "<wynml>\n  <import desc=\"balls.wyn\"/>\n  <name value=\"bowl\">\n"
-           "    <draw_geometry id=\"balls_bowl\"/>\n  </name>\n</wynml>\n";
+    // The bowl, the table and then the sky, so that the depth test spares the pixels of what lies behind.
+    return "<wynml>\n  <import desc=\"balls.wyn\"/>\n"
+           "  <material id=\"balls_table_material\"><program desc=\"balls/balls_table.cg\"/></material>\n"
+           "  <material id=\"balls_sky_material\"><program desc=\"balls/balls_sky.cg\"/></material>\n"
+           "  <name value=\"bowl\">\n"
+           "    <draw_geometry id=\"balls_bowl\"/>\n"
+           "    <apply_material id=\"balls_table_material\"><draw_geometry "
+           "id=\"balls_table\"/></apply_material>\n"
+           "    <apply_material id=\"balls_sky_material\"><draw_geometry "
+           "id=\"balls_sky\"/></apply_material>\n"
+           "  </name>\n</wynml>\n";
 }
 
 std::string BallsFluffyScene()
