@@ -10,7 +10,8 @@
 // at those times: the part into the show's framebuffer (with mipmaps), the post-processing, the typewriter,
 // the framebuffer on the back buffer and the present (Playback::RenderFrame and Application::Update, the
 // playback loop's body), ShowFrame/Empty the same frame with no part in the table. The frame is waited for
-// (glFinish) after the present.
+// (glFinish) after the present. Besides the frame rate each run gives cpu_ms, the CPU time of the whole
+// process per frame (the rasteriser threads included), which the machine's load sways less.
 #include "demos/quelfor/Balls.h"
 #include "demos/quelfor/Corridor.h"
 #include "demos/quelfor/CubePixels.h"
@@ -42,6 +43,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -68,6 +70,23 @@ void Camera(const char* name, float x, float y, float z, float turn, float pitch
     ProbeValue<float>(base + String(".Turn")).SetValue(turn);
     ProbeValue<float>(base + String(".Pitch")).SetValue(pitch);
     ProbeValue<float>(base + String(".Fov")).SetValue(fov);
+}
+
+// The CPU time of the whole process in seconds, the device's rasteriser threads included: less swayed by
+// the machine's load than the real time.
+double ProcessSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The frame rate and the process's CPU milliseconds per frame of a run begun at the given CPU time.
+void Report(benchmark::State& bench, double cpuStart)
+{
+    const double frames = static_cast<double>(bench.iterations());
+    bench.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    bench.counters["cpu_ms"] = frames > 0 ? (ProcessSeconds() - cpuStart) * 1000.0 / frames : 0.0;
 }
 
 // The application every run makes for itself: 800 x 600 on the headless device over the built archive.
@@ -176,6 +195,7 @@ void RunPartFrames(benchmark::State& bench, int key)
         framebuffer.Lock();
         State* state = app->GetState();
         double time = 1.0;
+        const double cpuStart = ProcessSeconds();
         for (auto _ : bench)
         {
             framebuffer.Clear(7, 0, 0, 0, 0, 1.0f, 0);
@@ -191,8 +211,7 @@ void RunPartFrames(benchmark::State& bench, int key)
             framebuffer.UnbindAsTexture();
             time += 1.0 / 60;
         }
-        bench.counters["fps"] =
-            benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+        Report(bench, cpuStart);
         framebuffer.Unlock();
     }
     DropRoot(app, root);
@@ -247,6 +266,7 @@ void ShowPartFrames(benchmark::State& bench, int key)
         State* state = app->GetState();
         const int64_t frames = bench.max_iterations;
         int64_t frame = 0;
+        const double cpuStart = ProcessSeconds();
         for (auto _ : bench)
         {
             const double time = Tick(root, from, to, frame++, frames);
@@ -261,8 +281,7 @@ void ShowPartFrames(benchmark::State& bench, int key)
                 EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0)).size());
             framebuffer.UnbindAsTexture();
         }
-        bench.counters["fps"] =
-            benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+        Report(bench, cpuStart);
         framebuffer.Unlock();
     }
     DropRoot(app, root);
@@ -300,6 +319,7 @@ void ShowFrameFrames(benchmark::State& bench, int key)
         State* state = app->GetState();
         const int64_t frames = bench.max_iterations;
         int64_t frame = 0;
+        const double cpuStart = ProcessSeconds();
         for (auto _ : bench)
         {
             const double time = Tick(root, from, to, frame++, frames);
@@ -308,8 +328,7 @@ void ShowFrameFrames(benchmark::State& bench, int key)
             app->Update();
             glFinish();
         }
-        bench.counters["fps"] =
-            benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+        Report(bench, cpuStart);
         framebuffer.Unlock();
     }
     DropRoot(app, root);

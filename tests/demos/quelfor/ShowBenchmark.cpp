@@ -27,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -94,7 +95,7 @@ std::vector<Section> ReadSections()
     return sections;
 }
 
-// One run of the program in a folder of its own holding the archive.
+// One run of the program in a folder of its own holding a copy of the archive.
 class Run
 {
 public:
@@ -133,8 +134,10 @@ public:
         // Top-level windows coming and going: the launcher's is the first one mapped.
         XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
         XSync(display, False);
-        if (symlink(QUELFOR_BUILT_ARCHIVE, (folder + "/quelfor.vxq").c_str()) != 0)
-            return Fail("cannot link the archive");
+        // A copy, so that a build that makes the archive again meanwhile leaves the run alone.
+        std::error_code failure;
+        if (!std::filesystem::copy_file(QUELFOR_BUILT_ARCHIVE, folder + "/quelfor.vxq", failure))
+            return Fail("cannot copy the archive: " + failure.message());
         const std::string log = folder + "/presents.txt", errors = folder + "/stderr.txt";
         started = Now();
         program = fork();
