@@ -189,10 +189,8 @@ std::string HallLibrary()
 {
     const float f = HallFloor;
     QuelforScenes::Mesh room, glow, floor;
-    // The room's walls and ceiling, a dark slate, facing inward; its own floor lies just under the glossy
-    // one.
-    room.Box({0, 0, f + 249}, {900, 900, 502}, Colour{0.16f, 0.18f, 0.24f, 0}, true);
-    // Eight pillars round the creature, each with a collar at its foot and head.
+    // Eight pillars round the creature, each with a collar at its foot and head. They come before the walls,
+    // so that the wall behind a pillar fails the depth test instead of being lit and then painted over.
     for (int k = 0; k < 8; ++k)
     {
         const float a = 2 * Pi * static_cast<float>(k) / 8 + Pi / 8;
@@ -203,6 +201,9 @@ std::string HallLibrary()
         // A glowing band half way up each pillar.
         glow.Torus({base.x, base.y, f + 210}, 26, 3, 24, 8, Colour{0.35f, 1.0f, 0.75f, 1});
     }
+    // The room's walls and ceiling, a dark slate, facing inward; its own floor lies just under the glossy
+    // one.
+    room.Box({0, 0, f + 249}, {900, 900, 502}, Colour{0.16f, 0.18f, 0.24f, 0}, true);
     // A glowing ring on the floor round the creature and a wider one under the ceiling.
     glow.Torus({0, 0, f + 2}, 200, 5, 96, 10, Colour{0.30f, 1.0f, 0.70f, 1});
     glow.Torus({0, 0, f + 480}, 260, 7, 96, 10, Colour{0.55f, 0.75f, 1.0f, 1});
@@ -229,14 +230,16 @@ std::string HallLibrary()
         .Bytes();
 }
 
+// The glossy floor first: the room's own floor under it then fails the depth test wherever the floor
+// lies in front, instead of being lit and then painted over.
 std::string HallScene()
 {
     return "<wynml>\n"
            "  <import desc=\"slimehall.wyn\"/>\n"
            "  <name value=\"slimehall\">\n"
+           "    <draw_geometry id=\"slimehall_floor\"/>\n"
            "    <draw_geometry id=\"slimehall_room\"/>\n"
            "    <draw_geometry id=\"slimehall_glow\"/>\n"
-           "    <draw_geometry id=\"slimehall_floor\"/>\n"
            "  </name>\n"
            "</wynml>\n";
 }
