@@ -189,8 +189,23 @@ std::string HallLibrary()
 {
     const float f = HallFloor;
     QuelforScenes::Mesh room, glow, floor;
-    // Eight pillars round the creature, each with a collar at its foot and head. They come before the walls,
-    // so that the wall behind a pillar fails the depth test instead of being lit and then painted over.
+    // The room's walls and ceiling, a dark slate, facing inward, down to just under the glossy floor. The
+    // room has no floor of its own: from anywhere above it the dark quad under the tiles hides it, so it
+    // would only be lit to be painted over.
+    {
+        const float x0 = -450, x1 = 450, y0 = -450, y1 = 450, z0 = f - 2, z1 = f + 500;
+        // Counter-clockwise from outside: +x, -x, +y, -y and the ceiling; turned inward below.
+        const Vec3 faces[5][4] = {
+            {{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}},
+            {{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}},
+            {{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}},
+            {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}},
+            {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}},
+        };
+        for (const auto& face : faces)
+            room.Quad(face[3], face[2], face[1], face[0], Colour{0.16f, 0.18f, 0.24f, 0});
+    }
+    // Eight pillars round the creature, each with a collar at its foot and head.
     for (int k = 0; k < 8; ++k)
     {
         const float a = 2 * Pi * static_cast<float>(k) / 8 + Pi / 8;
@@ -201,9 +216,6 @@ std::string HallLibrary()
         // A glowing band half way up each pillar.
         glow.Torus({base.x, base.y, f + 210}, 26, 3, 24, 8, Colour{0.35f, 1.0f, 0.75f, 1});
     }
-    // The room's walls and ceiling, a dark slate, facing inward; its own floor lies just under the glossy
-    // one.
-    room.Box({0, 0, f + 249}, {900, 900, 502}, Colour{0.16f, 0.18f, 0.24f, 0}, true);
     // A glowing ring on the floor round the creature and a wider one under the ceiling.
     glow.Torus({0, 0, f + 2}, 200, 5, 96, 10, Colour{0.30f, 1.0f, 0.70f, 1});
     glow.Torus({0, 0, f + 480}, 260, 7, 96, 10, Colour{0.55f, 0.75f, 1.0f, 1});
@@ -230,16 +242,14 @@ std::string HallLibrary()
         .Bytes();
 }
 
-// The glossy floor first: the room's own floor under it then fails the depth test wherever the floor
-// lies in front, instead of being lit and then painted over.
 std::string HallScene()
 {
     return "<wynml>\n"
            "  <import desc=\"slimehall.wyn\"/>\n"
            "  <name value=\"slimehall\">\n"
-           "    <draw_geometry id=\"slimehall_floor\"/>\n"
            "    <draw_geometry id=\"slimehall_room\"/>\n"
            "    <draw_geometry id=\"slimehall_glow\"/>\n"
+           "    <draw_geometry id=\"slimehall_floor\"/>\n"
            "  </name>\n"
            "</wynml>\n";
 }
