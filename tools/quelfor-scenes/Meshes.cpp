@@ -328,7 +328,8 @@ std::string TavleromLibrary()
 
 std::string TavleromScene()
 {
-    // The sculpture turns a full circle every 12 seconds about z and tumbles slowly about x.
+    // The sculpture turns a full circle every 12 seconds about z and tumbles slowly about x. Nearer things
+    // first: the sculpture, the furniture, then the room behind them.
     return "<wynml>\n"
            "  <import desc=\"tgroom.wyn\"/>\n"
            "  <linear_controller id=\"tgroom_spin\" components=\"4\">\n"
@@ -340,8 +341,6 @@ std::string TavleromScene()
            "    <key time=\"1200\" value=\"1, 0, 0, 10800\"/>\n"
            "  </linear_controller>\n"
            "  <name value=\"tgroom\">\n"
-           "    <draw_geometry id=\"tgroom_room\"/>\n"
-           "    <draw_geometry id=\"tgroom_furniture\"/>\n"
            "    <translate value=\"(0, 0, 5.6)\">\n"
            "      <rotate value=\"tgroom_spin\">\n"
            "        <rotate value=\"tgroom_tumble\">\n"
@@ -349,6 +348,8 @@ std::string TavleromScene()
            "        </rotate>\n"
            "      </rotate>\n"
            "    </translate>\n"
+           "    <draw_geometry id=\"tgroom_furniture\"/>\n"
+           "    <draw_geometry id=\"tgroom_room\"/>\n"
            "  </name>\n"
            "</wynml>\n";
 }
