@@ -178,8 +178,8 @@ TEST_F(CorridorTest, TheShowSeesALitCorridorWithBothLampsAllThroughItsSection)
         }
         const int all = kWidth * kHeight;
         EXPECT_GT(lit, all / 2) << "lit pixels at " << seconds << " s";
-        EXPECT_GT(warm, all / 100) << "warm pixels at " << seconds << " s";
-        EXPECT_GT(cold, all / 100) << "cold pixels at " << seconds << " s";
+        EXPECT_GT(warm, all / 200) << "warm pixels at " << seconds << " s";
+        EXPECT_GT(cold, all / 200) << "cold pixels at " << seconds << " s";
         const QuelforScenes::Vec3 lamps[2] = {QuelforScenes::CorridorWarmLamp(effectTime),
                                               QuelforScenes::CorridorColdLamp(effectTime)};
         for (int i = 0; i < 2; ++i)

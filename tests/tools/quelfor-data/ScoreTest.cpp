@@ -85,7 +85,7 @@ TEST_F(ShowSyncTest, EveryFrameShowsThePartOfItsSectionThroughCamerasInView)
 {
     ASSERT_GT(data.GetBlockCount(), 0);
     const double qticksPerSecond = BeatsPerMinute / 60.0 * QticksPerBeat;
-    int frames = 0, typed = 0, borders = 0;
+    int frames = 0, borders = 0, typed = 0;
     for (int n = 0; n <= 230 * 30; ++n)
     {
         const double seconds = n / 30.0, qt = seconds * qticksPerSecond;
@@ -130,9 +130,9 @@ TEST_F(ShowSyncTest, EveryFrameShowsThePartOfItsSectionThroughCamerasInView)
         ++frames;
     }
     EXPECT_EQ(6901, frames);
-    EXPECT_GT(typed, 0) << "no typed page in the show";
     // Frames at 1/30 s land on the borders whose bar starts on a whole number of seconds' thirtieths.
     EXPECT_GT(borders, 0);
+    EXPECT_GT(typed, 0) << "no typed page in the show";
 }
 
 // The typewriter's clock for a page: each character takes its time from the generator the typewriter
