@@ -1,8 +1,9 @@
 // The score: the table of sections refused where it has gaps or unknown values, and the show's own table and
 // sync data as built: probes evaluated every 1/30 s over 230 s give the part of the table, a field of view
 // above 0 for every camera, neutral post-processing, each part's clock rising in seconds from 0, and a typed
-// page of the table whose clock rises in seconds from its block's start; the pages one after another, each
-// typed to its end inside its block and the show.
+// page of the table whose clock rises in seconds from its block's start; each part seen through its own
+// camera from its first frame to its last, at every border; the pages one after another, each typed to its
+// end inside its block and the show.
 #include "demos/quelfor/Typewriter.h"
 #include "korvan/core/Managed.h"
 #include "korvan/io/MemoryStream.h"
