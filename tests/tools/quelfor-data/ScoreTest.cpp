@@ -1,8 +1,9 @@
 // The score: the table of sections refused where it has gaps or unknown values, and the show's own table and
 // sync data as built: probes evaluated every 1/30 s over 230 s give the part of the table, a field of view
 // above 0 for every camera, neutral post-processing, each part's clock rising in seconds from 0, and a typed
-// page of the table whose clock rises in seconds from its block's start; the pages one after another, each
-// typed to its end inside its block and the show.
+// page of the table whose clock rises in seconds from its block's start; each part seen through its own
+// camera from its first frame to its last, at every border; the pages one after another, each typed to its
+// end inside its block and the show.
 #include "demos/quelfor/Typewriter.h"
 #include "korvan/core/Managed.h"
 #include "korvan/io/MemoryStream.h"
@@ -19,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 using namespace Korvan;
 using namespace Korvan::Utils;
@@ -133,6 +136,130 @@ TEST_F(ShowSyncTest, EveryFrameShowsThePartOfItsSectionThroughCamerasInView)
     // Frames at 1/30 s land on the borders whose bar starts on a whole number of seconds' thirtieths.
     EXPECT_GT(borders, 0);
     EXPECT_GT(typed, 0) << "no typed page in the show";
+}
+
+// The show's camera, track by track; angles are compared the short way round.
+struct CameraTrack
+{
+    const char* name;
+    bool angle;
+};
+const CameraTrack CameraTracks[] = {{"Camera.Position.x", false}, {"Camera.Position.y", false},
+                                    {"Camera.Position.z", false}, {"Camera.Turn", true},
+                                    {"Camera.Pitch", true},       {"Camera.Roll", true},
+                                    {"Camera.Fov", false}};
+
+// Each part is seen through its own camera from its first frame to its last, at every border: probed every
+// eighth of a qtick over the show (the borders' exact qticks among them, where the ending part still shows),
+// the camera keeps within the values of the keys in its own section (a key on a border ends the one section
+// with its left value and starts the next with its right one) and never jumps while one part shows, so the
+// new part is never seen through its neighbour's camera, nor does the camera leap to its own a moment late.
+TEST_F(ShowSyncTest, EachPartIsSeenThroughItsOwnCameraFromItsFirstFrameToItsLast)
+{
+    Studio::Block* camera = nullptr;
+    int cameraBlocks = 0;
+    for (int i = 0; i < data.GetBlockCount(); ++i)
+    {
+        Studio::Block* block = data.GetBlock(i);
+        if (block && block->group && block->group->name == "Camera")
+        {
+            camera = block;
+            ++cameraBlocks;
+        }
+    }
+    ASSERT_EQ(1, cameraBlocks);
+    ASSERT_LT(camera->start, 0);
+    ASSERT_GT(static_cast<int64_t>(camera->start) + camera->length, ShowQticks);
+    const size_t trackCount = sizeof CameraTracks / sizeof CameraTracks[0];
+
+    // The range of the values that each section's own keys give each track; the first section owns the keys
+    // before the show, the last those after it.
+    struct Range
+    {
+        float low = INFINITY, high = -INFINITY;
+        int keys = 0;
+        void Add(float value)
+        {
+            low = std::min(low, value);
+            high = std::max(high, value);
+        }
+    };
+    std::vector<std::vector<Range>> own(sections.size(), std::vector<Range>(trackCount));
+    for (size_t t = 0; t < trackCount; ++t)
+    {
+        Studio::Pattern* pattern = nullptr;
+        for (int j = 0; j < camera->group->tracks.GetCount() && j < camera->patterns.GetCount(); ++j)
+            if (camera->group->tracks[j]->name == CameraTracks[t].name)
+                pattern = camera->patterns[j];
+        ASSERT_NE(nullptr, pattern) << CameraTracks[t].name;
+        for (size_t s = 0; s < sections.size(); ++s)
+        {
+            const int from = sections[s].bar * QticksPerBar - camera->start;
+            const int to = (sections[s].bar + sections[s].bars) * QticksPerBar - camera->start;
+            const bool first = s == 0, last = s + 1 == sections.size();
+            Range& range = own[s][t];
+            for (int k = 0; k < pattern->GetKeyCount(); ++k)
+            {
+                const Studio::Key& key = pattern->GetKey(k);
+                if ((!first && key.time < from) || (!last && key.time > to))
+                    continue;
+                if (first || key.time > from)
+                    range.Add(key.leftValue);
+                if (last || key.time < to)
+                    range.Add(key.rightValue);
+                ++range.keys;
+            }
+            EXPECT_GT(range.keys, 0) << "no key of its own for " << CameraTracks[t].name << " in part "
+                                     << sections[s].part << "'s section";
+        }
+    }
+
+    // At most two units or degrees a qtick (75 a second) while one part shows: the parts' own cameras move
+    // far slower, and a neighbour's camera lies farther away.
+    const double step = 1.0 / 8, maxChange = 2.0 * step;
+    std::vector<std::vector<bool>> reported(sections.size(), std::vector<bool>(trackCount, false));
+    std::vector<float> before(trackCount);
+    size_t beforeSection = sections.size();
+    int borders = 0;
+    for (int n = 0; n <= ShowQticks * 8; ++n)
+    {
+        const double qt = n * step;
+        probes.Reset();
+        data.Apply(qt);
+        // The section shown: on its first qtick, the one that ends there (the part key changes just after).
+        size_t s = 0;
+        while (s + 1 < sections.size() && qt > (sections[s].bar + sections[s].bars) * QticksPerBar)
+            ++s;
+        ASSERT_EQ(sections[s].part, static_cast<int>(Probe("Part"))) << "at qtick " << qt;
+        if (s + 1 < sections.size() && qt == (sections[s].bar + sections[s].bars) * QticksPerBar)
+            ++borders;
+        for (size_t t = 0; t < trackCount; ++t)
+        {
+            const float value = Probe(CameraTracks[t].name);
+            const Range& range = own[s][t];
+            const bool inRange = value >= range.low - 1e-3f && value <= range.high + 1e-3f;
+            double change = s == beforeSection ? value - before[t] : 0.0;
+            if (CameraTracks[t].angle)
+                change = std::remainder(change, 360.0);
+            const bool smooth = std::fabs(change) <= maxChange;
+            if (!reported[s][t] && !(inRange && smooth))
+            {
+                reported[s][t] = true;
+                std::string what;
+                if (!inRange)
+                    what += ", outside its own keys' " + std::to_string(range.low) + " to " +
+                            std::to_string(range.high);
+                if (!smooth)
+                    what += ", a jump of " + std::to_string(change) + " from an eighth of a qtick before";
+                ADD_FAILURE() << CameraTracks[t].name << " at qtick " << qt << " ("
+                              << qt / QticksPerBeat * 60 / BeatsPerMinute << " s), part " << sections[s].part
+                              << " shown: " << value << what;
+            }
+            before[t] = value;
+        }
+        beforeSection = s;
+    }
+    EXPECT_EQ(static_cast<int>(sections.size()) - 1, borders);
 }
 
 // The typewriter's clock for a page: each character takes its time from the generator the typewriter
