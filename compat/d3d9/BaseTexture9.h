@@ -24,7 +24,7 @@ public:
         return D3D_OK;
     }
     D3DTEXTUREFILTERTYPE GetAutoGenFilterType() override { return storage.autoGenFilter; }
-    void GenerateMipSubLevels() override { storage.GenerateMips(); }
+    void GenerateMipSubLevels() override { storage.RequestMips(); }
 
     TextureStorage storage;
 

@@ -307,6 +307,7 @@ void Device9::Forget(const void* object)
         state.vertexShader = nullptr;
     if (state.pixelShader == object)
         state.pixelShader = nullptr;
+    manager.ForgetSurface(object);
     manager.ForgetShader(object);
 }
 

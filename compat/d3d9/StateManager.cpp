@@ -88,6 +88,16 @@ void StateManager::Invalidate(D3DRENDERSTATETYPE which)
     state.renderStatesDirty = true;
 }
 
+void StateManager::ForgetSurface(const void* surface)
+{
+    // A surface made later at the same address must be attached anew.
+    for (Surface9* s : attachedColour)
+        if (s == surface)
+            attachmentsKnown = false;
+    if (attachedDepth == surface)
+        attachmentsKnown = false;
+}
+
 void StateManager::ForgetShader(const void* shader)
 {
     for (auto it = programs.begin(); it != programs.end();)
@@ -113,27 +123,37 @@ void StateManager::ApplyTargets(DepthUse use)
     Surface9* depth = use == DepthUse::None ? nullptr : state.depthStencil;
     if (use == DepthUse::Either && !state.targetsDirty && attachedDepth != depth)
         depth = attachedDepth; // the one attached, whichever, is still the device's (or none)
-    if (state.targetsDirty || depth != attachedDepth)
+    // Only attachments that change are touched: a changed framebuffer makes a software rasteriser finish
+    // the work it gathered for the one before, even when the same surfaces come back.
+    if (!attachmentsKnown || depth != attachedDepth)
     {
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
         if (depth)
             depth->Attach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT);
         attachedDepth = depth;
     }
-    if (state.targetsDirty)
+    if (state.targetsDirty || !attachmentsKnown)
     {
-        GLenum buffers[kMaxRenderTargets];
+        bool changed = !attachmentsKnown;
         for (UINT i = 0; i < kMaxRenderTargets; ++i)
         {
+            Surface9* s = state.renderTargets[i];
+            if (attachmentsKnown && attachedColour[i] == s)
+                continue;
             glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i, GL_RENDERBUFFER, 0);
-            buffers[i] = GL_NONE;
-            if (Surface9* s = state.renderTargets[i])
-            {
+            if (s)
                 s->Attach(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0 + i);
-                buffers[i] = GL_COLOR_ATTACHMENT0 + i;
-            }
+            changed = changed || (attachedColour[i] == nullptr) != (s == nullptr);
+            attachedColour[i] = s;
         }
-        glDrawBuffers(kMaxRenderTargets, buffers);
+        if (changed)
+        {
+            GLenum buffers[kMaxRenderTargets];
+            for (UINT i = 0; i < kMaxRenderTargets; ++i)
+                buffers[i] = attachedColour[i] ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+            glDrawBuffers(kMaxRenderTargets, buffers);
+        }
+        attachmentsKnown = true;
         state.targetsDirty = false;
     }
     if (state.viewportDirty)

@@ -34,6 +34,8 @@ public:
     bool ApplyForDraw();
     // The render states that a clear or a blit overrode are applied again at the next draw.
     void Invalidate(D3DRENDERSTATETYPE state);
+    // Forgets a surface that goes, should it be attached.
+    void ForgetSurface(const void* surface);
     // Forgets the programs made with a shader that goes.
     void ForgetShader(const void* shader);
 
@@ -65,7 +67,10 @@ private:
     GLenum boundTargets[kSamplerUnits] = {};
     GLuint boundTextures[kSamplerUnits] = {};
     std::map<std::pair<const void*, const void*>, Program> programs;
+    Surface9* attachedColour[kMaxRenderTargets] = {};
     Surface9* attachedDepth = nullptr;
+    // False until the first targets are attached and after an attached surface went.
+    bool attachmentsKnown = false;
     GLuint currentProgram = 0;
     uint32_t sampledUnits = 0; // of the current program
     float driverViewport[4] = {};

@@ -197,6 +197,14 @@ void TextureStorage::BindForUpdate() const
     glBindTexture(target, texture);
 }
 
+void TextureStorage::RequestMips()
+{
+    // A texture with automatic mipmaps makes its levels again when a draw samples them after its level 0
+    // was written (mipsStale); the others make them at once.
+    if (!autoMipmaps)
+        GenerateMips();
+}
+
 void TextureStorage::GenerateMips()
 {
     if (levels < 2 || format->compressed || format->depth)

@@ -44,6 +44,8 @@ public:
     // Binds the texture on a unit that draws never use, for uploads and read-backs.
     void BindForUpdate() const;
     void GenerateMips();
+    // What GenerateMipSubLevels asks for.
+    void RequestMips();
     // Called before the texture is sampled.
     void PrepareForSampling();
 

@@ -79,6 +79,7 @@ void Playback::RenderFrame(State* state, Framebuffer* framebuffer, const HashMap
     state->DiffuseMapSampler.Duplicate();
     state->DiffuseMapSampler.Peek().addressU = Graphics::AddressModeClamp;
     state->DiffuseMapSampler.Peek().addressV = Graphics::AddressModeClamp;
+    state->DiffuseMapSampler.Peek().mipFilter = Graphics::FilterModeNone;
     state->GraphicsProgram.Push(program.Get());
     state->Begin();
     try

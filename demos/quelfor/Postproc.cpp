@@ -142,7 +142,7 @@ Postproc::~Postproc()
 
 template <class SetParameters>
 void Postproc::FullscreenPass(Graphics::Program* program, Framebuffer* source, Framebuffer* target,
-                              SetParameters setParameters)
+                              bool ownTexels, SetParameters setParameters)
 {
     Pushed<Framebuffer*> pushedTarget(state.Framebuffer, target);
     BoundTexture bound(source);
@@ -150,7 +150,11 @@ void Postproc::FullscreenPass(Graphics::Program* program, Framebuffer* source, F
     DuplicatedSampler sampler(state.DiffuseMapSampler);
     state.DiffuseMapSampler.Peek().magFilter = Graphics::FilterModeLinear;
     state.DiffuseMapSampler.Peek().minFilter = Graphics::FilterModeLinear;
-    state.DiffuseMapSampler.Peek().mipFilter = Graphics::FilterModeLinear;
+    // A program that reads each pixel's own texel of a picture no larger than the target reads only level
+    // 0, so the mip levels need not be made for its pass; the distortion's wavy coordinates read below it.
+    const bool levelZero = ownTexels && source->GetWidth() <= target->GetWidth() &&
+                           source->GetHeight() <= target->GetHeight();
+    state.DiffuseMapSampler.Peek().mipFilter = levelZero ? Graphics::FilterModeNone : Graphics::FilterModeLinear;
     Pushed<Graphics::Program*> pushedProgram(state.GraphicsProgram, program);
     state.Begin();
     try
@@ -168,7 +172,7 @@ void Postproc::FullscreenPass(Graphics::Program* program, Framebuffer* source, F
 
 void Postproc::Desaturate(Framebuffer* source, Framebuffer* target, float saturation, float value)
 {
-    FullscreenPass(desaturateProgram.Get(), source, target,
+    FullscreenPass(desaturateProgram.Get(), source, target, true,
                    [&](Graphics::Program* program)
                    {
                        SetFloat(program, "Saturation", saturation);
@@ -178,7 +182,7 @@ void Postproc::Desaturate(Framebuffer* source, Framebuffer* target, float satura
 
 void Postproc::Distort(Framebuffer* source, Framebuffer* target, float time, float amount)
 {
-    FullscreenPass(distortProgram.Get(), source, target,
+    FullscreenPass(distortProgram.Get(), source, target, false,
                    [&](Graphics::Program* program)
                    {
                        SetFloat(program, "Time", time * 0.1f);
@@ -194,13 +198,41 @@ void Postproc::Apply(Framebuffer* source, Framebuffer* target, float time)
     const float saturation = ProbeValue<float>("Saturation").GetValue();
     const float value = ProbeValue<float>("Value").GetValue();
 
+    // The chain's programs leave the picture as it is at Saturation, Value and Amount 0, so such a pass is
+    // left out, and the picture goes on as it was. The last pass draws straight into the target when the
+    // target is of the full size and format and is not what the pass reads: the copy into the target would
+    // give it the same picture.
+    const bool desaturating = saturation != 0 || value != 0;
+    const bool distorting = fuckup != 0;
+    const bool glowing = glow > 0;
+    const bool targetTakesPasses = target->GetWidth() == fullA->GetWidth() &&
+                                   target->GetHeight() == fullA->GetHeight() &&
+                                   target->GetFormat() == Graphics::PixelFormatRGBA8;
+
     Locked locked(fullA, fullB, smallC, smallD);
-    Desaturate(source, fullB, saturation, value);
-    Distort(fullB, fullA, time, fuckup);
-    Framebuffer* result = fullA;
-    if (glow > 0)
+    Framebuffer* result = source;
+    // Where a pass that reads the result so far draws.
+    auto next = [&](bool last)
     {
-        Copy(fullA, smallC);
+        if (last && targetTakesPasses && result != target)
+            return target;
+        return result == fullB ? fullA : fullB;
+    };
+    if (desaturating)
+    {
+        Framebuffer* to = next(!distorting && !glowing);
+        Desaturate(result, to, saturation, value);
+        result = to;
+    }
+    if (distorting)
+    {
+        Framebuffer* to = next(!glowing);
+        Distort(result, to, time, fuckup);
+        result = to;
+    }
+    if (glowing)
+    {
+        Copy(result, smallC);
         Blur(smallC, smallC, 0.5f, 4);
         Framebuffer* glowImage = smallC;
         if (lines > 0)
@@ -210,9 +242,10 @@ void Postproc::Apply(Framebuffer* source, Framebuffer* target, float time)
                      Math::Vector4t<float>(weight, weight, weight, weight));
             glowImage = smallD;
         }
-        Add(fullA, glowImage, fullB, Math::Vector4t<float>(1, 1, 1, 1),
+        Framebuffer* to = next(true);
+        Add(result, glowImage, to, Math::Vector4t<float>(1, 1, 1, 1),
             Math::Vector4t<float>(glow, glow, glow, glow));
-        result = fullB;
+        result = to;
     }
     if (result != target)
         Copy(result, target);

@@ -1,6 +1,8 @@
 // Postproc: the demo's post-effect chain on the full-screen filters. The picture is desaturated and tinted,
 // distorted over time and, when the sync data asks for it, given a glow: a blurred tenth-size copy, which
-// can first be multiplied with a texture of lines. Five probes control it.
+// can first be multiplied with a texture of lines. Five probes control it. Its programs leave the picture as
+// it is at Saturation, Value and Amount 0: the chain then leaves their passes out, and with no glow either
+// a picture post-processed in place is not touched at all.
 #pragma once
 
 #include "korvan/graphics/Device.h"
@@ -32,10 +34,11 @@ private:
     typedef Korvan::Utils::Resource<Korvan::Graphics::Program, Korvan::Utils::ResourceTypeProgram> Program;
 
     // One pass of the program from source to target with linear filtering; the callback sets the program's
-    // own parameters once the state has begun.
+    // own parameters once the state has begun. A program that samples each pixel's own texel (ownTexels)
+    // reads only level 0 of a source of the target's size.
     template <class SetParameters>
     void FullscreenPass(Korvan::Graphics::Program* program, Korvan::Utils::Framebuffer* source,
-                        Korvan::Utils::Framebuffer* target, SetParameters setParameters);
+                        Korvan::Utils::Framebuffer* target, bool ownTexels, SetParameters setParameters);
 
     Program distortProgram;
     Program desaturateProgram;

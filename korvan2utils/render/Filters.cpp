@@ -234,6 +234,31 @@ private:
     State* state;
 };
 
+// A sampler top duplicated for a pass. A picture no larger than the target is sampled at its own size or
+// magnified, where no mip level below level 0 is read: the pass reads level 0 alone, and the levels need not
+// be made for it.
+class PassSampler
+{
+public:
+    PassSampler(Stack<Graphics::SamplerStateDescriptor>& stack, const Framebuffer* source,
+                const Framebuffer* target)
+        : stack(stack)
+    {
+        stack.Duplicate();
+        if (source->GetWidth() <= target->GetWidth() && source->GetHeight() <= target->GetHeight())
+            stack.Peek().mipFilter = Graphics::FilterModeNone;
+    }
+    ~PassSampler() { stack.Pop(); }
+
+    PassSampler(const PassSampler&) = delete;
+    PassSampler& operator=(const PassSampler&) = delete;
+
+    Graphics::SamplerStateDescriptor& Top() { return stack.Peek(); }
+
+private:
+    Stack<Graphics::SamplerStateDescriptor>& stack;
+};
+
 void SetFloat2(Graphics::Program* program, const char* name, const Math::Vector2t<float>& value)
 {
     program->GetParameter(name)->SetFloat2Array(1, &value);
@@ -298,16 +323,16 @@ void Filters::Pass(Graphics::Program* program, Framebuffer* target, Graphics::Te
 
 void Filters::Copy(Framebuffer* source, Framebuffer* target)
 {
-    Graphics::SamplerStateDescriptor sampler = state.DiffuseMapSampler.Peek();
-    sampler.addressU = Graphics::AddressModeClamp;
-    sampler.addressV = Graphics::AddressModeClamp;
-    Pushed<Graphics::SamplerStateDescriptor> pushedSampler(state.DiffuseMapSampler, sampler);
+    PassSampler sampler(state.DiffuseMapSampler, source, target);
+    sampler.Top().addressU = Graphics::AddressModeClamp;
+    sampler.Top().addressV = Graphics::AddressModeClamp;
     BoundTexture bound(source);
     Pass(copyProgram.Get(), target, bound.texture, nullptr, [](Graphics::Program*) {});
 }
 
 void Filters::BlurPass(Framebuffer* source, Framebuffer* target, Math::Vector2t<float> direction)
 {
+    PassSampler sampler(state.DiffuseMapSampler, source, target);
     BoundTexture bound(source);
     Pass(blurProgram.Get(), target, bound.texture, nullptr,
          [&](Graphics::Program* program)
@@ -353,6 +378,8 @@ void Filters::Blur(Framebuffer* source, Framebuffer* target, float radius, int p
 void Filters::Add(Framebuffer* a, Framebuffer* b, Framebuffer* target, Math::Vector4t<float> aFactor,
                   Math::Vector4t<float> bFactor)
 {
+    PassSampler samplerA(state.DiffuseMapSampler, a, target);
+    PassSampler samplerB(state.SpecularMapSampler, b, target);
     BoundTexture boundB(b);
     BoundTexture boundA(a);
     Pass(addProgram.Get(), target, boundA.texture, boundB.texture,
@@ -366,6 +393,7 @@ void Filters::Add(Framebuffer* a, Framebuffer* b, Framebuffer* target, Math::Vec
 void Filters::Multiply(Graphics::Texture* a, Framebuffer* b, Framebuffer* target,
                        Math::Vector4t<float> factor)
 {
+    PassSampler samplerB(state.SpecularMapSampler, b, target);
     BoundTexture boundB(b);
     Pass(multiplyProgram.Get(), target, a, boundB.texture,
          [&](Graphics::Program* program) { SetFloat4(program, "aFactor", factor); });

@@ -86,6 +86,7 @@ public:
     // The size of the target it describes, locked or not.
     int GetWidth() const { return descriptor.width; }
     int GetHeight() const { return descriptor.height; }
+    Graphics::PixelFormat GetFormat() const { return descriptor.format; }
 
 private:
     enum BindState

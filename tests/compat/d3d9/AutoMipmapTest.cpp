@@ -1,5 +1,5 @@
 // Automatic mipmaps of a render-target texture are made again only when a draw samples the texture
-// through a mip filter after level 0 changed, once per change.
+// through a mip filter after level 0 changed, once per change; asking for them does not make them sooner.
 #include "compat/d3d9/Texture9.h"
 #include "tests/compat/d3d9/DeviceFixture.h"
 
@@ -113,8 +113,10 @@ TEST_F(AutoMipmaps, ChainIsMadeOnlyForAMipFilterAndOncePerChange)
     Sample();
     EXPECT_EQ(kMarker, Level1());
 
-    // GenerateMipSubLevels makes the chain whatever the samplers.
+    // GenerateMipSubLevels leaves the chain to the next draw that samples it through a mip filter.
     Render(0xFF0000FF);
     target->GenerateMipSubLevels();
+    EXPECT_EQ(kMarker, Level1()) << "made before any draw sampled it";
+    Sample();
     EXPECT_EQ(0xFF0000FFu, Level1());
 }

@@ -422,3 +422,44 @@ TEST_F(Draw, DepthSurvivesDrawsThatDoNotTestIt)
     EXPECT_EQ(0xFF000000u, pixels[kWidth * kHeight - 1]) << "not marked";
     device->SetRenderState(D3DRS_STENCILENABLE, FALSE);
 }
+
+// Draws and clears land in the target set at that moment, through switches back and forth, a target set
+// twice, and surfaces made where others went (the allocator often hands a new one the old one's place).
+TEST_F(Draw, EachDrawLandsInTheTargetSetThen)
+{
+    device->SetTexture(ImageSampler(), MakeTexture(1, 1, {0xFFFFFFFF}));
+    IDirect3DSurface9* back = nullptr;
+    device->GetRenderTarget(0, &back);
+    owned.push_back(back);
+    BindVertices(FullQuad(kWidth, kHeight));
+    for (uint32_t round = 0; round < 6; ++round)
+    {
+        SCOPED_TRACE(round);
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(D3D_OK, device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
+                                                D3DPOOL_DEFAULT, &texture, nullptr));
+        IDirect3DSurface9* target = nullptr;
+        ASSERT_EQ(D3D_OK, texture->GetSurfaceLevel(0, &target));
+        const uint32_t mark = 0xFF000000u | (round * 0x20u + 0x10u);
+        device->SetRenderTarget(0, target);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, mark, 1.0f, 0);
+        device->SetRenderTarget(0, back);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u | (round << 16), 1.0f, 0);
+        device->SetRenderTarget(0, target);
+        device->SetRenderTarget(0, target);
+        const float green[4] = {0, 1, 0, 1};
+        SetTint(green);
+        D3DVIEWPORT9 corner{0, 0, 2, 2, 0, 1};
+        device->SetViewport(&corner);
+        DrawQuad();
+        const std::vector<uint32_t> drawn = Read(target);
+        for (UINT y = 0; y < kHeight; ++y)
+            for (UINT x = 0; x < kWidth; ++x)
+                ASSERT_EQ(x < 2 && y < 2 ? 0xFF00FF00u : mark, drawn[y * kWidth + x]) << x << "," << y;
+        device->SetRenderTarget(0, back);
+        for (uint32_t p : ReadBackBuffer())
+            ASSERT_EQ(0xFF000000u | (round << 16), p);
+        target->Release();
+        texture->Release();
+    }
+}

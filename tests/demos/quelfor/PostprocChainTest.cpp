@@ -1,0 +1,209 @@
+// The post-processing chain with the archive's programs on the headless Direct3D 9 device: whatever passes
+// it leaves out or draws straight into the target, its picture is, pixel for pixel, that of every pass run
+// in turn (desaturate into B, distort into A, the glow added into B, the result copied into the target), for
+// neutral and driven probes, in place and into another framebuffer; with every probe neutral a picture
+// post-processed in place stays exactly as it was.
+#include "PartFixture.h"
+
+#include "demos/quelfor/Postproc.h"
+#include "korvan2utils/render/GeoStream.h"
+
+#include <memory>
+
+using namespace Korvan;
+using namespace Korvan::Utils;
+using namespace DemoTest;
+
+namespace
+{
+
+struct Probes
+{
+    const char* name;
+    float fuckup, glow, lines, saturation, value;
+};
+
+class PostprocChainTest : public PartFixture
+{
+protected:
+    void SetUp() override
+    {
+        PartFixture::SetUp();
+        postproc = new Postproc(app->GetGraphicsDevice(), static_cast<float>(kWidth),
+                                static_cast<float>(kHeight));
+    }
+
+    void TearDown() override
+    {
+        postproc = nullptr;
+        PartFixture::TearDown();
+    }
+
+    static std::unique_ptr<Framebuffer> Full()
+    {
+        auto made = std::make_unique<Framebuffer>(kWidth, kHeight, 0, Graphics::PixelFormatRGBA8, true, true);
+        made->Lock();
+        return made;
+    }
+
+    static std::unique_ptr<Framebuffer> Small()
+    {
+        auto made = std::make_unique<Framebuffer>(kWidth / 10, kHeight / 10, 0, Graphics::PixelFormatRGBA8,
+                                                  false, true);
+        made->Lock();
+        return made;
+    }
+
+    // A picture of fine detail in colour and alpha: a grid of triangles with a pseudo-random colour at
+    // every corner.
+    void Paint(Framebuffer* target)
+    {
+        Resource<Graphics::Program, ResourceTypeProgram> program("progressbar.cg");
+        State painter;
+        painter.GraphicsDevice.Push(app->GetGraphicsDevice());
+        painter.GraphicsProgram.Push(program.Get());
+        painter.Framebuffer.Push(target);
+        const int columns = 24, rows = 12;
+        Managed<GeoStream> grid(new GeoStream(app->GetGraphicsDevice(), columns * rows * 6));
+        unsigned int seed = 12345;
+        auto random = [&seed]
+        {
+            seed = seed * 1103515245u + 12345u;
+            return static_cast<float>((seed >> 16) & 0x7FFF) / 32767.0f;
+        };
+        painter.Begin();
+        grid->Begin(Graphics::PrimitiveTypeTriangles);
+        for (int row = 0; row < rows; ++row)
+            for (int column = 0; column < columns; ++column)
+            {
+                const float x0 = -1 + 2.0f * column / columns, x1 = -1 + 2.0f * (column + 1) / columns;
+                const float y0 = -1 + 2.0f * row / rows, y1 = -1 + 2.0f * (row + 1) / rows;
+                const float corners[6][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
+                for (const auto& corner : corners)
+                {
+                    grid->Color(random(), random(), random(), random());
+                    grid->Vertex(corner[0], corner[1], 0, 1);
+                }
+            }
+        grid->End(true);
+        painter.End();
+    }
+
+    std::vector<Pixel> Read(Framebuffer* framebuffer)
+    {
+        Graphics::Texture2D* texture = framebuffer->BindAsTexture();
+        const std::vector<uint32_t> argb =
+            EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
+        framebuffer->UnbindAsTexture();
+        std::vector<Pixel> pixels;
+        for (uint32_t v : argb)
+            pixels.push_back({static_cast<int>(v >> 16 & 0xFF), static_cast<int>(v >> 8 & 0xFF),
+                              static_cast<int>(v & 0xFF), static_cast<int>(v >> 24)});
+        return pixels;
+    }
+
+    static void SetProbes(const Probes& p)
+    {
+        SetProbe("Postproc.Fuckup", p.fuckup);
+        SetProbe("Postproc.Glow", p.glow);
+        SetProbe("Postproc.Lines", p.lines);
+        SetProbe("Saturation", p.saturation);
+        SetProbe("Value", p.value);
+    }
+
+    // Every pass of the chain in turn on framebuffers of the test's own, the result copied into the
+    // target (one of the full size when none is given) and read back.
+    std::vector<Pixel> EveryPass(Framebuffer* source, const Probes& p, float time, Framebuffer* into = nullptr)
+    {
+        auto a = Full(), b = Full(), full = Full();
+        Framebuffer* target = into ? into : full.get();
+        auto c = Small(), d = Small();
+        Resource<Graphics::Texture2D, ResourceTypeTexture2D> lines("lines.png");
+        postproc->Desaturate(source, b.get(), p.saturation, p.value);
+        postproc->Distort(b.get(), a.get(), time, p.fuckup);
+        Framebuffer* result = a.get();
+        if (p.glow > 0)
+        {
+            postproc->Copy(a.get(), c.get());
+            postproc->Blur(c.get(), c.get(), 0.5f, 4);
+            Framebuffer* glow = c.get();
+            if (p.lines > 0)
+            {
+                const float w = 3.5f * p.lines;
+                postproc->Multiply(lines.Get(), c.get(), d.get(), Math::Vector4t<float>(w, w, w, w));
+                glow = d.get();
+            }
+            postproc->Add(a.get(), glow, b.get(), Math::Vector4t<float>(1, 1, 1, 1),
+                          Math::Vector4t<float>(p.glow, p.glow, p.glow, p.glow));
+            result = b.get();
+        }
+        postproc->Copy(result, target);
+        return Read(target);
+    }
+
+    static int Differing(const std::vector<Pixel>& a, const std::vector<Pixel>& b)
+    {
+        int count = a.size() == b.size() ? 0 : -1;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            count += a[i] != b[i];
+        return count;
+    }
+
+    Managed<Postproc> postproc;
+};
+
+TEST_F(PostprocChainTest, ThePictureIsThatOfEveryPassInTurn)
+{
+    const std::vector<Probes> cases = {
+        {"neutral", 0, 0, 0, 0, 0},
+        {"neutral, lines without glow", 0, 0, 2, 0, 0},
+        {"neutral, negative glow", 0, -0.5f, 1, 0, 0},
+        {"desaturated", 0, 0, 0, 0.7f, 0},
+        {"brightened only", 0, 0, 0, 0, 0.3f},
+        {"distorted", 0.4f, 0, 0, 0, 0},
+        {"desaturated and distorted", 0.4f, 0, 0, -0.5f, -0.25f},
+        {"glow on a neutral picture", 0, 0.5f, 0, 0, 0},
+        {"glow with lines on a distorted picture", 0.3f, 0.5f, 1, 0, 0},
+        {"everything", 0.3f, 0.6f, 1.5f, 0.5f, -0.4f},
+    };
+    auto original = Full();
+    Paint(original.get());
+    const std::vector<Pixel> painted = Read(original.get());
+    for (const Probes& p : cases)
+    {
+        SCOPED_TRACE(p.name);
+        SetProbes(p);
+        const std::vector<Pixel> expected = EveryPass(original.get(), p, 7.25f);
+
+        auto inPlace = Full();
+        Paint(inPlace.get());
+        postproc->Apply(inPlace.get(), inPlace.get(), 7.25f);
+        EXPECT_EQ(0, Differing(expected, Read(inPlace.get()))) << "in place";
+
+        auto target = Full();
+        target->Clear(7, 1, 0, 1, 1, 1, 0);
+        postproc->Apply(original.get(), target.get(), 7.25f);
+        EXPECT_EQ(0, Differing(expected, Read(target.get()))) << "into another framebuffer";
+        EXPECT_EQ(0, Differing(painted, Read(original.get()))) << "the source kept";
+    }
+    // Neutral probes leave the picture as it was.
+    SetProbes(cases[0]);
+    EXPECT_EQ(0, Differing(painted, EveryPass(original.get(), cases[0], 7.25f)));
+}
+
+TEST_F(PostprocChainTest, ATargetOfAnotherSizeGetsTheResultScaled)
+{
+    auto original = Full();
+    Paint(original.get());
+    const Probes p = {"desaturated and distorted", 0.4f, 0, 0, 0.7f, 0.2f};
+    SetProbes(p);
+    Framebuffer expected(2 * kWidth, 2 * kHeight, 0, Graphics::PixelFormatRGBA8, true, true);
+    expected.Lock();
+    const std::vector<Pixel> scaled = EveryPass(original.get(), p, 3, &expected);
+    Framebuffer big(2 * kWidth, 2 * kHeight, 0, Graphics::PixelFormatRGBA8, true, true);
+    big.Lock();
+    postproc->Apply(original.get(), &big, 3);
+    EXPECT_EQ(0, Differing(scaled, Read(&big)));
+}
+
+} // namespace
