@@ -124,9 +124,14 @@ MetaballField::MetaballField(Graphics::Device* device, int sizeX, int sizeY, int
     maxPosition[2] = sizeZ - kernelSize - kLastSubStep;
 
     kernel = new int[static_cast<size_t>(SubSteps * SubSteps * SubSteps) * n3];
-    // Cleared here too, so that a field polygonised before its first Clear is empty rather than garbage.
+    // Cleared here, so that a field polygonised before its first Clear is empty rather than garbage, and
+    // so that Clear need only clear where balls went.
     values = new int[static_cast<size_t>(pointCount)]();
-    Clear();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        touchedMin[axis] = 1 << 30;
+        touchedMax[axis] = -1;
+    }
     const size_t planePoints = static_cast<size_t>(sizeX) * static_cast<size_t>(sizeY);
     for (EdgePlane* plane : {&xPlusEdges, &xMinusEdges, &zPlusEdges, &zMinusEdges, &yEdges[0], &yEdges[1]})
     {
@@ -181,7 +186,14 @@ MetaballField::~MetaballField()
 
 void MetaballField::Clear()
 {
-    std::memset(values, 0, static_cast<size_t>(pointCount) * sizeof(int));
+    // Only balls change values, and they stay inside the touched box: the rest is 0 already.
+    if (touchedMax[0] >= 0)
+    {
+        const size_t row = static_cast<size_t>(touchedMax[0] - touchedMin[0] + 1) * sizeof(int);
+        for (int z = touchedMin[2]; z <= touchedMax[2]; ++z)
+            for (int y = touchedMin[1]; y <= touchedMax[1]; ++y)
+                std::memset(values + z * strides[0] + y * strides[1] + touchedMin[0], 0, row);
+    }
     for (int axis = 0; axis < 3; ++axis)
     {
         touchedMin[axis] = 1 << 30;
@@ -220,28 +232,30 @@ void MetaballField::AddBall(float x, float y, float z)
         }
 }
 
-void MetaballField::Gradient(int x, int y, int z, int* out) const
-{
-    if (x < 1 || y < 1 || z < 1 || x > sizeX - 2 || y > sizeY - 2 || z > sizeZ - 2)
-    {
-        out[0] = out[1] = out[2] = 0;
-        return;
-    }
-    const int* v = values + z * strides[0] + y * strides[1] + x;
-    out[0] = v[1] - v[-1];
-    out[1] = v[strides[1]] - v[-strides[1]];
-    out[2] = v[strides[0]] - v[-strides[0]];
-}
-
 void MetaballField::MakeEdgeVertex(int x, int y, int z, int axis, int direction, EdgeVertex* out) const
 {
     const int first[3] = {x, y, z};
     int second[3] = {x, y, z};
     second[axis] += direction;
-    const int a = values[z * strides[0] + y * strides[1] + x];
-    const int b = values[second[2] * strides[0] + second[1] * strides[1] + second[0]];
-    int ga[3], gb[3];
-    Gradient(x, y, z, ga);
+    const int step = direction * strides[2 - axis];
+    const int* va = values + z * strides[0] + y * strides[1] + x;
+    const int a = va[0], b = va[step];
+    // The gradients of the two ends, 0 on the border.
+    const int size[3] = {sizeX, sizeY, sizeZ};
+    bool insideA = true, insideB = true;
+    for (int k = 0; k < 3; ++k)
+    {
+        insideA = insideA && first[k] >= 1 && first[k] <= size[k] - 2;
+        insideB = insideB && second[k] >= 1 && second[k] <= size[k] - 2;
+    }
+    const int yStep = strides[1], zStep = strides[0];
+    int ga[3] = {0, 0, 0};
+    if (insideA)
+    {
+        ga[0] = va[1] - va[-1];
+        ga[1] = va[yStep] - va[-yStep];
+        ga[2] = va[zStep] - va[-zStep];
+    }
     int p[3], g[3];
     if (a == b)
     {
@@ -253,14 +267,22 @@ void MetaballField::MakeEdgeVertex(int x, int y, int z, int axis, int direction,
     }
     else
     {
-        Gradient(second[0], second[1], second[2], gb);
-        const float t = (IsoLevel - a) / static_cast<float>(b - a);
-        for (int k = 0; k < 3; ++k)
+        int gb[3] = {0, 0, 0};
+        if (insideB)
         {
-            const int pa = CellUnits * first[k], pb = CellUnits * second[k];
-            p[k] = static_cast<int>(static_cast<float>(pa) + t * static_cast<float>(pb - pa));
-            g[k] = static_cast<int>(static_cast<float>(ga[k]) + t * static_cast<float>(gb[k] - ga[k]));
+            const int* vb = va + step;
+            gb[0] = vb[1] - vb[-1];
+            gb[1] = vb[yStep] - vb[-yStep];
+            gb[2] = vb[zStep] - vb[-zStep];
         }
+        const float t = (IsoLevel - a) / static_cast<float>(b - a);
+        // Across the edge the ends share their coordinates, which the interpolation keeps exactly.
+        for (int k = 0; k < 3; ++k)
+            p[k] = CellUnits * first[k];
+        const int pa = CellUnits * first[axis], pb = CellUnits * second[axis];
+        p[axis] = static_cast<int>(static_cast<float>(pa) + t * static_cast<float>(pb - pa));
+        for (int k = 0; k < 3; ++k)
+            g[k] = static_cast<int>(static_cast<float>(ga[k]) + t * static_cast<float>(gb[k] - ga[k]));
     }
     out->position[0] = static_cast<int16_t>(p[0]);
     out->position[1] = static_cast<int16_t>(p[1]);

@@ -63,10 +63,9 @@ private:
         uint32_t* made;
     };
 
-    // The field's gradient at a point, 0 on the border.
-    void Gradient(int x, int y, int z, int* out) const;
     // The vertex on the edge from point (x, y, z) one step along axis (0 x, 1 y, 2 z) in direction (+1 or
-    // -1), interpolated from that first point toward the other.
+    // -1), interpolated from that first point toward the other, with the field's gradients (central
+    // differences, 0 on the border) as normals.
     void MakeEdgeVertex(int x, int y, int z, int axis, int direction, EdgeVertex* out) const;
     // The vertex of the edge at entry index of plane, made on first use in this generation.
     const EdgeVertex& Edge(EdgePlane& plane, uint32_t generation, int index, int x, int y, int z, int axis,

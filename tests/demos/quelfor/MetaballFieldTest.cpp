@@ -158,7 +158,7 @@ TEST(MarchingCubesTablesTest, RandomGridsGiveClosedConsistentlyWoundSurfaces)
     }
 }
 
-TEST_F(MetaballFieldTest, EmptyFieldGivesNoVerticesEvenBeforeTheFirstClear)
+TEST_F(MetaballFieldTest, EmptyFieldGivesNoVerticesBeforeTheFirstClearAndAfterEachClear)
 {
     Make(10, 10, 10, 5, 1000);
     field->Polygonise();
@@ -166,6 +166,19 @@ TEST_F(MetaballFieldTest, EmptyFieldGivesNoVerticesEvenBeforeTheFirstClear)
     field->Clear();
     field->Polygonise();
     EXPECT_EQ(0, field->GetVertexCount());
+    // Balls all over the grid, clamped ones too, and cleared again: every value back to 0.
+    for (int round = 0; round < 2; ++round)
+    {
+        for (float p : {-3.0f, 0.4f, 2.7f, 9.0f})
+            field->AddBall(p, 4.6f - p, p * 0.5f);
+        field->Polygonise();
+        EXPECT_GT(field->GetVertexCount(), 0);
+        field->Clear();
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(0, field->GetValues()[i]) << "point " << i << " in round " << round;
+        field->Polygonise();
+        EXPECT_EQ(0, field->GetVertexCount());
+    }
     // The two buffers and the layout, released with the field.
     EXPECT_EQ(3, device->alive);
     field.reset();
