@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +19,12 @@ namespace compat
 {
 Direct3D9* Direct3D9::Create()
 {
+    // The software rasteriser gathers each frame's triangles in blocks of memory it frees when the frame is
+    // drawn: tens of megabytes for a wall of small cubes. Left to itself, the C library hands the top of the
+    // heap back to the system at every such free and has it faulted in again, page by page, in the next
+    // frame (a third of the drawing thread's time for that wall). Freed memory stays with the process.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return nullptr;
     SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();

@@ -46,7 +46,7 @@ void RequireThreeFloats(Geometry* model, Graphics::Semantic semantic, const char
 
 CubePixels::CubePixels(Application* demo)
     : camera(String("Camera")), device(demo->GetGraphicsDevice()), gridSize(64.0f, 64.0f),
-      scrollProbe("Scroll"), modelVertices(0), modelIndices(0), culling(true)
+      scrollProbe("Scroll"), modelVertices(0), modelIndices(0), facingVertexCount(0), culling(true)
 {
     metaballs = new Metaballs(demo);
     quad = new GeoStream(device, 6);
@@ -119,15 +119,26 @@ CubePixels::CubePixels(Application* demo)
         vertexBuffer->SetData(vertices.GetData(), 0, 32 * vertices.GetCount());
     if (indices.GetCount() > 0)
         indexBuffer->SetData(indices.GetData(), 0, 4 * indices.GetCount());
-    // A second index buffer holds the same triangles grouped by the cube's faces, so that a frame can draw
-    // only the faces turned towards the camera.
+    // A second pair of buffers holds the same triangles grouped by the cube's faces, so that a frame can
+    // draw only the faces turned towards the camera.
     facing = std::make_unique<FacingIndices>(modelPositions, modelTriangles, offsets);
     const std::vector<int>& grouped = facing->GetIndices();
     if (facing->IsGrouped() && !grouped.empty())
     {
         const int count = static_cast<int>(grouped.size());
+        // With its own copy of the vertices in the order the runs use them, each run reads one stretch of
+        // vertices, which the device fetches and shades far faster than vertices spread over the wall.
+        std::vector<int> order, compact;
+        facing->Compact(order, compact);
+        std::vector<PixelCubeVertex> ordered;
+        ordered.reserve(order.size());
+        for (int v : order)
+            ordered.push_back(vertices[v]);
+        facingVertexCount = static_cast<int>(ordered.size());
+        facingVertices = device->CreateVertexBuffer(Graphics::BufferModeStatic, 32 * facingVertexCount, 32);
+        facingVertices->SetData(ordered.data(), 0, 32 * facingVertexCount);
         facingBuffer = device->CreateIndexBuffer(Graphics::BufferModeStatic, 4 * count, 4);
-        facingBuffer->SetData(grouped.data(), 0, 4 * count);
+        facingBuffer->SetData(compact.data(), 0, 4 * count);
     }
     pixels = std::make_unique<Framebuffer>(64, 64, 0, Graphics::PixelFormatRGBA8, true, false);
 }
@@ -255,15 +266,16 @@ void CubePixels::Render(State* state)
                 resolution->SetFloat2Array(1, &gridSize);
             device->SetInputLayout(inputLayout.Get());
             device->SetPrimitiveType(Graphics::PrimitiveTypeTriangles);
-            device->SetVertexBuffer(0, vertexBuffer.Get());
             if (culled)
             {
+                device->SetVertexBuffer(0, facingVertices.Get());
                 device->SetIndexBuffer(facingBuffer.Get());
                 for (const FacingIndices::Run& run : runs)
-                    device->DrawIndexed(run.start, run.count, 0, vertices.GetCount());
+                    device->DrawIndexed(run.start, run.count, 0, facingVertexCount);
             }
             else
             {
+                device->SetVertexBuffer(0, vertexBuffer.Get());
                 device->SetIndexBuffer(indexBuffer.Get());
                 device->DrawIndexed(0, indices.GetCount(), 0, vertices.GetCount());
             }

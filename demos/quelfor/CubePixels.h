@@ -1,9 +1,9 @@
 // CubePixels: a wall of 8192 small cubes in two layers, each standing for one pixel of a 64 x 64 picture.
 // Every frame the metaballs are rendered into a 64 x 64 framebuffer with a scrolling text over them, and the
 // whole wall is drawn in one indexed call with that picture as its texture; each cube finds its pixel by the
-// (column, row) pair its vertices carry. The wall is built once from a COLLADA cube; its index buffer
-// groups the cubes' faces by side, and each frame draws only the stretches of faces turned towards the
-// camera, which from any camera outside the wall are the only ones that show.
+// (column, row) pair its vertices carry. The wall is built once from a COLLADA cube. A second copy of its
+// buffers groups the cubes' faces by side, and each frame draws only the stretches of faces turned towards
+// the camera, which from any camera outside the wall are the only ones that show.
 #pragma once
 
 #include "demos/quelfor/FacingIndices.h"
@@ -96,7 +96,9 @@ private:
     int modelVertices;
     int modelIndices;
     std::unique_ptr<FacingIndices> facing;
+    Korvan::Managed<Korvan::Graphics::VertexBuffer> facingVertices;
     Korvan::Managed<Korvan::Graphics::IndexBuffer> facingBuffer;
+    int facingVertexCount;
     std::vector<FacingIndices::Run> runs;
     bool culling;
 };

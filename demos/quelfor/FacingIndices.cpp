@@ -224,6 +224,28 @@ void FacingIndices::Group(const std::vector<Vector>& positions, const std::vecto
     grouped = true;
 }
 
+void FacingIndices::Compact(std::vector<int>& order, std::vector<int>& compact) const
+{
+    order.clear();
+    compact.clear();
+    compact.reserve(indices.size());
+    std::vector<int> seen;
+    for (int k : indices)
+    {
+        if (k < 0)
+            return;
+        if (static_cast<size_t>(k) >= seen.size())
+            seen.resize(static_cast<size_t>(k) + 1, -1);
+        int& number = seen[static_cast<size_t>(k)];
+        if (number < 0)
+        {
+            number = static_cast<int>(order.size());
+            order.push_back(k);
+        }
+        compact.push_back(number);
+    }
+}
+
 bool FacingIndices::GetRuns(const Vector& eye, float clearance, std::vector<Run>& runs) const
 {
     runs.clear();

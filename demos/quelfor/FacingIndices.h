@@ -30,6 +30,11 @@ public:
     // Every triangle of every copy once (triangles of no area left out when grouped).
     const std::vector<int>& GetIndices() const { return indices; }
 
+    // The list with its vertices renumbered in the order it first uses them: order[v] is the copies' vertex
+    // that vertex v of the new numbering stands for, and compact the list in the new numbering. A vertex
+    // buffer laid out in that order gives each run one stretch of vertices of its own.
+    void Compact(std::vector<int>& order, std::vector<int>& compact) const;
+
     // Whether the list is grouped by plane. A model whose hidden faces could show (open other than through
     // one planar hole, flat, or of very many planes) keeps the copies one after another in model order, and
     // every draw takes all of it.

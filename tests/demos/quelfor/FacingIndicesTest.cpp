@@ -259,3 +259,30 @@ TEST(FacingIndicesTest, NearestFacesComeFirst)
     EXPECT_EQ(offsets.size(), heights.size());
     EXPECT_TRUE(std::is_sorted(heights.rbegin(), heights.rend()));
 }
+
+TEST(FacingIndicesTest, CompactNumberingGivesEachRunOneStretchOfVertices)
+{
+    const std::vector<Vector> offsets = Grid(5, 4);
+    const Model model = Box("+x-x+y-y+z");
+    const FacingIndices facing(model.positions, model.triangles, offsets);
+    std::vector<int> order, compact;
+    facing.Compact(order, compact);
+    const std::vector<int>& indices = facing.GetIndices();
+    ASSERT_EQ(indices.size(), compact.size());
+    // Every vertex the list uses once, standing for the same vertex of the copies.
+    EXPECT_EQ(model.positions.size() * offsets.size(), order.size());
+    EXPECT_EQ(order.size(), std::set<int>(order.begin(), order.end()).size());
+    for (size_t i = 0; i < indices.size(); ++i)
+        ASSERT_EQ(indices[i], order[static_cast<size_t>(compact[i])]) << i;
+    std::vector<FacingIndices::Run> runs;
+    for (const Vector& eye : {Vector(60, 45, 2600), Vector(-500, 700, 300)})
+    {
+        ASSERT_TRUE(facing.GetRuns(eye, 1, runs));
+        for (const FacingIndices::Run& run : runs)
+        {
+            const auto first = compact.begin() + run.start, last = first + run.count;
+            const std::set<int> used(first, last);
+            EXPECT_EQ(static_cast<int>(used.size()), *used.rbegin() - *used.begin() + 1);
+        }
+    }
+}
