@@ -81,8 +81,8 @@ TEST_P(CubesTest, FloatingCubesMoveWithEffectTime)
     EXPECT_LT(moved, kWidth * kHeight / 2);
 }
 
-// The lit pass leaves out the faces turned away from the camera on a rasterizer state of its own: the
-// caller's cull mode is left as it was, and the room's walls and the cubes still fill the picture.
+// The part sets no cull mode of its own: under the caller's None or Back the room's walls and the cubes fill
+// the picture, and the caller's mode is left as it was.
 TEST_P(CubesTest, TheCallersCullModeIsKept)
 {
     Managed<Cubes> part(new Cubes(app, GetParam()));
