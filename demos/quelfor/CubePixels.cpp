@@ -238,14 +238,24 @@ void CubePixels::Render(State* state)
     {
         state->SpecularMap.Push(specularTexture.Get());
         pushed = 1;
+        // The program reads the sky once a corner, from its nearest texel: the corners' colours are blended
+        // across the faces anyway, and the vertex program samples far faster without a filter.
+        state->SpecularMapSampler.Duplicate();
+        {
+            Graphics::SamplerStateDescriptor& sky = state->SpecularMapSampler.Peek();
+            sky.magFilter = Graphics::FilterModePoint;
+            sky.minFilter = Graphics::FilterModePoint;
+            sky.mipFilter = Graphics::FilterModeNone;
+        }
+        pushed = 2;
         state->DiffuseMapSampler.Duplicate();
         Graphics::SamplerStateDescriptor& sampler = state->DiffuseMapSampler.Peek();
         sampler.magFilter = Graphics::FilterModePoint;
         sampler.minFilter = Graphics::FilterModePoint;
         sampler.mipFilter = Graphics::FilterModeNone;
-        pushed = 2;
-        state->DiffuseMap.Push(pixels->BindAsTexture());
         pushed = 3;
+        state->DiffuseMap.Push(pixels->BindAsTexture());
+        pushed = 4;
         state->DepthStencilState.Peek().depthTest = true;
         state->DepthStencilState.Peek().depthWrite = true;
         state->CameraPosition.SetTop(camera.GetPosition());
@@ -255,9 +265,9 @@ void CubePixels::Render(State* state)
             device->GetClipSpaceConvention(), camera.GetFov(), 16.0f / 9.0f, 1.0f, 3000.0f));
         const bool culled = ChooseRuns(state);
         state->TargetEffect.Push(this);
-        pushed = 4;
-        state->GraphicsProgram.Push(cubeProgram.Get());
         pushed = 5;
+        state->GraphicsProgram.Push(cubeProgram.Get());
+        pushed = 6;
         state->Begin();
         try
         {
@@ -289,17 +299,19 @@ void CubePixels::Render(State* state)
     }
     catch (...)
     {
-        if (pushed >= 5)
+        if (pushed >= 6)
             state->GraphicsProgram.Pop();
-        if (pushed >= 4)
+        if (pushed >= 5)
             state->TargetEffect.Pop();
-        if (pushed >= 3)
+        if (pushed >= 4)
         {
             state->DiffuseMap.Pop();
             pixels->UnbindAsTexture();
         }
-        if (pushed >= 2)
+        if (pushed >= 3)
             state->DiffuseMapSampler.Pop();
+        if (pushed >= 2)
+            state->SpecularMapSampler.Pop();
         if (pushed >= 1)
             state->SpecularMap.Pop();
         pixels->Unlock();
@@ -309,6 +321,7 @@ void CubePixels::Render(State* state)
     state->TargetEffect.Pop();
     state->DiffuseMap.Pop();
     state->DiffuseMapSampler.Pop();
+    state->SpecularMapSampler.Pop();
     state->SpecularMap.Pop();
     pixels->UnbindAsTexture();
     pixels->Unlock();
