@@ -88,7 +88,9 @@ protected:
                 s->RasterizerState.GetCount(),
                 s->World.GetCount(),
                 s->Time.GetCount(),
-                s->Diffuse.GetCount()};
+                s->Diffuse.GetCount(),
+                s->DiffuseMapSampler.GetCount(),
+                s->SpecularMapSampler.GetCount()};
     }
 
     // One frame of the part at the studio time, as the playback loop draws it, read back (row 0 on top).
