@@ -1,29 +1,19 @@
 #!/usr/bin/env bash
-# Measures the built demo on the real clock (a benchmark, no test): a scripted start (launcher answered by
-# the dialog script, windowed 800 x 600 on a virtual X server of that size) with the Present log; prints the
-# time from the start of the program to the show's first frame (an upper bound of OK to the first frame:
-# the launcher is answered at once) and the frame rate in each section of demos/quelfor/sync/sections.txt.
-# Usage: bash tools/measure-show.sh [BUILD_DIR]
+# Measures the built demo on the real clock (a benchmark, no test): runs the Google Benchmark program
+# bench_demos_quelfor_show (tests/demos/quelfor/ShowBenchmark.cpp) on a virtual X server of 800 x 600. It
+# starts the demo as a process with the launcher answered by the dialog script (windowed 800 x 600, vertical
+# sync off) and the Present log on, and reports the seconds from the launcher's OK to the show's first frame
+# (ShowStart, three starts ended after that frame) and each section's frame rate over the whole show (Show).
+# Build it first: cmake --build BUILD_DIR --target bench_demos_quelfor_show (configured with
+# -DKORVAN_BENCHMARKS=ON). Further arguments go to the benchmark, e.g. --benchmark_filter=ShowStart.
+# Usage: bash tools/measure-show.sh [BUILD_DIR] [BENCHMARK ARGUMENTS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(realpath "${1:-build}")
-sections=$PWD/demos/quelfor/sync/sections.txt
-folder=$(mktemp -d)
-trap 'rm -rf "$folder"' EXIT
-cp "$build/demos/quelfor/quelfor.vxq" "$folder/"
-bars=$(grep -vc '^#' demos/quelfor/loading/progressbar.txt)
-cat >"$folder/play.sh" <<PLAY
-python3 -c 'import time; print("%.9f" % time.monotonic())' >"$folder/start.txt"
-exec "$build/demos/quelfor/quelfor"
-PLAY
-(cd "$folder" && KORVAN_TEST_PRESENT_LOG="$folder/presents.txt" KORVAN_TEST_UI="uncheck 1005;uncheck 1006;select 1002 800x600;click 1" \
-   SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} SDL_VIDEODRIVER=x11 xvfb-run -a -s "-screen 0 800x600x24" bash "$folder/play.sh")
-# The show's first frame is the Present after the bar's frames and the one that ends loading.
-awk -v start="$(cat "$folder/start.txt")" -v first=$((bars + 2)) -v sections="$sections" '
-  BEGIN { bar = 4 * 60 / 140; n = 0
-          while ((getline line < sections) > 0) { if (line ~ /^#/ || line ~ /^[ \t]*$/) continue
-            split(line, f); from[n] = f[1] * bar; to[n] = (f[1] + f[2]) * bar; if (to[n] > 230) to[n] = 230; name[n] = f[3] " " f[4]; n++ } }
-  NR == first { t0 = $1; printf "start of the program to the first frame of the show: %.3f s\n", t0 - start }
-  NR >= first { t = $1 - t0; for (i = 0; i < n; i++) if (t >= from[i] && t < to[i]) count[i]++ }
-  END { for (i = 0; i < n; i++) printf "part %s: %.1f frames per second\n", name[i], count[i] / (to[i] - from[i]) }
-' "$folder/presents.txt"
+shift || true
+bench=$build/tests/demos/quelfor/bench_demos_quelfor_show
+if [ ! -x "$bench" ]; then
+  echo "measure-show: $bench is not built (cmake --build $build --target bench_demos_quelfor_show)" >&2
+  exit 1
+fi
+SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} xvfb-run -a -s "-screen 0 800x600x24" "$bench" "$@"

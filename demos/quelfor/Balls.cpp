@@ -106,8 +106,11 @@ void Balls::Render(State* state)
         state->GraphicsProgram.SetTop(bowlProgram.Get());
         bowlScene.Get()->Traverse(state);
 
-        // The surface, seen from both sides.
-        state->RasterizerState.Peek().cullFace = Graphics::CullFaceNone;
+        // The surface is closed: every ball's kernel box lies inside the grid, whose border points stay 0. So
+        // only its outer side is ever seen, and its triangles run clockwise seen from outside: culling the
+        // front faces leaves the picture as it is without culling and spares the hidden inner side's
+        // triangles and pixels.
+        state->RasterizerState.Peek().cullFace = Graphics::CullFaceFront;
         state->GraphicsProgram.SetTop(surfaceProgram.Get());
         state->World.Push(fieldMatrix);
         try

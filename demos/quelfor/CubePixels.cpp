@@ -10,6 +10,7 @@
 #include "korvan2utils/render/State.h"
 #include "korvan2utils/scenegraph/Scene.h"
 
+#include <cmath>
 #include <vector>
 
 using namespace Korvan;
@@ -45,7 +46,7 @@ void RequireThreeFloats(Geometry* model, Graphics::Semantic semantic, const char
 
 CubePixels::CubePixels(Application* demo)
     : camera(String("Camera")), device(demo->GetGraphicsDevice()), gridSize(64.0f, 64.0f),
-      scrollProbe("Scroll"), modelVertices(0), modelIndices(0)
+      scrollProbe("Scroll"), modelVertices(0), modelIndices(0), culling(true)
 {
     metaballs = new Metaballs(demo);
     quad = new GeoStream(device, 6);
@@ -64,12 +65,24 @@ CubePixels::CubePixels(Application* demo)
     const int cubes = 2 * 64 * 64;
     vertices.Reserve(cubes * modelVertices);
     indices.Reserve(cubes * modelIndices);
+    std::vector<FacingIndices::Vector> modelPositions, offsets;
+    std::vector<int> modelTriangles;
+    for (int i = 0; i < modelVertices; ++i)
+    {
+        float p[3];
+        model->GetVertexAttribute(i, Graphics::SemanticPosition, p);
+        modelPositions.emplace_back(p[0], p[1], p[2]);
+    }
+    for (int k = 0; k < modelIndices; ++k)
+        modelTriangles.push_back(model->GetIndex(k));
+    offsets.reserve(cubes);
     int c = 0;
     for (int layer = 0; layer <= 40; layer += 40)
         for (int row = 0; row < 64; ++row)
             for (int col = 0; col < 64; ++col)
             {
                 const float jitter = (DemoRandom().Next() / 65535.0f * 2.0f - 1.0f) * 20.0f;
+                offsets.emplace_back(30.0f * col, 30.0f * row, layer + jitter);
                 for (int i = 0; i < modelVertices; ++i)
                 {
                     float p[3], n[3];
@@ -106,10 +119,43 @@ CubePixels::CubePixels(Application* demo)
         vertexBuffer->SetData(vertices.GetData(), 0, 32 * vertices.GetCount());
     if (indices.GetCount() > 0)
         indexBuffer->SetData(indices.GetData(), 0, 4 * indices.GetCount());
+    // A second index buffer holds the same triangles grouped by the cube's faces, so that a frame can draw
+    // only the faces turned towards the camera.
+    facing = std::make_unique<FacingIndices>(modelPositions, modelTriangles, offsets);
+    const std::vector<int>& grouped = facing->GetIndices();
+    if (facing->IsGrouped() && !grouped.empty())
+    {
+        const int count = static_cast<int>(grouped.size());
+        facingBuffer = device->CreateIndexBuffer(Graphics::BufferModeStatic, 4 * count, 4);
+        facingBuffer->SetData(grouped.data(), 0, 4 * count);
+    }
     pixels = std::make_unique<Framebuffer>(64, 64, 0, Graphics::PixelFormatRGBA8, true, false);
 }
 
 CubePixels::~CubePixels() {}
+
+bool CubePixels::ChooseRuns(State* state)
+{
+    runs.clear();
+    if (!culling || !facingBuffer.IsValid())
+        return false;
+    // The eye in the wall's own space; the near plane's corners are as far from it as the clearance.
+    Math::Matrix4 toWall = state->World.Peek();
+    Math::Vector3t<float> eye = camera.GetPosition();
+    if (!toWall.Invert())
+        eye = Math::Vector3t<float>(NAN, NAN, NAN);
+    else
+        eye = toWall.Transform(eye);
+    const float nearPlane = 1.0f, aspect = 16.0f / 9.0f;
+    const float t = std::tan(std::fabs(camera.GetFov()) / 2.0f / 180.0f * 3.14159265f);
+    const float clearance = camera.GetFov() > 0 && camera.GetFov() < 180.0f
+                                ? nearPlane * std::sqrt(1.0f + t * t + t * t * aspect * aspect)
+                                : INFINITY;
+    if (facing->GetRuns(eye, clearance, runs))
+        return true;
+    runs.clear();
+    return false;
+}
 
 void CubePixels::Render(State* state)
 {
@@ -196,6 +242,7 @@ void CubePixels::Render(State* state)
             Math::Matrix4::CreateLookAt(camera.GetPosition(), camera.GetTarget(), camera.GetUp()));
         state->Projection.SetTop(Math::Matrix4::CreatePerspective(
             device->GetClipSpaceConvention(), camera.GetFov(), 16.0f / 9.0f, 1.0f, 3000.0f));
+        const bool culled = ChooseRuns(state);
         state->TargetEffect.Push(this);
         pushed = 4;
         state->GraphicsProgram.Push(cubeProgram.Get());
@@ -209,8 +256,17 @@ void CubePixels::Render(State* state)
             device->SetInputLayout(inputLayout.Get());
             device->SetPrimitiveType(Graphics::PrimitiveTypeTriangles);
             device->SetVertexBuffer(0, vertexBuffer.Get());
-            device->SetIndexBuffer(indexBuffer.Get());
-            device->DrawIndexed(0, indices.GetCount(), 0, vertices.GetCount());
+            if (culled)
+            {
+                device->SetIndexBuffer(facingBuffer.Get());
+                for (const FacingIndices::Run& run : runs)
+                    device->DrawIndexed(run.start, run.count, 0, vertices.GetCount());
+            }
+            else
+            {
+                device->SetIndexBuffer(indexBuffer.Get());
+                device->DrawIndexed(0, indices.GetCount(), 0, vertices.GetCount());
+            }
         }
         catch (...)
         {

@@ -1,9 +1,12 @@
 // CubePixels: a wall of 8192 small cubes in two layers, each standing for one pixel of a 64 x 64 picture.
 // Every frame the metaballs are rendered into a 64 x 64 framebuffer with a scrolling text over them, and the
 // whole wall is drawn in one indexed call with that picture as its texture; each cube finds its pixel by the
-// (column, row) pair its vertices carry. The wall is built once from a COLLADA cube.
+// (column, row) pair its vertices carry. The wall is built once from a COLLADA cube; its index buffer
+// groups the cubes' faces by side, and each frame draws only the stretches of faces turned towards the
+// camera, which from any camera outside the wall are the only ones that show.
 #pragma once
 
+#include "demos/quelfor/FacingIndices.h"
 #include "demos/quelfor/Metaballs.h"
 #include "demos/quelfor/Part.h"
 
@@ -25,6 +28,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CubePixels : public Part
 {
@@ -56,8 +60,18 @@ public:
     int GetModelVertexCount() const { return modelVertices; }
     int GetModelIndexCount() const { return modelIndices; }
     Korvan::Utils::Framebuffer* GetPixelFramebuffer() const { return pixels.get(); }
+    // The wall's faces grouped by side, and the runs of them the last frame drew (none when it drew the
+    // wall whole).
+    const FacingIndices& GetFacing() const { return *facing; }
+    const std::vector<FacingIndices::Run>& GetRuns() const { return runs; }
+    // Whether the wall leaves out the faces turned away from the camera (on unless turned off, which draws
+    // every face, for comparison).
+    void SetCulling(bool on) { culling = on; }
 
 private:
+    // The runs facing the camera; false when the wall is drawn whole.
+    bool ChooseRuns(Korvan::Utils::State* state);
+
     typedef Korvan::Utils::Resource<Korvan::Graphics::Texture2D, Korvan::Utils::ResourceTypeTexture2D>
         Texture;
     typedef Korvan::Utils::Resource<Korvan::Graphics::Program, Korvan::Utils::ResourceTypeProgram>
@@ -81,4 +95,8 @@ private:
     Korvan::Utils::ProbeValue<float> scrollProbe;
     int modelVertices;
     int modelIndices;
+    std::unique_ptr<FacingIndices> facing;
+    Korvan::Managed<Korvan::Graphics::IndexBuffer> facingBuffer;
+    std::vector<FacingIndices::Run> runs;
+    bool culling;
 };

@@ -110,6 +110,8 @@ void Cubes::Render(State* state)
     bool inShadowMap = false;
     auto unwind = [&]()
     {
+        if (pushed >= 10)
+            state->RasterizerState.Pop();
         if (pushed >= 9)
             state->SpecularMapSampler.Pop();
         if (pushed >= 8)
@@ -175,7 +177,15 @@ void Cubes::Render(State* state)
         pushed = 9;
         state->View.SetTop(camera.GetViewMatrix());
         state->Projection.SetTop(camera.GetProjectionMatrix(device, 16.0f / 9.0f, 1.0f, 1000.0f));
+        // The room is seen from inside and the cubes from outside, so the faces turned away from the camera
+        // are always behind others: leaving them out saves their shading. (The light stands outside the
+        // room, so the shadow pass keeps every face.)
+        state->RasterizerState.Duplicate();
+        pushed = 10;
+        state->RasterizerState.Peek().cullFace = Graphics::CullFaceBack;
         scene.Get()->Traverse(state);
+        state->RasterizerState.Pop();
+        pushed = 9;
     }
     catch (...)
     {

@@ -38,10 +38,6 @@ void StoreNormal(int gx, int gy, int gz, int16_t* out)
     out[3] = 0;
 }
 
-// The corner offsets (x, y, z) in table order.
-const int kCorner[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1},
-                           {0, 1, 0}, {1, 1, 0}, {1, 1, 1}, {0, 1, 1}};
-
 // A cell's case from the below-level bits of its two x sides: each side's four points in the order (y, z),
 // (y, z + 1), (y + 1, z), (y + 1, z + 1) map to corners 0, 3, 4, 7 on the low side and 1, 2, 5, 6 on the
 // high.
@@ -66,6 +62,34 @@ constexpr SideCases MakeSideCases()
 
 const SideCases kSideCases = MakeSideCases();
 
+// The planes of kept edge vertices, in the order the sweep holds them for a slab.
+enum EdgePlaneSlot
+{
+    SlotXPlus,
+    SlotXMinus,
+    SlotZPlus,
+    SlotZMinus,
+    SlotYLow,
+    SlotYHigh
+};
+
+// Each of a cell's twelve edges in table order: the plane keeping it, the offset of its entry in that plane
+// (x, y) from the cell's, its first corner's offset (x, y, z), and its axis and direction from that corner.
+struct CellEdge
+{
+    EdgePlaneSlot slot;
+    int entryX, entryY;
+    int firstX, firstY, firstZ;
+    int axis, direction;
+};
+
+const CellEdge kCellEdges[12] = {{SlotXPlus, 0, 0, 0, 0, 0, 0, 1},   {SlotZPlus, 1, 0, 1, 0, 0, 2, 1},
+                                 {SlotXMinus, 0, 0, 1, 0, 1, 0, -1}, {SlotZMinus, 0, 0, 0, 0, 1, 2, -1},
+                                 {SlotXPlus, 0, 1, 0, 1, 0, 0, 1},   {SlotZPlus, 1, 1, 1, 1, 0, 2, 1},
+                                 {SlotXMinus, 0, 1, 1, 1, 1, 0, -1}, {SlotZMinus, 0, 1, 0, 1, 1, 2, -1},
+                                 {SlotYLow, 0, 0, 0, 0, 0, 1, 1},    {SlotYLow, 1, 0, 1, 0, 0, 1, 1},
+                                 {SlotYHigh, 1, 0, 1, 0, 1, 1, 1},   {SlotYHigh, 0, 0, 0, 0, 1, 1, 1}};
+
 // A coordinate held between 0 and the largest position; what is not a number goes to 0.
 float ClampPosition(float value, float largest)
 {
@@ -80,7 +104,7 @@ MetaballField::MetaballField(Graphics::Device* device, int sizeX, int sizeY, int
                              int maxVertices)
     : kernelSize(kernelSize), sizeX(sizeX), sizeY(sizeY), sizeZ(sizeZ), pointCount(sizeX * sizeY * sizeZ),
       radius((kernelSize - 1) / 2.0f), maxVertices(maxVertices), kernel(nullptr), values(nullptr),
-      vertexCount(0)
+      xPlusEdges(), xMinusEdges(), zPlusEdges(), zMinusEdges(), yEdges(), generation(0), vertexCount(0)
 {
     if (kernelSize < 2 || sizeX <= kernelSize || sizeY <= kernelSize || sizeZ <= kernelSize ||
         maxVertices < 0)
@@ -103,6 +127,12 @@ MetaballField::MetaballField(Graphics::Device* device, int sizeX, int sizeY, int
     // Cleared here too, so that a field polygonised before its first Clear is empty rather than garbage.
     values = new int[static_cast<size_t>(pointCount)]();
     Clear();
+    const size_t planePoints = static_cast<size_t>(sizeX) * static_cast<size_t>(sizeY);
+    for (EdgePlane* plane : {&xPlusEdges, &xMinusEdges, &zPlusEdges, &zMinusEdges, &yEdges[0], &yEdges[1]})
+    {
+        plane->vertices = new EdgeVertex[planePoints];
+        plane->made = new uint32_t[planePoints]();
+    }
 
     const float q = radius;
     for (int i = 0; i < SubSteps; ++i)
@@ -142,6 +172,11 @@ MetaballField::~MetaballField()
 {
     delete[] kernel;
     delete[] values;
+    for (EdgePlane* plane : {&xPlusEdges, &xMinusEdges, &zPlusEdges, &zMinusEdges, &yEdges[0], &yEdges[1]})
+    {
+        delete[] plane->vertices;
+        delete[] plane->made;
+    }
 }
 
 void MetaballField::Clear()
@@ -198,12 +233,73 @@ void MetaballField::Gradient(int x, int y, int z, int* out) const
     out[2] = v[strides[0]] - v[-strides[0]];
 }
 
+void MetaballField::MakeEdgeVertex(int x, int y, int z, int axis, int direction, EdgeVertex* out) const
+{
+    const int first[3] = {x, y, z};
+    int second[3] = {x, y, z};
+    second[axis] += direction;
+    const int a = values[z * strides[0] + y * strides[1] + x];
+    const int b = values[second[2] * strides[0] + second[1] * strides[1] + second[0]];
+    int ga[3], gb[3];
+    Gradient(x, y, z, ga);
+    int p[3], g[3];
+    if (a == b)
+    {
+        for (int k = 0; k < 3; ++k)
+        {
+            p[k] = CellUnits * first[k];
+            g[k] = ga[k];
+        }
+    }
+    else
+    {
+        Gradient(second[0], second[1], second[2], gb);
+        const float t = (IsoLevel - a) / static_cast<float>(b - a);
+        for (int k = 0; k < 3; ++k)
+        {
+            const int pa = CellUnits * first[k], pb = CellUnits * second[k];
+            p[k] = static_cast<int>(static_cast<float>(pa) + t * static_cast<float>(pb - pa));
+            g[k] = static_cast<int>(static_cast<float>(ga[k]) + t * static_cast<float>(gb[k] - ga[k]));
+        }
+    }
+    out->position[0] = static_cast<int16_t>(p[0]);
+    out->position[1] = static_cast<int16_t>(p[1]);
+    out->position[2] = static_cast<int16_t>(p[2]);
+    out->position[3] = 1;
+    StoreNormal(g[0], g[1], g[2], out->normal);
+}
+
+const MetaballField::EdgeVertex& MetaballField::Edge(EdgePlane& plane, uint32_t made, int index, int x, int y,
+                                                     int z, int axis, int direction) const
+{
+    EdgeVertex& vertex = plane.vertices[index];
+    if (plane.made[index] != made)
+    {
+        MakeEdgeVertex(x, y, z, axis, direction, &vertex);
+        plane.made[index] = made;
+    }
+    return vertex;
+}
+
 void MetaballField::Polygonise()
 {
     int16_t* positions =
         static_cast<int16_t*>(positionBuffer->Lock(Graphics::LockModeWrite, 0, maxVertices * 8));
     int16_t* normals = static_cast<int16_t*>(normalBuffer->Lock(Graphics::LockModeWrite, 0, maxVertices * 8));
     int count = 0;
+
+    // Slab z marks its edges with base + 1 + z, and so does the plane of y edges at z: every mark of this
+    // sweep is newer than any of the sweeps before. When the marks would run out, the planes start over.
+    if (generation > UINT32_MAX - static_cast<uint32_t>(sizeZ) - 2)
+    {
+        const size_t planePoints = static_cast<size_t>(sizeX) * static_cast<size_t>(sizeY);
+        for (EdgePlane* plane :
+             {&xPlusEdges, &xMinusEdges, &zPlusEdges, &zMinusEdges, &yEdges[0], &yEdges[1]})
+            std::memset(plane->made, 0, planePoints * sizeof(uint32_t));
+        generation = 0;
+    }
+    const uint32_t base = generation;
+    generation += static_cast<uint32_t>(sizeZ) + 1;
 
     // Cells with a corner inside the touched box; every other cell is all 0 and so below the level.
     int first[3], last[3];
@@ -217,6 +313,11 @@ void MetaballField::Polygonise()
     const int T = IsoLevel;
     const int zStep = strides[0], yStep = strides[1];
     for (int z = first[2]; z <= last[2]; ++z)
+    {
+        EdgePlane* planes[6] = {&xPlusEdges,  &xMinusEdges,   &zPlusEdges,
+                                &zMinusEdges, &yEdges[z & 1], &yEdges[(z + 1) & 1]};
+        const uint32_t slab = base + 1 + static_cast<uint32_t>(z);
+        const uint32_t marks[6] = {slab, slab, slab, slab, slab, slab + 1};
         for (int y = first[1]; y <= last[1]; ++y)
         {
             const int* r00 = values + z * zStep + y * yStep;
@@ -236,59 +337,16 @@ void MetaballField::Polygonise()
                 if (cell == 0 || cell == 255)
                     continue;
 
-                int cornerValue[8];
-                int cornerGradient[8][3];
-                bool haveGradient[8] = {false, false, false, false, false, false, false, false};
-                for (int c = 0; c < 8; ++c)
-                    cornerValue[c] =
-                        values[(z + kCorner[c][2]) * zStep + (y + kCorner[c][1]) * yStep + x + kCorner[c][0]];
-
-                int16_t edgePosition[12][4];
-                int16_t edgeNormal[12][4];
+                const EdgeVertex* edgeVertex[12];
                 const int edges = MarchingCubesEdgeTable[cell];
                 for (int e = 0; e < 12; ++e)
                 {
                     if (!(edges >> e & 1))
                         continue;
-                    const int ca = MarchingCubesEdgeCorners[e][0], cb = MarchingCubesEdgeCorners[e][1];
-                    for (int c : {ca, cb})
-                        if (!haveGradient[c])
-                        {
-                            Gradient(x + kCorner[c][0], y + kCorner[c][1], z + kCorner[c][2],
-                                     cornerGradient[c]);
-                            haveGradient[c] = true;
-                        }
-                    const int a = cornerValue[ca], b = cornerValue[cb];
-                    const int* ga = cornerGradient[ca];
-                    const int* gb = cornerGradient[cb];
-                    int p[3], g[3];
-                    if (a == b)
-                    {
-                        for (int axis = 0; axis < 3; ++axis)
-                        {
-                            p[axis] = CellUnits * ((axis == 0 ? x : axis == 1 ? y : z) + kCorner[ca][axis]);
-                            g[axis] = ga[axis];
-                        }
-                    }
-                    else
-                    {
-                        const float t = (IsoLevel - a) / static_cast<float>(b - a);
-                        for (int axis = 0; axis < 3; ++axis)
-                        {
-                            const int origin = axis == 0 ? x : axis == 1 ? y : z;
-                            const int pa = CellUnits * (origin + kCorner[ca][axis]);
-                            const int pb = CellUnits * (origin + kCorner[cb][axis]);
-                            p[axis] =
-                                static_cast<int>(static_cast<float>(pa) + t * static_cast<float>(pb - pa));
-                            g[axis] = static_cast<int>(static_cast<float>(ga[axis]) +
-                                                       t * static_cast<float>(gb[axis] - ga[axis]));
-                        }
-                    }
-                    edgePosition[e][0] = static_cast<int16_t>(p[0]);
-                    edgePosition[e][1] = static_cast<int16_t>(p[1]);
-                    edgePosition[e][2] = static_cast<int16_t>(p[2]);
-                    edgePosition[e][3] = 1;
-                    StoreNormal(g[0], g[1], g[2], edgeNormal[e]);
+                    const CellEdge& edge = kCellEdges[e];
+                    edgeVertex[e] = &Edge(*planes[edge.slot], marks[edge.slot],
+                                          (y + edge.entryY) * sizeX + x + edge.entryX, x + edge.firstX,
+                                          y + edge.firstY, z + edge.firstZ, edge.axis, edge.direction);
                 }
 
                 const signed char* triangles = MarchingCubesTriangleTable[cell];
@@ -298,13 +356,15 @@ void MetaballField::Polygonise()
                         goto full;
                     for (int v = 0; v < 3; ++v)
                     {
-                        std::memcpy(positions + count * 4, edgePosition[triangles[i + v]], 8);
-                        std::memcpy(normals + count * 4, edgeNormal[triangles[i + v]], 8);
+                        const EdgeVertex* vertex = edgeVertex[triangles[i + v]];
+                        std::memcpy(positions + count * 4, vertex->position, 8);
+                        std::memcpy(normals + count * 4, vertex->normal, 8);
                         ++count;
                     }
                 }
             }
         }
+    }
 full:
     normalBuffer->Unlock();
     positionBuffer->Unlock();

@@ -9,6 +9,8 @@
 #include "korvan/graphics/InputLayout.h"
 #include "korvan/graphics/VertexBuffer.h"
 
+#include <cstdint>
+
 class MetaballField
 {
 public:
@@ -46,8 +48,29 @@ public:
     Korvan::Graphics::VertexBuffer* GetNormalBuffer() const { return normalBuffer.Get(); }
 
 private:
+    // One edge's vertex as written to the buffers: position (x, y, z, 1) and normal (gx, gy, gz, 0).
+    struct EdgeVertex
+    {
+        int16_t position[4];
+        int16_t normal[4];
+    };
+
+    // Vertices already made on one plane of edges, each marked with the generation it was made in, so that
+    // no plane is ever cleared: an entry of an older generation is made afresh.
+    struct EdgePlane
+    {
+        EdgeVertex* vertices;
+        uint32_t* made;
+    };
+
     // The field's gradient at a point, 0 on the border.
     void Gradient(int x, int y, int z, int* out) const;
+    // The vertex on the edge from point (x, y, z) one step along axis (0 x, 1 y, 2 z) in direction (+1 or
+    // -1), interpolated from that first point toward the other.
+    void MakeEdgeVertex(int x, int y, int z, int axis, int direction, EdgeVertex* out) const;
+    // The vertex of the edge at entry index of plane, made on first use in this generation.
+    const EdgeVertex& Edge(EdgePlane& plane, uint32_t generation, int index, int x, int y, int z, int axis,
+                           int direction) const;
 
     int kernelSize;
     int kernelStrides[6];
@@ -61,6 +84,12 @@ private:
     int* values;
     // The box of points that balls reached since the last Clear: the sweep skips the rest, which is 0.
     int touchedMin[3], touchedMax[3];
+    // An edge's vertex depends on which of its ends comes first, so the edges shared by neighbouring cells
+    // are kept per direction: x edges running +x on a slab's low side and -x on its high side, z edges
+    // running +z and -z (each within the slab being swept), and y edges, always +y, on the slab's two sides
+    // (the high side's plane is the next slab's low side).
+    EdgePlane xPlusEdges, xMinusEdges, zPlusEdges, zMinusEdges, yEdges[2];
+    uint32_t generation;
     Korvan::Managed<Korvan::Graphics::Device> device;
     Korvan::Managed<Korvan::Graphics::VertexBuffer> positionBuffer;
     Korvan::Managed<Korvan::Graphics::VertexBuffer> normalBuffer;

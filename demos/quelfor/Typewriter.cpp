@@ -23,7 +23,7 @@ namespace
 // signature. Credits: a role, then one name a line.
 const char* const PageTexts[Typewriter::PageCount] = {
     "void",
-    "21:04\nthe mill wakes up after dark" HOLD,
+    "21:04\nquelfor: a night at the mill" HOLD,
     "quelfor was put together by" HOLD,
     "and sends its greetings to" HOLD,
     "lowfield collective" HOLD,

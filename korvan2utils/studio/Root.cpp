@@ -415,6 +415,15 @@ void Root::Load()
     syncData->Load(dataFolder);
 }
 
+void Root::ForgetTracker(Tracker* window)
+{
+    if (window == tracker)
+    {
+        tracker = nullptr;
+        trackerWidget = nullptr;
+    }
+}
+
 void Root::OpenCameraEditor(Block* block)
 {
     CameraEditor* editor = new CameraEditor(skin, this, block);

@@ -111,6 +111,7 @@ public:
     // The one tracker window, null while there is none. A template so that the tracker's header need not
     // be complete here: the conversion to a widget happens where the caller has the whole type.
     Tracker* GetTracker() const override { return tracker; }
+    void ForgetTracker(Tracker* window) override;
     template <class T> void SetTracker(T* window)
     {
         tracker = window;

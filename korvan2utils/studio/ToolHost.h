@@ -50,6 +50,8 @@ public:
     virtual bool IsKeyDown(int code) = 0;
     // The one tracker window, null while there is none.
     virtual Tracker* GetTracker() const = 0;
+    // A tracker going away: when it is the one tracker window, there is none afterwards.
+    virtual void ForgetTracker(Tracker* tracker) = 0;
     // A new camera editor for the block among the host's children, shown.
     virtual void OpenCameraEditor(Block* block) = 0;
 };

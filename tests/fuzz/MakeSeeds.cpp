@@ -127,6 +127,14 @@ int main(int argc, char** argv)
         "  <studio_root >\n    <widget />\n  </studio_root>\n</studio_root>\n");
     WriteFile((root / "layout/widget.xml").string(),
               "<widget pos=\"(1e30, 0)\" size=\"(1, 2, 3)\"><x/></widget>");
+    WriteFile((root / "layout/tools.xml").string(),
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<studio_root >\n"
+              "  <probe_monitor pos=\"(30, 40)\" size=\"(400, 58)\" >\n    <watch probe=\".Cam\" />\n"
+              "    <watch />\n    <watch probe=\"..A.B..\" />\n  </probe_monitor>\n"
+              "  <probe_browser pos=\"(5, 6)\" size=\"(400, 300)\" />\n"
+              "  <framebuffer_browser pos=\"(0, 0)\" size=\"(10, 10)\" />\n"
+              "  <tracker pos=\"(10, 250)\" size=\"(600, 300)\" />\n  <tracker />\n"
+              "  <sequencer pos=\"(0, 300)\" size=\"(-5, 99999)\" />\n</studio_root>\n");
 
     // Scene files.
     for (const char* magic : {"ZEB100", "ZEB101", "ZEB102", "ZEB200"})

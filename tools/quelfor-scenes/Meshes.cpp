@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace QuelforScenes
 {
@@ -57,13 +58,13 @@ void Mesh::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour)
     indices.insert(indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
 }
 
-void Mesh::Box(Vec3 centre, Vec3 size, Colour colour, bool inward)
+void Mesh::Box(Vec3 centre, Vec3 size, Colour colour, bool inward, int faces)
 {
     const float x0 = centre.x - size.x / 2, x1 = centre.x + size.x / 2;
     const float y0 = centre.y - size.y / 2, y1 = centre.y + size.y / 2;
     const float z0 = centre.z - size.z / 2, z1 = centre.z + size.z / 2;
-    // Outward faces, counter-clockwise from outside.
-    Vec3 faces[6][4] = {
+    // Outward faces, counter-clockwise from outside, in the order of the BoxFace bits.
+    const Vec3 corners[6][4] = {
         {{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}}, // +x
         {{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}}, // -x
         {{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}}, // +y
@@ -71,8 +72,11 @@ void Mesh::Box(Vec3 centre, Vec3 size, Colour colour, bool inward)
         {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}}, // +z
         {{x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}}, // -z
     };
-    for (auto& f : faces)
+    for (int i = 0; i < 6; ++i)
     {
+        const Vec3* f = corners[i];
+        if (!(faces & 1 << i))
+            continue;
         if (inward)
             Quad(f[3], f[2], f[1], f[0], colour);
         else
@@ -324,7 +328,8 @@ std::string TavleromLibrary()
 
 std::string TavleromScene()
 {
-    // The sculpture turns a full circle every 12 seconds about z and tumbles slowly about x.
+    // The sculpture turns a full circle every 12 seconds about z and tumbles slowly about x. Nearer things
+    // first: the sculpture, the furniture, then the room behind them.
     return "<wynml>\n"
            "  <import desc=\"tgroom.wyn\"/>\n"
            "  <linear_controller id=\"tgroom_spin\" components=\"4\">\n"
@@ -336,8 +341,6 @@ std::string TavleromScene()
            "    <key time=\"1200\" value=\"1, 0, 0, 10800\"/>\n"
            "  </linear_controller>\n"
            "  <name value=\"tgroom\">\n"
-           "    <draw_geometry id=\"tgroom_room\"/>\n"
-           "    <draw_geometry id=\"tgroom_furniture\"/>\n"
            "    <translate value=\"(0, 0, 5.6)\">\n"
            "      <rotate value=\"tgroom_spin\">\n"
            "        <rotate value=\"tgroom_tumble\">\n"
@@ -345,6 +348,8 @@ std::string TavleromScene()
            "        </rotate>\n"
            "      </rotate>\n"
            "    </translate>\n"
+           "    <draw_geometry id=\"tgroom_furniture\"/>\n"
+           "    <draw_geometry id=\"tgroom_room\"/>\n"
            "  </name>\n"
            "</wynml>\n";
 }
@@ -459,12 +464,15 @@ std::string CubesScene()
            "  <material id=\"cubes_room_material\"><program desc=\"cuberoom.cg\"/></material>\n"
            "  <material id=\"cubes_glossy_material\"><program desc=\"cubesSpec.cg\"/></material>\n" +
            controllers +
+           // The room comes last: drawn after the cubes, its pixels hidden behind them fail the depth test
+           // before they are shaded.
            "  <name value=\"cubes\">\n"
-           "    <apply_material id=\"cubes_room_material\"><draw_geometry "
-           "id=\"cubes_room\"/></apply_material>\n"
            "    <apply_material id=\"cubes_glossy_material\"><draw_geometry "
            "id=\"cubes_glossy\"/></apply_material>\n" +
-           nodes + "  </name>\n</wynml>\n";
+           nodes +
+           "    <apply_material id=\"cubes_room_material\"><draw_geometry "
+           "id=\"cubes_room\"/></apply_material>\n"
+           "  </name>\n</wynml>\n";
 }
 
 std::string FloorJpeg()
@@ -624,26 +632,140 @@ std::string ScrollPng()
     return QuelforPictures::WritePng(picture);
 }
 
+namespace
+{
+
+// The lamps circle their middle once every eight bars (at 140 beats a minute) while it travels down the
+// corridor ahead of the camera; they flare on alternate beats.
+const float kBeat = 60.0f / 140.0f;
+const float kOrbit = 32 * kBeat;
+// The paths end with the corridor's section (34.3 s) and a little more; later times hold.
+const float kLampPathEnd = 36.0f;
+
+Vec3 LampOnOrbit(float time, float side)
+{
+    const float t = std::min(std::max(time, 0.0f), kLampPathEnd);
+    const float a = 2 * Pi * t / kOrbit;
+    return {22 + CorridorSpeed * t - side * 14 * std::cos(a), side * 3 * std::sin(a),
+            6 + side * 0.8f * std::sin(2 * a)};
+}
+
+// The brightness of a lamp that flares on beats offset, offset + 2, ...: 1.7 on the beat, back to 1 half a
+// beat later, rising again over the last tenth of a beat before the next.
+float Flare(float time, int offset)
+{
+    const float t = std::min(std::max(time, 0.0f), kLampPathEnd);
+    const float p = std::fmod(t / kBeat + 2 - static_cast<float>(offset), 2.0f);
+    if (p < 0.5f)
+        return 1.7f - 0.7f * p / 0.5f;
+    if (p < 1.9f)
+        return 1.0f;
+    return 1.0f + 0.7f * (p - 1.9f) / 0.1f;
+}
+
+// The times where a flaring lamp's brightness turns: where its keys go, so that the keys' straight lines
+// are the flare itself.
+std::vector<float> FlareKnots(int offset)
+{
+    std::vector<float> knots = {0.0f};
+    // From the cycle before the first, whose rise ends on the first beat.
+    for (int k = -1;; ++k)
+    {
+        const float start = (2.0f * static_cast<float>(k) + static_cast<float>(offset)) * kBeat;
+        if (start > kLampPathEnd)
+            break;
+        for (float f : {0.0f, 0.5f, 1.9f})
+        {
+            const float t = start + f * kBeat;
+            if (t > 0 && t <= kLampPathEnd)
+                knots.push_back(t);
+        }
+    }
+    std::sort(knots.begin(), knots.end());
+    return knots;
+}
+
+const Vec3 kWarm = {1.6f, 0.85f, 0.4f}, kCold = {0.35f, 0.6f, 1.5f};
+
+Vec3 Scaled(Vec3 v, float f)
+{
+    return {v.x * f, v.y * f, v.z * f};
+}
+
+// One COLLADA animation: three floats at each time, linear in between, driving target.
+std::string Animation(const std::string& id, const std::vector<float>& times, const std::vector<Vec3>& values,
+                      const std::string& target)
+{
+    const int keys = static_cast<int>(times.size());
+    std::string in, out, interpolation;
+    for (int k = 0; k < keys; ++k)
+    {
+        in += Number(times[static_cast<size_t>(k)]) + " ";
+        const Vec3& v = values[static_cast<size_t>(k)];
+        out += Number(v.x) + " " + Number(v.y) + " " + Number(v.z) + " ";
+        interpolation += "LINEAR ";
+    }
+    auto source = [keys](const std::string& name, const std::string& floats, int stride)
+    {
+        return "<source id=\"" + name + "\"><float_array id=\"" + name + "-array\" count=\"" +
+               std::to_string(keys * stride) + "\">" + floats +
+               "</float_array><technique_common><accessor source=\"#" + name + "-array\" count=\"" +
+               std::to_string(keys) + "\" stride=\"" + std::to_string(stride) +
+               "\"/></technique_common></source>\n";
+    };
+    return "<animation id=\"" + id + "\">\n" + source(id + "-times", in, 1) + source(id + "-values", out, 3) +
+           "<source id=\"" + id + "-interpolation\"><Name_array id=\"" + id +
+           "-interpolation-array\" count=\"" + std::to_string(keys) + "\">" + interpolation +
+           "</Name_array><technique_common><accessor count=\"" + std::to_string(keys) +
+           "\" stride=\"1\"/></technique_common></source>\n"
+           "<sampler id=\"" +
+           id + "-sampler\"><input semantic=\"INPUT\" source=\"#" + id +
+           "-times\"/><input semantic=\"OUTPUT\" source=\"#" + id +
+           "-values\"/><input semantic=\"INTERPOLATION\" source=\"#" + id +
+           "-interpolation\"/></sampler>\n"
+           "<channel source=\"#" +
+           id + "-sampler\" target=\"" + target + "\"/></animation>\n";
+}
+
+} // namespace
+
 Vec3 CorridorWarmLamp(float time)
 {
-    const float phase = std::fmod(std::max(time, 0.0f), 32.0f);
-    const float x = phase < 16 ? 20 + phase / 16 * 200 : 220 - (phase - 16) / 16 * 200;
-    return {x, 0, 7.5f};
+    return LampOnOrbit(time, 1);
+}
+
+Vec3 CorridorColdLamp(float time)
+{
+    return LampOnOrbit(time, -1);
+}
+
+Vec3 CorridorWarmColour(float time)
+{
+    return Scaled(kWarm, Flare(time, 0));
+}
+
+Vec3 CorridorColdColour(float time)
+{
+    return Scaled(kCold, Flare(time, 1));
 }
 
 std::string CorridorCollada()
 {
     Mesh m;
     const Colour grey = {0.8f, 0.8f, 0.8f, 0};
-    m.Box({120, 0, 4.5f}, {240, 12, 9}, grey, true);
-    // Ribs every 20 units: two posts and a beam, a grating strip along the floor's middle.
+    // Ribs every 20 units: two posts and a beam, a grating strip along the floor's middle. They come before
+    // the walls, so that the walls' pixels behind them fail the depth test before they are shaded, and they
+    // lack the faces that lie on the walls, the floor or the ceiling, which nothing sees.
+    const int across = Mesh::PlusX | Mesh::MinusX;
     for (float x = 10; x < 240; x += 20)
     {
-        m.Box({x, -5.6f, 4.5f}, {1.2f, 0.8f, 9}, grey);
-        m.Box({x, 5.6f, 4.5f}, {1.2f, 0.8f, 9}, grey);
-        m.Box({x, 0, 8.6f}, {1.2f, 12, 0.8f}, grey);
+        m.Box({x, -5.6f, 4.5f}, {1.2f, 0.8f, 9}, grey, false, across | Mesh::PlusY);
+        m.Box({x, 5.6f, 4.5f}, {1.2f, 0.8f, 9}, grey, false, across | Mesh::MinusY);
+        m.Box({x, 0, 8.6f}, {1.2f, 12, 0.8f}, grey, false, across | Mesh::MinusZ);
     }
-    m.Box({120, 0, 0.05f}, {240, 3, 0.1f}, {0.5f, 0.5f, 0.5f, 0});
+    m.Box({120, 0, 0.05f}, {240, 3, 0.1f}, {0.5f, 0.5f, 0.5f, 0}, false,
+          Mesh::PlusY | Mesh::MinusY | Mesh::PlusZ);
+    m.Box({120, 0, 4.5f}, {240, 12, 9}, grey, true);
     std::string positions, normals, p;
     for (size_t i = 0; i < m.Positions().size(); ++i)
         positions += Number(m.Positions()[i]) + " ";
@@ -659,46 +781,39 @@ std::string CorridorCollada()
                "</float_array><technique_common><accessor source=\"#" + id + "-array\" count=\"" +
                std::to_string(count) + "\" stride=\"3\"/></technique_common></source>\n";
     };
-    // The warm lamp's path: keys every two seconds over one period, repeated for ten minutes.
-    std::string times, moves;
-    int keys = 0;
-    for (float t = 0; t <= 600.0f; t += 2.0f, ++keys)
+    // The paths: a key every quarter second (the straight lines between stay within a few hundredths of
+    // the orbit); the flares: a key where each turns.
+    std::vector<float> pathTimes;
+    std::vector<Vec3> warmPath, coldPath;
+    for (int k = 0; k * 0.25f <= kLampPathEnd; ++k)
     {
-        const Vec3 at = CorridorWarmLamp(t);
-        times += Number(t) + " ";
-        moves += Triple(at) + " ";
+        const float t = static_cast<float>(k) * 0.25f;
+        pathTimes.push_back(t);
+        warmPath.push_back(CorridorWarmLamp(t));
+        coldPath.push_back(CorridorColdLamp(t));
     }
-    std::string interpolation;
-    for (int k = 0; k < keys; ++k)
-        interpolation += "LINEAR ";
-    for (char& c : moves)
-        if (c == ',')
-            c = ' ';
-    auto keySource = [](const std::string& id, const std::string& floats, int n, int stride)
-    {
-        return "<source id=\"" + id + "\"><float_array id=\"" + id + "-array\" count=\"" +
-               std::to_string(n * stride) + "\">" + floats +
-               "</float_array><technique_common><accessor source=\"#" + id + "-array\" count=\"" +
-               std::to_string(n) + "\" stride=\"" + std::to_string(stride) +
-               "\"/></technique_common></source>\n";
-    };
-    const Vec3 cold = CorridorColdLamp;
+    const std::vector<float> warmKnots = FlareKnots(0), coldKnots = FlareKnots(1);
+    std::vector<Vec3> warmColours, coldColours;
+    for (float t : warmKnots)
+        warmColours.push_back(CorridorWarmColour(t));
+    for (float t : coldKnots)
+        coldColours.push_back(CorridorColdColour(t));
+    const Vec3 warmStart = CorridorWarmLamp(0), coldStart = CorridorColdLamp(0);
+    auto colour = [](Vec3 c)
+    { return "<color sid=\"colour\">" + Number(c.x) + " " + Number(c.y) + " " + Number(c.z) + "</color>"; };
     return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
            "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
-           "<library_animations><animation id=\"warm-walk\">\n" +
-           keySource("warm-times", times, keys, 1) + keySource("warm-moves", moves, keys, 3) +
-           "<source id=\"warm-interpolation\"><Name_array id=\"warm-interpolation-array\" count=\"" +
-           std::to_string(keys) + "\">" + interpolation +
-           "</Name_array><technique_common><accessor count=\"" + std::to_string(keys) +
-           "\" stride=\"1\"/></technique_common></source>\n"
-           "<sampler id=\"warm-sampler\"><input semantic=\"INPUT\" source=\"#warm-times\"/><input "
-           "semantic=\"OUTPUT\" source=\"#warm-moves\"/><input semantic=\"INTERPOLATION\" "
-           "source=\"#warm-interpolation\"/></sampler>\n"
-           "<channel source=\"#warm-sampler\" target=\"warm/t\"/></animation></library_animations>\n"
-           "<library_lights><light id=\"warm-light\"><technique_common><point><color>1.6 0.85 0.4</color>"
-           "</point></technique_common></light><light id=\"cold-light\"><technique_common><point><color>0.35 "
-           "0.6 "
-           "1.5</color></point></technique_common></light></library_lights>\n"
+           "<library_animations>\n" +
+           Animation("warm-walk", pathTimes, warmPath, "warm/t") +
+           Animation("cold-walk", pathTimes, coldPath, "cold/t") +
+           Animation("warm-flare", warmKnots, warmColours, "warm-light/colour") +
+           Animation("cold-flare", coldKnots, coldColours, "cold-light/colour") +
+           "</library_animations>\n"
+           "<library_lights><light id=\"warm-light\"><technique_common><point>" +
+           colour(CorridorWarmColour(0)) +
+           "</point></technique_common></light><light id=\"cold-light\"><technique_common><point>" +
+           colour(CorridorColdColour(0)) +
+           "</point></technique_common></light></library_lights>\n"
            "<library_geometries><geometry id=\"corridor\" name=\"corridor\"><mesh>\n" +
            source("corridor-positions", positions) + source("corridor-normals", normals) +
            "<vertices id=\"corridor-vertices\"><input semantic=\"POSITION\" source=\"#corridor-positions\"/>"
@@ -708,10 +823,11 @@ std::string CorridorCollada()
            "\"><input semantic=\"VERTEX\" source=\"#corridor-vertices\" offset=\"0\"/><p>" + p +
            "</p></triangles>\n</mesh></geometry></library_geometries>\n"
            "<library_visual_scenes><visual_scene id=\"scene\" name=\"corridor\">\n"
-           "<node id=\"warm\"><translate sid=\"t\">20 0 7.5</translate><instance_light "
-           "url=\"#warm-light\"/></node>\n"
+           "<node id=\"warm\"><translate sid=\"t\">" +
+           Number(warmStart.x) + " " + Number(warmStart.y) + " " + Number(warmStart.z) +
+           "</translate><instance_light url=\"#warm-light\"/></node>\n"
            "<node id=\"cold\"><translate sid=\"t\">" +
-           Number(cold.x) + " " + Number(cold.y) + " " + Number(cold.z) +
+           Number(coldStart.x) + " " + Number(coldStart.y) + " " + Number(coldStart.z) +
            "</translate><instance_light url=\"#cold-light\"/></node>\n"
            "<node id=\"walls\"><instance_geometry url=\"#corridor\"/></node>\n"
            "</visual_scene></library_visual_scenes>\n<scene><instance_visual_scene url=\"#scene\"/></scene>\n"
@@ -767,13 +883,13 @@ std::string CorridorNormalsJpeg()
 
 std::string BallsLibrary()
 {
-    Mesh marker, bowl, fluffy, ice;
+    Mesh marker, bowl, table, sky, fluffy, ice;
     marker.Quad({0, 0, 0}, {0.1f, 0, 0}, {0.1f, 0.1f, 0}, {0, 0.1f, 0}, {1, 1, 1, 0});
     bowl.Bowl(kBowl, kBowlOuter, kBowlInner, 24, 64, {0.95f, 0.95f, 0.95f, 0});
     // The table the bowl stands on: dark wood, in its own colour.
-    bowl.Box({33, -45, kTable - 1}, {400, 300, 2}, {0.22f, 0.14f, 0.09f, 0});
-    // The sky around it all: a dome seen from inside, which the bowl's program paints with the dock's sky.
-    bowl.Sphere({33, -45, kTable}, 2000, 16, 32, {0, 0, 0, 1}, true);
+    table.Box({33, -45, kTable - 1}, {400, 300, 2}, {0.22f, 0.14f, 0.09f, 0});
+    // The sky around it all: a dome seen from inside, painted with the dock's sky by a program of its own.
+    sky.Sphere({33, -45, kTable}, 2000, 16, 32, {0, 0, 0, 1}, true);
     fluffy.Sphere({0, 0, 0}, 10, 16, 32, {0.8f, 0.8f, 0.8f, 0});
     fluffy.Spikes({0, 0, 0}, 10, 7, 900, {0.8f, 0.8f, 0.8f, 0});
     ice.Box({0, 0, 0}, {26, 26, 26}, {1, 1, 1, 0});
@@ -781,6 +897,8 @@ std::string BallsLibrary()
     return Authoring::WynWriter()
         .Geometry("balls_marker", marker.ToZeb())
         .Geometry("balls_bowl", bowl.ToZeb())
+        .Geometry("balls_table", table.ToZeb())
+        .Geometry("balls_sky", sky.ToZeb())
         .Geometry("balls_fluffy", fluffy.ToZeb())
         .Geometry("balls_ice", ice.ToZeb())
         .Bytes();
@@ -810,8 +928,17 @@ std::string BallsAloneScene()
 
 std::string BallsBowlScene()
 {
-    return "<wynml>\n  <import desc=\"balls.wyn\"/>\n  <name value=\"bowl\">\n"
-           "    <draw_geometry id=\"balls_bowl\"/>\n  </name>\n</wynml>\n";
+    // The bowl, the table and then the sky, so that the depth test spares the pixels of what lies behind.
+    return "<wynml>\n  <import desc=\"balls.wyn\"/>\n"
+           "  <material id=\"balls_table_material\"><program desc=\"balls/balls_table.cg\"/></material>\n"
+           "  <material id=\"balls_sky_material\"><program desc=\"balls/balls_sky.cg\"/></material>\n"
+           "  <name value=\"bowl\">\n"
+           "    <draw_geometry id=\"balls_bowl\"/>\n"
+           "    <apply_material id=\"balls_table_material\"><draw_geometry "
+           "id=\"balls_table\"/></apply_material>\n"
+           "    <apply_material id=\"balls_sky_material\"><draw_geometry "
+           "id=\"balls_sky\"/></apply_material>\n"
+           "  </name>\n</wynml>\n";
 }
 
 std::string BallsFluffyScene()

@@ -27,8 +27,20 @@ struct Colour
 class Mesh
 {
 public:
-    // An axis-aligned box from its centre and full size; inward turns its faces to the inside.
-    void Box(Vec3 centre, Vec3 size, Colour colour, bool inward = false);
+    // The faces of a box, to leave out those nothing can see.
+    enum BoxFace
+    {
+        PlusX = 1,
+        MinusX = 2,
+        PlusY = 4,
+        MinusY = 8,
+        PlusZ = 16,
+        MinusZ = 32,
+        AllFaces = 63
+    };
+    // An axis-aligned box from its centre and full size; inward turns its faces to the inside; faces the
+    // BoxFace bits of those it gets.
+    void Box(Vec3 centre, Vec3 size, Colour colour, bool inward = false, int faces = AllFaces);
     // A cylinder along z from its base centre, with both caps.
     void Cylinder(Vec3 base, float radius, float height, int segments, Colour colour);
     // A torus about the z axis through the centre.
@@ -85,15 +97,19 @@ std::string PixelCubeCollada();
 // The scroller's text (scroll.png): white letters on black in a band across the middle of a 512 x 64 strip.
 std::string ScrollPng();
 
-// The corridor of key 3 (corridor/corridor.dae): 240 units along +x, 12 wide, 9 high, ribbed, with a warm
-// lamp that walks its length and back every 32 seconds and a cold one that hangs still at x = 150; its
+// The corridor of key 3 (corridor/corridor.dae): 240 units along +x, 12 wide, 9 high, ribbed, with two
+// lamps, a warm one and a cold one, that circle each other while they travel down its length ahead of the
+// show's camera (which moves at CorridorSpeed units a second along +x), and flare on alternate beats; its
 // textures corridor/gra.png (panels) and corridor/lamp-nm.jpg (their normal map).
 std::string CorridorCollada();
 std::string CorridorPanelsPng();
 std::string CorridorNormalsJpeg();
-// Where the warm lamp is at time t, and where the cold one hangs.
+const float CorridorSpeed = 5.55f;
+// Where each lamp is at time t (seconds from the corridor's start), and its colour then.
 Vec3 CorridorWarmLamp(float time);
-const Vec3 CorridorColdLamp = {150, 0, 7.5f};
+Vec3 CorridorColdLamp(float time);
+Vec3 CorridorWarmColour(float time);
+Vec3 CorridorColdColour(float time);
 
 // The surface centre of ball b (0 to 11) at time t in world units: where the balls scene puts the ball, 10.5
 // units on along each axis.

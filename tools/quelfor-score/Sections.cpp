@@ -75,12 +75,16 @@ std::string PartTimeline(const std::vector<Section>& sections)
     for (size_t i = 0; i < sections.size(); ++i)
         out << "key Part " << (i == 0 ? 0 : sections[i].bar * QticksPerBar + lead) << " hold "
             << sections[i].part << "\n";
+    // Each section's clock runs a qtick past the section's end: on the section's last qtick the part key
+    // still names the section's part (a hold key takes effect just after its time), and so does its clock,
+    // where both blocks would be inactive if they abutted. Past it the next section's block, later in the
+    // list, sets the clock.
     out << "group EffectTime EffectTime\n";
     for (const Section& s : sections)
     {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.6f", BarSeconds(s.bars));
-        out << "block EffectTime " << s.bar * QticksPerBar << " " << s.bars * QticksPerBar << " Part "
+        out << "block EffectTime " << s.bar * QticksPerBar << " " << s.bars * QticksPerBar + 1 << " Part "
             << s.part << " (" << s.music << ")\n";
         out << "key EffectTime 0 linear 0\n";
         out << "key EffectTime " << s.bars * QticksPerBar << " linear " << seconds << "\n";

@@ -189,9 +189,22 @@ std::string HallLibrary()
 {
     const float f = HallFloor;
     QuelforScenes::Mesh room, glow, floor;
-    // The room's walls and ceiling, a dark slate, facing inward; its own floor lies just under the glossy
-    // one.
-    room.Box({0, 0, f + 249}, {900, 900, 502}, Colour{0.16f, 0.18f, 0.24f, 0}, true);
+    // The room's walls and ceiling, a dark slate, facing inward, down to just under the glossy floor. The
+    // room has no floor of its own: from anywhere above it the dark quad under the tiles hides it, so it
+    // would only be lit to be painted over.
+    {
+        const float x0 = -450, x1 = 450, y0 = -450, y1 = 450, z0 = f - 2, z1 = f + 500;
+        // Counter-clockwise from outside: +x, -x, +y, -y and the ceiling; turned inward below.
+        const Vec3 faces[5][4] = {
+            {{x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}},
+            {{x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}},
+            {{x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}},
+            {{x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}},
+            {{x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}},
+        };
+        for (const auto& face : faces)
+            room.Quad(face[3], face[2], face[1], face[0], Colour{0.16f, 0.18f, 0.24f, 0});
+    }
     // Eight pillars round the creature, each with a collar at its foot and head.
     for (int k = 0; k < 8; ++k)
     {

@@ -134,6 +134,9 @@ TEST_F(BallsTest, ProgramsHaveTheParametersThePartFeeds)
          {"WorldViewProjection", "World", "CameraPosition", "DiffuseMap", "SpecularMap"}},
         {"balls/balls_bowl.cg",
          {"WorldViewProjection", "CameraPosition", "Diffuse", "DiffuseMap", "SpecularMap"}},
+        {"balls/balls_table.cg",
+         {"WorldViewProjection", "World", "CameraPosition", "DiffuseMap", "SpecularMap"}},
+        {"balls/balls_sky.cg", {"WorldViewProjection", "World", "CameraPosition", "SpecularMap"}},
         {"balls/fluffy.cg", {"WorldViewProjection", "CameraPosition", "Diffuse", "DiffuseMap"}},
         {"balls/balls_iceblock.cg", {"WorldViewProjection", "CameraPosition", "Diffuse", "SpecularMap"}},
         {"shadowmap.cg", {"WorldViewProjection", "ViewportConformFactor", "ScreenSpaceConformOffset"}}};

@@ -1,12 +1,16 @@
 // The corridor from the built archive on the headless device: the floor under each lamp in that lamp's
-// colour, the warm lamp walking away with EffectTime; the lights collected once each; the stacks kept. With
-// one light only, the second entry of the arrays reaches the program as black. A missing scene is named by
-// the constructor.
+// colour, the lamps travelling and flaring with EffectTime; the lights collected once each; the stacks kept;
+// through the show's own cameras and clock, a lit corridor with both lamps in view all through its section.
+// With one light only, the second entry of the arrays reaches the program as black. A missing scene is
+// named by the constructor.
 #include "PartFixture.h"
 
 #include "demos/quelfor/Corridor.h"
 #include "korvan/graphics/Program.h"
+#include "korvan/io/MemoryStream.h"
 #include "korvan2utils/resources/Resource.h"
+#include "korvan2utils/studio/SyncData.h"
+#include "korvan2utils/studio/SyncDataFile.h"
 #include "tools/quelfor-scenes/Meshes.h"
 
 using namespace Korvan;
@@ -22,8 +26,8 @@ protected:
     void SetUp() override
     {
         PartFixture::SetUp();
-        // At the corridor's start, looking down its length.
-        SetCamera("Camera", 3, 0, 5, 0, 350, 70);
+        // At the corridor's start, looking down its length and a little down at the floor.
+        SetCamera("Camera", 1, 0, 6, 0, 340, 70);
     }
 
     std::vector<Pixel> Render(Corridor* part, float effectTime)
@@ -32,44 +36,163 @@ protected:
         return Frame(0.0, [&](State* s) { part->Render(s); });
     }
 
-    Pixel Seen(const std::vector<Pixel>& picture, float x, float y, float z)
+    // Where a world point lands in the last frame's picture; false when it is behind the camera or outside.
+    bool Project(const QuelforScenes::Vec3& at, int* px, int* py)
     {
         State* state = app->GetState();
         const Math::Matrix4 viewProjection = state->Projection.Peek() * state->View.Peek();
-        const Math::Vector4t<float> clip = viewProjection.Transform(Math::Vector4t<float>(x, y, z, 1));
-        const int px = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
-        const int py = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kHeight);
-        EXPECT_TRUE(px >= 0 && px < kWidth && py >= 0 && py < kHeight) << x << ", " << y;
+        const Math::Vector4t<float> clip = viewProjection.Transform(Math::Vector4t<float>(at.x, at.y, at.z, 1));
+        if (clip.w <= 0)
+            return false;
+        *px = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
+        *py = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kHeight);
+        return *px >= 0 && *px < kWidth && *py >= 0 && *py < kHeight;
+    }
+
+    Pixel Seen(const std::vector<Pixel>& picture, float x, float y, float z)
+    {
+        int px = 0, py = 0;
+        EXPECT_TRUE(Project({x, y, z}, &px, &py)) << x << ", " << y << ", " << z;
         return At(picture, std::min(std::max(px, 0), kWidth - 1), std::min(std::max(py, 0), kHeight - 1));
+    }
+
+    static void ExpectColour(const QuelforScenes::Vec3& expected, const Math::Vector3t<float>& colour,
+                             const char* lamp, float time)
+    {
+        EXPECT_NEAR(expected.x, colour.x, 0.01f) << lamp << " at " << time;
+        EXPECT_NEAR(expected.y, colour.y, 0.01f) << lamp << " at " << time;
+        EXPECT_NEAR(expected.z, colour.z, 0.01f) << lamp << " at " << time;
     }
 };
 
+int Sum(const Pixel& p)
+{
+    return p[0] + p[1] + p[2];
+}
+
 } // namespace
 
-TEST_F(CorridorTest, FloorUnderEachLampTakesItsColourAndTheWarmOneWalks)
+TEST_F(CorridorTest, FloorUnderEachLampTakesItsColourAndTheLampsTravel)
 {
     Managed<Corridor> part(new Corridor());
-    const std::vector<Pixel> start = Render(part.Get(), 0.0f);
+    // Between beats, so that neither lamp flares; then eight seconds on, when both have gone further down
+    // the corridor (and swapped places).
+    const float early = 0.3f, late = 8.0f;
+    const std::vector<Pixel> before = Render(part.Get(), early);
     ASSERT_EQ(2, part->GetLightCount());
-    // The warm lamp starts at x = 20, the cold one hangs at x = 150.
-    EXPECT_NEAR(20.0f, part->GetLightPosition(0).x, 0.01f);
-    EXPECT_NEAR(150.0f, part->GetLightPosition(1).x, 0.01f);
+    const QuelforScenes::Vec3 warm0 = QuelforScenes::CorridorWarmLamp(early);
+    const QuelforScenes::Vec3 cold0 = QuelforScenes::CorridorColdLamp(early);
+    // At the start the warm lamp is the near one, the cold one is far down the corridor.
+    EXPECT_NEAR(warm0.x, part->GetLightPosition(0).x, 0.1f);
+    EXPECT_NEAR(cold0.x, part->GetLightPosition(1).x, 0.1f);
+    ASSERT_LT(warm0.x + 20, cold0.x);
     EXPECT_GT(part->GetLightColour(0).x, part->GetLightColour(0).z);
-    const Pixel warm = Seen(start, 20, -3.5f, 0);
-    const Pixel cold = Seen(start, 146, -3.5f, 0);
+    EXPECT_LT(part->GetLightColour(1).x, part->GetLightColour(1).z);
+    const Pixel warm = Seen(before, warm0.x, warm0.y, 0);
+    const Pixel cold = Seen(before, cold0.x, cold0.y, 0);
     EXPECT_GT(warm[0], warm[2] + 20);
     EXPECT_GT(cold[2], cold[0] + 10);
 
-    // Eight seconds on the warm lamp is half way down the corridor: the floor at x = 20 darkens, the floor
-    // at x = 120 lights up.
-    const QuelforScenes::Vec3 later = QuelforScenes::CorridorWarmLamp(8.0f);
-    const std::vector<Pixel> moved = Render(part.Get(), 8.0f);
-    EXPECT_NEAR(later.x, part->GetLightPosition(0).x, 0.5f);
+    const std::vector<Pixel> after = Render(part.Get(), late);
     EXPECT_EQ(2, part->GetLightCount());
-    const Pixel left = Seen(moved, 20, -3.5f, 0);
-    EXPECT_LT(left[0] + left[1] + left[2], warm[0] + warm[1] + warm[2] - 60);
-    const Pixel there = Seen(moved, later.x, -3.5f, 0);
-    EXPECT_GT(there[0], Seen(start, later.x, -3.5f, 0)[0] + 20);
+    struct Lamp
+    {
+        QuelforScenes::Vec3 (*path)(float);
+        int channel;
+    };
+    const Lamp lamps[2] = {{QuelforScenes::CorridorWarmLamp, 0}, {QuelforScenes::CorridorColdLamp, 2}};
+    for (int i = 0; i < 2; ++i)
+    {
+        const QuelforScenes::Vec3 from = lamps[i].path(early), to = lamps[i].path(late);
+        ASSERT_GT(to.x, from.x + 15) << i;
+        EXPECT_NEAR(to.x, part->GetLightPosition(i).x, 0.1f) << i;
+        EXPECT_NEAR(to.y, part->GetLightPosition(i).y, 0.1f) << i;
+        EXPECT_NEAR(to.z, part->GetLightPosition(i).z, 0.1f) << i;
+        // The floor it has left darkens, the floor it has reached lights up in its colour.
+        const int c = lamps[i].channel;
+        EXPECT_LT(Seen(after, from.x, from.y, 0)[c] + 40, Seen(before, from.x, from.y, 0)[c]) << i;
+        EXPECT_GT(Seen(after, to.x, to.y, 0)[c], Seen(before, to.x, to.y, 0)[c] + 20) << i;
+    }
+}
+
+TEST_F(CorridorTest, EachLampFlaresOnItsBeats)
+{
+    Managed<Corridor> part(new Corridor());
+    const float beat = 60.0f / 140.0f;
+    // On the first beat the warm lamp flares, on the second the cold one; between beats neither does.
+    struct Case
+    {
+        float time;
+        bool warmFlares, coldFlares;
+    };
+    const Case cases[] = {{0.0f, true, false}, {0.7f * beat, false, false}, {beat, false, true},
+                          {1.7f * beat, false, false}, {2 * beat, true, false}, {3 * beat, false, true}};
+    for (const Case& c : cases)
+    {
+        Render(part.Get(), c.time);
+        ASSERT_EQ(2, part->GetLightCount());
+        ExpectColour(QuelforScenes::CorridorWarmColour(c.time), part->GetLightColour(0), "warm", c.time);
+        ExpectColour(QuelforScenes::CorridorColdColour(c.time), part->GetLightColour(1), "cold", c.time);
+        const float warmFlare = part->GetLightColour(0).x / QuelforScenes::CorridorWarmColour(0.7f * beat).x;
+        const float coldFlare = part->GetLightColour(1).z / QuelforScenes::CorridorColdColour(0.7f * beat).z;
+        EXPECT_EQ(c.warmFlares, warmFlare > 1.5f) << c.time;
+        EXPECT_EQ(c.coldFlares, coldFlare > 1.5f) << c.time;
+    }
+    // The flare shows on the floor under the lamp.
+    const QuelforScenes::Vec3 cold = QuelforScenes::CorridorColdLamp(beat);
+    const Pixel flaring = Seen(Render(part.Get(), beat), cold.x, cold.y, 0);
+    const Pixel calm = Seen(Render(part.Get(), 1.7f * beat), cold.x, cold.y, 0);
+    EXPECT_GT(flaring[2], calm[2] + 15);
+}
+
+// The show's own timeline at every second of the corridor's section, through its cameras: most of the
+// picture lit, both lamps in view ahead of the camera and shining, the walls showing each lamp's colour.
+TEST_F(CorridorTest, TheShowSeesALitCorridorWithBothLampsAllThroughItsSection)
+{
+    Managed<Corridor> part(new Corridor());
+    std::ifstream file(QUELFOR_MADE "/syncdata.bin", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    Managed<IO::MemoryStream> stream(new IO::MemoryStream());
+    stream->Write(bytes.data(), 1, static_cast<int>(bytes.size()));
+    stream->Seek(IO::SeekOriginBegin, 0);
+    Managed<Studio::SyncData> sync(new Studio::SyncData());
+    Studio::SyncDataFile::Read(sync.Get(), stream.Get());
+    const double qticksPerSecond = 140.0 / 60.0 * 16.0;
+    int frames = 0;
+    for (double seconds = 50.5; seconds < 110.0; seconds += 1.0)
+    {
+        app->GetProbeProxy()->Reset();
+        sync->Apply(seconds * qticksPerSecond);
+        if (ProbeValue<int>("Part").GetValue() != 3)
+            continue;
+        ++frames;
+        const float effectTime = GetProbe("EffectTime");
+        const std::vector<Pixel> picture = Frame(seconds, [&](State* s) { part->Render(s); });
+        int lit = 0, warm = 0, cold = 0;
+        for (const Pixel& p : picture)
+        {
+            lit += Sum(p) > 90;
+            warm += p[0] > p[2] + 30 && Sum(p) > 90;
+            cold += p[2] > p[0] + 30 && Sum(p) > 90;
+        }
+        const int all = kWidth * kHeight;
+        EXPECT_GT(lit, all / 2) << "lit pixels at " << seconds << " s";
+        EXPECT_GT(warm, all / 100) << "warm pixels at " << seconds << " s";
+        EXPECT_GT(cold, all / 100) << "cold pixels at " << seconds << " s";
+        const QuelforScenes::Vec3 lamps[2] = {QuelforScenes::CorridorWarmLamp(effectTime),
+                                              QuelforScenes::CorridorColdLamp(effectTime)};
+        for (int i = 0; i < 2; ++i)
+        {
+            EXPECT_NEAR(lamps[i].x, part->GetLightPosition(i).x, 0.1f) << seconds;
+            int px = 0, py = 0;
+            ASSERT_TRUE(Project(lamps[i], &px, &py)) << "lamp " << i << " out of view at " << seconds << " s";
+            const float distance = lamps[i].x - GetProbe("Camera.Position.x");
+            EXPECT_GT(distance, 4.0f) << "lamp " << i << " at " << seconds << " s";
+            EXPECT_GT(Sum(At(picture, px, py)), 250) << "lamp " << i << " at " << seconds << " s";
+        }
+    }
+    EXPECT_GE(frames, 33);
 }
 
 TEST_F(PartFixture, CorridorProgramHasTheParametersThePartFeeds)

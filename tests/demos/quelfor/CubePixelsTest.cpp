@@ -139,3 +139,52 @@ TEST_F(DemoFixture, CubePixelsRefusesACubeWithoutNormals)
     const std::string message = MessageOf([&] { Managed<CubePixels> part(new CubePixels(app)); });
     EXPECT_EQ("CubePixels: the cube model needs a normal of three floats", message);
 }
+
+TEST_F(CubePixelsTest, LeavingOutTheFacesTurnedAwayKeepsThePicture)
+{
+    Managed<CubePixels> part(new CubePixels(app));
+    ASSERT_TRUE(part->GetFacing().IsGrouped());
+    struct Pose
+    {
+        float x, y, z, turn, pitch, fov;
+    };
+    // The show's camera at the start and the end of the wall's section, a slanted look across the wall, a
+    // low one from its side and one from below, where the cubes' open bottoms show their insides.
+    const Pose poses[] = {{945, 945, 2600, 90, 270, 45},
+                          {945, 945, 2350, 90, 270, 45},
+                          {-300, 200, 900, 30, 320, 60},
+                          {2400, 1500, 120, 200, 350, 70},
+                          {945, 600, -900, 90, 80, 60}};
+    for (const Pose& p : poses)
+    {
+        const std::string pose =
+            "pose at " + std::to_string(p.x) + " " + std::to_string(p.y) + " " + std::to_string(p.z);
+        SetCamera("Camera", p.x, p.y, p.z, p.turn, p.pitch, p.fov);
+        part->SetCulling(true);
+        const std::vector<Pixel> culled = Render(part.Get(), 2.0);
+        int drawn = 0;
+        for (const FacingIndices::Run& run : part->GetRuns())
+            drawn += run.count;
+        part->SetCulling(false);
+        const std::vector<Pixel> every = Render(part.Get(), 2.0);
+        EXPECT_TRUE(part->GetRuns().empty());
+        EXPECT_GT(Lit(every), kWidth * kHeight / 50) << pose;
+        int differing = 0;
+        for (size_t k = 0; k < every.size(); ++k)
+            if (every[k] != culled[k])
+                ++differing;
+        if (p.z > 0)
+        {
+            // Where a face turned away meets a face turned towards the camera along a cube's outline, the
+            // two can round to the same depth, and the one drawn first shows: a few outline pixels differ.
+            EXPECT_LE(differing, kWidth * kHeight / 300) << pose;
+            EXPECT_GT(drawn, 0) << pose;
+            EXPECT_LT(drawn, part->GetIndexCount() * 2 / 3) << pose;
+        }
+        else
+        {
+            EXPECT_EQ(0, differing) << pose;
+            EXPECT_EQ(0, drawn) << pose;
+        }
+    }
+}

@@ -81,6 +81,23 @@ TEST_P(CubesTest, FloatingCubesMoveWithEffectTime)
     EXPECT_LT(moved, kWidth * kHeight / 2);
 }
 
+// The lit pass leaves out the faces turned away from the camera on a rasterizer state of its own: the
+// caller's cull mode is left as it was, and the room's walls and the cubes still fill the picture.
+TEST_P(CubesTest, TheCallersCullModeIsKept)
+{
+    Managed<Cubes> part(new Cubes(app, GetParam()));
+    SetCamera("Camera", -390, -190, 155, 323, 339, 70);
+    SetProbe("EffectTime", 12.0f);
+    State* state = app->GetState();
+    for (Graphics::CullFace cull : {Graphics::CullFaceNone, Graphics::CullFaceBack})
+    {
+        state->RasterizerState.Peek().cullFace = cull;
+        EXPECT_EQ(kWidth * kHeight, Lit(Render(part.Get()), 0));
+        EXPECT_EQ(cull, state->RasterizerState.Peek().cullFace);
+    }
+    state->RasterizerState.Peek().cullFace = Graphics::CullFaceNone;
+}
+
 INSTANTIATE_TEST_SUITE_P(ShadowMaps, CubesTest,
                          ::testing::Values(Graphics::PixelFormatR32F, Graphics::PixelFormatRGBA8));
 

@@ -286,6 +286,51 @@ TEST_F(MetaballFieldTest, BallMovedInSmallStepsMovesItsSurfaceEvenlyAcrossCellBo
     EXPECT_NEAR(3 * 400.0, crossing.back() - crossing.front(), 30);
 }
 
+// The balls part culls front faces when it draws the surface: every triangle must run clockwise seen from
+// outside, its winding normal pointing into the surface as the field's gradient does.
+TEST_F(MetaballFieldTest, TrianglesRunClockwiseSeenFromOutside)
+{
+    Make(20, 17, 13, 6, 200000);
+    std::mt19937 random(31);
+    std::uniform_real_distribution<float> place(-1.0f, 14.0f);
+    for (int frame = 0; frame < 4; ++frame)
+    {
+        field->Clear();
+        for (int b = 0; b < 1 + frame * 5; ++b)
+            field->AddBall(place(random), place(random), place(random) * 0.6f);
+        field->Polygonise();
+        const std::vector<PlainVertex> vertices = Vertices();
+        ASSERT_GT(vertices.size(), 30u);
+        int checked = 0;
+        for (size_t t = 0; t + 2 < vertices.size(); t += 3)
+        {
+            double p[3][3], inward[3] = {0, 0, 0};
+            for (int v = 0; v < 3; ++v)
+                for (int k = 0; k < 3; ++k)
+                {
+                    p[v][k] = vertices[t + v].position[k];
+                    inward[k] += vertices[t + v].normal[k];
+                }
+            const double u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+            const double w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+            const double winding[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2],
+                                       u[0] * w[1] - u[1] * w[0]};
+            const double area =
+                std::sqrt(winding[0] * winding[0] + winding[1] * winding[1] + winding[2] * winding[2]);
+            const double length =
+                std::sqrt(inward[0] * inward[0] + inward[1] * inward[1] + inward[2] * inward[2]);
+            // Slivers that truncation to whole units flattened, and flat spots of the field, prove nothing.
+            if (area < 400.0 || length == 0)
+                continue;
+            const double along =
+                (winding[0] * inward[0] + winding[1] * inward[1] + winding[2] * inward[2]) / (area * length);
+            EXPECT_GT(along, 0.0) << "triangle " << t / 3 << " in frame " << frame;
+            ++checked;
+        }
+        EXPECT_GT(checked, static_cast<int>(vertices.size() / 3 * 8 / 10)) << "frame " << frame;
+    }
+}
+
 TEST_F(MetaballFieldTest, ManyBallsGiveExactlyThePlainPolygonisersVertices)
 {
     struct Setup

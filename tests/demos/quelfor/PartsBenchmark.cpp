@@ -1,26 +1,54 @@
 // Each part's frame at 800 x 600 on the headless device from the built archive, beside an empty frame (key
-// 0: the framebuffer cleared and read back only). The frame ends with a read-back of one pixel so that the
-// device has finished it. Each part runs a fixed number of frames in an application of its own; run one part
-// per process (bench_demos_quelfor --benchmark_filter=RunPart/Cubes/), as applications made one after
+// 0: the framebuffer cleared and read back only). The frame ends with a read-back of the framebuffer so that
+// the device has finished it. Each part runs a fixed number of frames in an application of its own; run one
+// part per process (bench_demos_quelfor --benchmark_filter=RunPart/Cubes/), as applications made one after
 // another in one process trip over textures the device stand-in still holds from the one before.
+// RunPart renders each part at one fixed camera. ShowPart renders it as the show does: the studio root with
+// the archive's sync data sets every probe (the cameras, the clear colour, the slime's motion, EffectTime) at
+// times spread evenly over the part's section of demos/quelfor/sync/sections.txt; like RunPart into a
+// framebuffer without mipmaps, so that both give the part's own cost. ShowFrame draws the show's whole frame
+// at those times: the part into the show's framebuffer (with mipmaps), the post-processing, the typewriter,
+// the framebuffer on the back buffer and the present (Playback::RenderFrame and Application::Update, the
+// playback loop's body), ShowFrame/Empty the same frame with no part in the table. The frame is waited for
+// (glFinish) after the present. Besides the frame rate each run gives cpu_ms, the CPU time of the whole
+// process per frame (the rasteriser threads included), which the machine's load sways less.
 #include "demos/quelfor/Balls.h"
 #include "demos/quelfor/Corridor.h"
 #include "demos/quelfor/CubePixels.h"
 #include "demos/quelfor/Cubes.h"
+#include "demos/quelfor/Playback.h"
+#include "demos/quelfor/Postproc.h"
+#include "demos/quelfor/Slime.h"
 #include "demos/quelfor/Tavlerom.h"
+#include "demos/quelfor/Typewriter.h"
+#include "korvan/core/Exception.h"
+#include "korvan/core/HashMap.h"
+#include "korvan/graphics/Program.h"
+#include "korvan/math/Vector4t.h"
 #include "korvan/graphics/d3d9/DX9DeviceFactory.h"
 #include "korvan2utils/application/Application.h"
+#include "korvan2utils/gui/Widget.h"
 #include "korvan2utils/probes/ProbeValue.h"
+#include "korvan2utils/probes/ProbeVector.h"
 #include "korvan2utils/render/Framebuffer.h"
+#include "korvan2utils/render/GeoStream.h"
 #include "korvan2utils/render/State.h"
+#include "korvan2utils/resources/ResourceProxy.h"
 #include "korvan2utils/resources/ZipFileSystem.h"
+#include "korvan2utils/studio/Root.h"
 #include "tests/korvan/graphics/EngineDrawing.h"
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 
 using namespace Korvan;
 using namespace Korvan::Utils;
@@ -44,11 +72,29 @@ void Camera(const char* name, float x, float y, float z, float turn, float pitch
     ProbeValue<float>(base + String(".Fov")).SetValue(fov);
 }
 
-void RunPart(benchmark::State& bench, int key)
+// The CPU time of the whole process in seconds, the device's rasteriser threads included: less swayed by
+// the machine's load than the real time.
+double ProcessSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
+
+// The frame rate and the process's CPU milliseconds per frame of a run begun at the given CPU time.
+void Report(benchmark::State& bench, double cpuStart)
+{
+    const double frames = static_cast<double>(bench.iterations());
+    bench.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    bench.counters["cpu_ms"] = frames > 0 ? (ProcessSeconds() - cpuStart) * 1000.0 / frames : 0.0;
+}
+
+// The application every run makes for itself: 800 x 600 on the headless device over the built archive.
+Application* StartApplication(Managed<Graphics::Device::Factory>& factory)
 {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
-    Managed<Graphics::Device::Factory> factory(Graphics::DX9DeviceFactory::Create());
+    factory = Graphics::DX9DeviceFactory::Create();
     Application* app = new Application();
     app->SetGraphicsBackend(factory.Get());
     app->SetResolution(800, 600);
@@ -57,29 +103,83 @@ void RunPart(benchmark::State& bench, int key)
         app->SetFileSystem(archive.Get());
     }
     app->Start();
+    return app;
+}
+
+// The studio root as the demo sets it up; with the sync data loaded from the archive when asked.
+Studio::Root* MakeRoot(Application* app, bool load)
+{
+    Studio::Root* root = new Studio::Root(app);
+    root->SetFont(GUI::FontResource("arial.ttf:12"));
+    root->SetDataFolder(Studio::FolderResource("studio"));
+    root->SetBPM(140.0);
+    if (load)
     {
-        Managed<Part> part;
+        root->Load();
+        GUI::Widget::CollectGarbage();
+    }
+    return root;
+}
+
+// The root goes before the application, and the proxy lets go of it first (as the demo's does).
+void DropRoot(Application* app, Studio::Root* root)
+{
+    app->GetResourceProxy()->SetStudioRoot(nullptr);
+    app->GetResourceProxy()->SetSkin(nullptr);
+    root->Release();
+    GUI::Widget::CollectGarbage();
+}
+
+// The part under a key of the part table.
+Part* MakePart(Application* app, Studio::Root* root, int key)
+{
+    switch (key)
+    {
+    case 1:
+    case 7:
+        return new Tavlerom(app->GetGraphicsDevice());
+    case 2:
+        return new Slime(app, root);
+    case 3:
+        return new Corridor();
+    case 4:
+        return new Cubes(app);
+    case 5:
+        return new CubePixels(app);
+    case 6:
+        return new Balls(app);
+    default:
+        return nullptr;
+    }
+}
+
+void RunPartFrames(benchmark::State& bench, int key)
+{
+    Managed<Graphics::Device::Factory> factory;
+    Application* app = StartApplication(factory);
+    Studio::Root* root = MakeRoot(app, false);
+    {
+        Managed<Part> part(MakePart(app, root, key));
         switch (key)
         {
         case 1:
-            part = new Tavlerom(app->GetGraphicsDevice());
             Camera("Camera", -16, -10, 7, 340, 350, 70);
             break;
+        case 2:
+            // Where the slime's section starts; the creature at rest (no sync data).
+            Camera("Camera", -221.76f, -264.29f, 60, 310, 355.07f, 70);
+            break;
         case 3:
-            part = new Corridor();
             Camera("Camera", 3, 0, 5, 0, 350, 70);
             break;
         case 4:
-            part = new Cubes(app);
             Camera("Camera", -400, -180, 160, 320, 338, 70);
             break;
         case 5:
-            part = new CubePixels(app);
             Camera("Metaballs.Camera", -1400, 2500, 2500, 0, 0, 60);
             Camera("Camera", 945, 945, 2600, 90, 270, 45);
             break;
         case 6:
-            part = new Balls(app);
             Camera("Camera", 33, -150, 15, 270, 335, 50);
             Probe("Balls.BowlDiffuse.x", 0.9f);
             Probe("Balls.BowlDiffuse.y", 0.9f);
@@ -95,6 +195,7 @@ void RunPart(benchmark::State& bench, int key)
         framebuffer.Lock();
         State* state = app->GetState();
         double time = 1.0;
+        const double cpuStart = ProcessSeconds();
         for (auto _ : bench)
         {
             framebuffer.Clear(7, 0, 0, 0, 0, 1.0f, 0);
@@ -110,18 +211,180 @@ void RunPart(benchmark::State& bench, int key)
             framebuffer.UnbindAsTexture();
             time += 1.0 / 60;
         }
-        bench.counters["fps"] =
-            benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+        Report(bench, cpuStart);
         framebuffer.Unlock();
     }
+    DropRoot(app, root);
     delete app;
+}
+
+// The first and the last second of the first section of the show that shows the part key.
+bool FindSection(int key, double& from, double& to)
+{
+    const double bar = 4 * 60.0 / 140.0;
+    std::ifstream file(QUELFOR_SECTIONS);
+    std::string line;
+    while (std::getline(file, line))
+    {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        int first = 0, bars = 0, part = 0;
+        if (fields >> first >> bars >> part && part == key)
+        {
+            from = first * bar;
+            to = std::min((first + bars) * bar, 230.0);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The studio time of frame i of n spread over the section, and the probes the sync data gives there.
+double Tick(Studio::Root* root, double from, double to, int64_t i, int64_t n)
+{
+    root->SetTime(from + (to - from) * (static_cast<double>(i) + 0.5) / static_cast<double>(n));
+    root->Tick();
+    return root->GetTime();
+}
+
+void ShowPartFrames(benchmark::State& bench, int key)
+{
+    double from = 0, to = 0;
+    if (!FindSection(key, from, to))
+    {
+        bench.SkipWithError("the part key has no section in the show");
+        return;
+    }
+    Managed<Graphics::Device::Factory> factory;
+    Application* app = StartApplication(factory);
+    Studio::Root* root = MakeRoot(app, true);
+    {
+        Managed<Part> part(MakePart(app, root, key));
+        Framebuffer framebuffer(800, 450, 0, Graphics::PixelFormatRGBA8, true, false);
+        framebuffer.Lock();
+        State* state = app->GetState();
+        const int64_t frames = bench.max_iterations;
+        int64_t frame = 0;
+        const double cpuStart = ProcessSeconds();
+        for (auto _ : bench)
+        {
+            const double time = Tick(root, from, to, frame++, frames);
+            const Math::Vector4t<float> clear = ProbeVector<Math::Vector4t<float>, 4>("ClearColor").GetValue();
+            framebuffer.Clear(7, clear.x, clear.y, clear.z, clear.w, 1.0f, 0);
+            state->Framebuffer.Push(&framebuffer);
+            state->Time.SetTop(time);
+            part->Render(state);
+            state->Framebuffer.Pop();
+            Graphics::Texture2D* texture = framebuffer.BindAsTexture();
+            benchmark::DoNotOptimize(
+                EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0)).size());
+            framebuffer.UnbindAsTexture();
+        }
+        Report(bench, cpuStart);
+        framebuffer.Unlock();
+    }
+    DropRoot(app, root);
+    delete app;
+}
+
+// key 0: the frame of the first section with an empty part table.
+void ShowFrameFrames(benchmark::State& bench, int key)
+{
+    double from = 0, to = 0;
+    if (!FindSection(key == 0 ? 1 : key, from, to))
+    {
+        bench.SkipWithError("the part key has no section in the show");
+        return;
+    }
+    Managed<Graphics::Device::Factory> factory;
+    Application* app = StartApplication(factory);
+    Studio::Root* root = MakeRoot(app, true);
+    {
+        HashMap<int, Part*> parts(6);
+        Managed<Part> part(MakePart(app, root, key));
+        if (part.IsValid())
+            parts.Add(key, part.Get());
+        // A window of 800 x 600 on a display of its own shape: the picture is 800 x 450, as in the show.
+        const Math::Vector2t<int> resolution = app->GetResolution();
+        const Playback::Picture picture = Playback::FitPicture(resolution, 4.0f / 3.0f);
+        Managed<Postproc> postproc(new Postproc(app->GetGraphicsDevice(), static_cast<float>(picture.width),
+                                                static_cast<float>(picture.height)));
+        Managed<Typewriter> typewriter(new Typewriter(app));
+        Framebuffer framebuffer(picture.width, picture.height, 0, Graphics::PixelFormatRGBA8, true, true);
+        framebuffer.Lock();
+        ProbeValue<int> partProbe("Part");
+        Managed<GeoStream> quad(Playback::MakePictureQuad(app->GetGraphicsDevice(), resolution, picture));
+        Resource<Graphics::Program, ResourceTypeProgram> program("fbprog.cg");
+        State* state = app->GetState();
+        const int64_t frames = bench.max_iterations;
+        int64_t frame = 0;
+        const double cpuStart = ProcessSeconds();
+        for (auto _ : bench)
+        {
+            const double time = Tick(root, from, to, frame++, frames);
+            Playback::RenderFrame(state, &framebuffer, parts, partProbe, postproc, typewriter, quad.Get(),
+                                  program, time);
+            app->Update();
+            glFinish();
+        }
+        Report(bench, cpuStart);
+        framebuffer.Unlock();
+    }
+    DropRoot(app, root);
+    delete app;
+}
+
+// A run that throws is reported with the exception's message.
+void Reported(void (*run)(benchmark::State&, int), benchmark::State& bench, int key)
+{
+    try
+    {
+        run(bench, key);
+    }
+    catch (const Exception& e)
+    {
+        bench.SkipWithError(e.GetMessage().GetCString());
+    }
+}
+
+void RunPart(benchmark::State& bench, int key)
+{
+    Reported(RunPartFrames, bench, key);
+}
+
+void ShowPart(benchmark::State& bench, int key)
+{
+    Reported(ShowPartFrames, bench, key);
+}
+
+void ShowFrame(benchmark::State& bench, int key)
+{
+    Reported(ShowFrameFrames, bench, key);
 }
 
 } // namespace
 
 BENCHMARK_CAPTURE(RunPart, EmptyFrame, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
 BENCHMARK_CAPTURE(RunPart, Tavlerom, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+BENCHMARK_CAPTURE(RunPart, Slime, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
 BENCHMARK_CAPTURE(RunPart, Corridor, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
 BENCHMARK_CAPTURE(RunPart, Cubes, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
 BENCHMARK_CAPTURE(RunPart, CubePixels, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
 BENCHMARK_CAPTURE(RunPart, Balls, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(120);
+
+BENCHMARK_CAPTURE(ShowPart, Tavlerom, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowPart, Slime, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowPart, Corridor, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowPart, Cubes, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowPart, CubePixels, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowPart, Balls, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowPart, TavleromOutro, 7)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrame, Empty, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrame, Tavlerom, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrame, Slime, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrame, Corridor, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrame, Cubes, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrame, CubePixels, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrame, Balls, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrame, TavleromOutro, 7)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);

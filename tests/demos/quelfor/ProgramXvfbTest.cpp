@@ -1,7 +1,7 @@
 // The built program as a process in a folder of its own on a real X server: driven by the test script
 // (no archive, the loading bar's costs against a scripted start, Cancel and close, the scripts that fail,
 // Save Soundtrack and its failures, Open NFO; the whole show on the virtual clock with pictures at chosen
-// times, in a CTest entry of its own)
+// times, the parts drawing and the typed pages' text where the timeline puts it, in a CTest entry of its own)
 // and by real X input (Escape, the window manager's close request, a save typed into GTK's chooser).
 #include "tests/compat/win32/XTestInput.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
@@ -89,6 +89,14 @@ struct Picture
         for (size_t i = 0; i + 2 < rgb.size(); i += 3)
             count += std::abs(rgb[i] - colour[0]) > 2 || std::abs(rgb[i + 1] - colour[1]) > 2 ||
                      std::abs(rgb[i + 2] - colour[2]) > 2;
+        return count;
+    }
+    // Pixels whose channels add up to more than the sum given.
+    size_t CountBrighterThan(int sum) const
+    {
+        size_t count = 0;
+        for (size_t i = 0; i + 2 < rgb.size(); i += 3)
+            count += rgb[i] + rgb[i + 1] + rgb[i + 2] > sum;
         return count;
     }
 };
@@ -301,11 +309,51 @@ protected:
     static constexpr double SecondsPerBar = 4 * 60.0 / 140.0;
 };
 
+// A typed page in a picture: the time, once its text is typed, and the window's rectangle that holds the
+// text (the picture is 800 x 450 between the bands, the text's lines placed by the timeline's camera).
+struct TypedPage
+{
+    double seconds;
+    unsigned left, top, right, bottom;
+    const char* what;
+};
+
 // What the pictures must show. Every section of sections.txt gets a picture in its middle; the parts in
 // PartsIn must draw there, the others are not in the show yet and their pictures are only taken. Each
-// time in TypedPages must show a typed page. Add a part's key, or a page's time, as it lands.
+// of TypedPages must show the typed text in its rectangle. Add a part's key, or a page, as it lands.
 const std::vector<int> PartsIn = {1, 2, 3, 4, 5, 6, 7};
-const std::vector<double> TypedPages = {};
+const std::vector<TypedPage> TypedPages = {
+    {9.5, 40, 405, 620, 500, "the title over the board room"},
+    {43.5, 50, 85, 215, 215, "the credits over the slime"},
+    {74.5, 40, 405, 620, 495, "the caption in the corridor"},
+    {181.5, 50, 110, 540, 170, "a greeting over the balls"},
+};
+
+// The glyphs of the typed text are white where they cover a pixel wholly, whatever is under them: in the
+// rectangle, across its whole width (each third), and hardly anywhere else.
+void ExpectTypedText(const Picture& picture, const TypedPage& page)
+{
+    size_t inside = 0, outside = 0, thirds[3] = {0, 0, 0};
+    const unsigned third = (page.right - page.left) / 3;
+    for (unsigned y = 0; y < picture.height; ++y)
+        for (unsigned x = 0; x < picture.width; ++x)
+        {
+            const unsigned char* p = picture.At(x, y);
+            if (p[0] < 250 || p[1] < 250 || p[2] < 250)
+                continue;
+            if (x >= page.left && x < page.right && y >= page.top && y < page.bottom)
+            {
+                ++inside;
+                ++thirds[std::min(2u, (x - page.left) / third)];
+            }
+            else
+                ++outside;
+        }
+    EXPECT_GE(inside, 400u) << "white pixels of the text in its rectangle";
+    for (size_t count : thirds)
+        EXPECT_GE(count, 40u) << "white pixels in each third of the rectangle";
+    EXPECT_LE(outside * 10, inside) << "white pixels outside the rectangle";
+}
 
 TEST_F(ProgramShowXvfbTest, OkPlaysTheShowToItsEndOnTheVirtualClockAndEachPartDraws)
 {
@@ -321,6 +369,7 @@ TEST_F(ProgramShowXvfbTest, OkPlaysTheShowToItsEndOnTheVirtualClockAndEachPartDr
         double seconds;
         std::string what;
         bool drawn;
+        const TypedPage* page = nullptr;
     };
     std::vector<Shot> shots;
     for (const Section& section : ReadSections())
@@ -331,8 +380,8 @@ TEST_F(ProgramShowXvfbTest, OkPlaysTheShowToItsEndOnTheVirtualClockAndEachPartDr
                          std::find(PartsIn.begin(), PartsIn.end(), section.part) != PartsIn.end()});
     }
     ASSERT_FALSE(shots.empty()) << "no sections in " << QUELFOR_SECTIONS;
-    for (double page : TypedPages)
-        shots.push_back({page, "a typed page", true});
+    for (const TypedPage& page : TypedPages)
+        shots.push_back({page.seconds, page.what, true, &page});
     // The last frame: the show ran to its end.
     shots.push_back({ShowLength - Step, "the last frame", false});
 
@@ -369,7 +418,12 @@ TEST_F(ProgramShowXvfbTest, OkPlaysTheShowToItsEndOnTheVirtualClockAndEachPartDr
         if (shot.drawn)
         {
             EXPECT_GE(picture.CountOtherThan(clear), 1000u) << "only the clear colour";
+            // Something in it lit for a watcher to see, not a dark glimmer: 2 % of the picture brighter
+            // than a dim grey.
+            EXPECT_GE(picture.CountBrighterThan(90), 800u * 600u / 50) << "too dark to see";
         }
+        if (shot.page)
+            ExpectTypedText(picture, *shot.page);
     }
 
     // The program wrote nothing into its folder.

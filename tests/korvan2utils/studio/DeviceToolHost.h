@@ -61,6 +61,7 @@ public:
     double GetTime() const override { return 0.0; }
     bool IsKeyDown(int) override { return false; }
     Studio::Tracker* GetTracker() const override { return nullptr; }
+    void ForgetTracker(Studio::Tracker*) override {}
     void OpenCameraEditor(Studio::Block*) override {}
     void RenderBlitter() override
     {

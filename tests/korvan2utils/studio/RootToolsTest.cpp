@@ -100,6 +100,12 @@ TEST_F(RootToolsTest, TheMenuOpensEveryToolAndOneTracker)
     EXPECT_NE(nullptr, host.root->GetTracker());
     EXPECT_EQ(1, Count<Tracker>());
     Frame();
+    // Dropped without a close (as a layout container's windows may be), it leaves no stale pointer.
+    tracker = host.root->GetTracker();
+    host.root->RemoveChild(tracker);
+    tracker->Release();
+    GUI::Widget::CollectGarbage();
+    EXPECT_EQ(nullptr, host.root->GetTracker());
 }
 
 TEST_F(RootToolsTest, TheLayoutOfEveryToolSurvivesAFreshApplication)

@@ -254,6 +254,13 @@ TEST_F(SequencerTest, TwentyRowsOfMoreGroupsAndTheRuler)
     Frame();
     EXPECT_EQ(String("1"), sequencer->GetBarLabel(1)->GetText());
 
+    // A wheel notch moves the song by 1.2 seconds, and not below 0.
+    qticks = 0.0;
+    Mouse(Input::MouseEventWheel, 0, X(100), RowY(0), 120);
+    EXPECT_NEAR(1.2, GetTime(), 1e-9);
+    Mouse(Input::MouseEventWheel, 0, X(100), RowY(0), -360);
+    EXPECT_EQ(0.0, GetTime());
+
     Xml::Element* element = sequencer->SaveToXml();
     EXPECT_EQ(String("sequencer"), element->GetName());
     EXPECT_EQ(String("(960, 240)"), element->GetAttribute("size"));

@@ -47,6 +47,11 @@ public:
     double GetTime() const override { return qticks / 16.0 * 60.0 / 140.0; }
     bool IsKeyDown(int code) override { return keysDown.count(code) > 0; }
     Studio::Tracker* GetTracker() const override { return tracker; }
+    void ForgetTracker(Studio::Tracker* window) override
+    {
+        if (window == tracker)
+            tracker = nullptr;
+    }
     void OpenCameraEditor(Studio::Block* block) override { cameraEditorBlocks.push_back(block); }
     Studio::ProbeMonitor* CreateProbeMonitor() override
     {
