@@ -117,14 +117,22 @@ void StateManager::ForgetShader(const void* shader)
 void StateManager::ApplyTargets(DepthUse use)
 {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFramebuffer);
-    // GL writes no depth or stencil while both tests are off, so a draw that tests neither leaves the
-    // depth-stencil surface out of the framebuffer: a software rasteriser then skips what a later opaque
-    // draw hides.
-    Surface9* depth = use == DepthUse::None ? nullptr : state.depthStencil;
-    if (use == DepthUse::Either && !state.targetsDirty && attachedDepth != depth)
-        depth = attachedDepth; // the one attached, whichever, is still the device's (or none)
     // Only attachments that change are touched: a changed framebuffer makes a software rasteriser finish
     // the work it gathered for the one before, even when the same surfaces come back.
+    bool coloursChange = !attachmentsKnown;
+    for (UINT i = 0; i < kMaxRenderTargets && state.targetsDirty && !coloursChange; ++i)
+        coloursChange = attachedColour[i] != state.renderTargets[i];
+    // GL writes no depth or stencil while both tests are off, so a draw that tests neither may leave the
+    // depth-stencil surface out of the framebuffer: a software rasteriser then skips what a later opaque
+    // draw hides. That is done where the colour attachments change anyway; else the framebuffer stays as
+    // it is, as it does for a draw that does not care (Either), as long as what is attached is the
+    // device's surface or none.
+    const bool keep = !coloursChange && (attachedDepth == nullptr || attachedDepth == state.depthStencil);
+    Surface9* depth = state.depthStencil;
+    if (use == DepthUse::None)
+        depth = keep ? attachedDepth : nullptr;
+    else if (use == DepthUse::Either && keep)
+        depth = attachedDepth;
     if (!attachmentsKnown || depth != attachedDepth)
     {
         glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);

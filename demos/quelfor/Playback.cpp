@@ -60,7 +60,6 @@ void Playback::RenderFrame(State* state, Framebuffer* framebuffer, const HashMap
                            const Resource<Graphics::Program, ResourceTypeProgram>& program, double time)
 {
     const int all = Graphics::ClearFlagColor | Graphics::ClearFlagDepth | Graphics::ClearFlagStencil;
-    state->GraphicsDevice.Peek()->Clear(all, 0, 0, 0, 0, 1.0f, 0);
     {
         const Math::Vector4t<float> clear = ProbeVector<Math::Vector4t<float>, 4>("ClearColor").GetValue();
         framebuffer->Clear(all, clear.x, clear.y, clear.z, clear.w, 1.0f, 0);
@@ -75,6 +74,9 @@ void Playback::RenderFrame(State* state, Framebuffer* framebuffer, const HashMap
     typewriter->Render(state);
     state->Framebuffer.Pop();
 
+    // The back buffer, the device's render target again, is cleared just before the picture goes on it:
+    // nothing else draws there in between, and a software rasteriser then fills it in one go.
+    state->GraphicsDevice.Peek()->Clear(all, 0, 0, 0, 0, 1.0f, 0);
     state->DiffuseMap.Push(framebuffer->BindAsTexture());
     state->DiffuseMapSampler.Duplicate();
     state->DiffuseMapSampler.Peek().addressU = Graphics::AddressModeClamp;

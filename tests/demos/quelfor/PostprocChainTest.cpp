@@ -29,8 +29,8 @@ protected:
     void SetUp() override
     {
         PartFixture::SetUp();
-        postproc = new Postproc(app->GetGraphicsDevice(), static_cast<float>(kWidth),
-                                static_cast<float>(kHeight));
+        postproc =
+            new Postproc(app->GetGraphicsDevice(), static_cast<float>(kWidth), static_cast<float>(kHeight));
     }
 
     void TearDown() override
@@ -113,7 +113,8 @@ protected:
 
     // Every pass of the chain in turn on framebuffers of the test's own, the result copied into the
     // target (one of the full size when none is given) and read back.
-    std::vector<Pixel> EveryPass(Framebuffer* source, const Probes& p, float time, Framebuffer* into = nullptr)
+    std::vector<Pixel> EveryPass(Framebuffer* source, const Probes& p, float time,
+                                 Framebuffer* into = nullptr)
     {
         auto a = Full(), b = Full(), full = Full();
         Framebuffer* target = into ? into : full.get();
