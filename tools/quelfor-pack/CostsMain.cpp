@@ -1,6 +1,7 @@
 // quelfor-costs TEXT OUTPUT: the loading bar's progressbar.bin from its text of costs, written beside the
 // output and moved into place.
 #include "tools/quelfor-pack/Pack.h"
+#include "tools/SaveFile.h"
 
 #include <cstdio>
 #include <exception>
@@ -23,14 +24,7 @@ int main(int argc, char** argv)
         std::stringstream text;
         text << in.rdbuf();
         const std::string bytes = QuelforPack::CostFile(text.str());
-        const std::string output = argv[2], partial = output + ".part";
-        {
-            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-            out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-            if (!out)
-                throw QuelforPack::PackError("cannot write " + partial);
-        }
-        std::filesystem::rename(partial, output);
+        QuelforTools::SaveFile(argv[2], bytes);
     }
     catch (const std::exception& e)
     {

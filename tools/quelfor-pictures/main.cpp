@@ -1,6 +1,7 @@
 // quelfor-pictures FOLDER: writes lines.png, white.png, mooooo.jpg, dock.hdr and dock-diffuse.hdr into the
 // folder, each beside its name first and then moved into place.
 #include "tools/quelfor-pictures/Pictures.h"
+#include "tools/SaveFile.h"
 
 #include <cstdio>
 #include <exception>
@@ -14,14 +15,7 @@ namespace
 
 void Save(const std::string& folder, const std::string& name, const std::string& bytes)
 {
-    const std::string path = folder + "/" + name, partial = path + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        if (!out)
-            throw std::runtime_error("cannot write " + partial);
-    }
-    std::filesystem::rename(partial, path);
+    QuelforTools::SaveFile(folder + "/" + name, bytes);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // quelfor-music SECTIONS OUTPUT: the show's music as Ogg Vorbis (stereo, 44.1 kHz), arranged by the table of
 // sections; written beside the output and moved into place.
 #include "tools/korvan-run/Packing.h"
+#include "tools/SaveFile.h"
 #include "tools/quelfor-score/Music.h"
 
 #include <cstdio>
@@ -34,14 +35,7 @@ int main(int argc, char** argv)
                 std::copy(music.left.begin() + first, music.left.begin() + first + count, buffer[0]);
                 std::copy(music.right.begin() + first, music.right.begin() + first + count, buffer[1]);
             });
-        const std::string output = argv[2], partial = output + ".part";
-        {
-            std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-            out.write(ogg.data(), static_cast<std::streamsize>(ogg.size()));
-            if (!out)
-                throw std::runtime_error("cannot write " + partial);
-        }
-        std::filesystem::rename(partial, output);
+        QuelforTools::SaveFile(argv[2], ogg);
     }
     catch (const std::exception& e)
     {
