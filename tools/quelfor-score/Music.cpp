@@ -140,7 +140,7 @@ struct Chord
     int notes[4]; // the pad's voicing, close around middle C
 };
 
-// A chord by its name: a root ("A", "F#", "Bb") and a kind ("", "m", "7", "m7", "maj7", "sus4").
+// A chord by its name: a root ("A", "F#", "Bb") and a kind ("", "m", "m7", "maj7", "sus4").
 Chord ChordNamed(const std::string& name)
 {
     size_t at = 0;
@@ -151,8 +151,6 @@ Chord ChordNamed(const std::string& name)
         steps = {0, 4, 7};
     else if (kind == "m")
         steps = {0, 3, 7};
-    else if (kind == "7")
-        steps = {0, 4, 7, 10};
     else if (kind == "m7")
         steps = {0, 3, 7, 10};
     else if (kind == "maj7")
@@ -547,7 +545,7 @@ struct Place
     const Section& section;
     int b;                   // the bar in its section
     int bars;                // the section's bars that play (those before the final chord)
-    const std::string* next; // the next section's music, or none
+    const std::string* next; // the next section's music, or none before the final chord
 };
 
 // The arrangement of one bar.
@@ -586,6 +584,8 @@ Bar Arrange(const Place& place)
         bar.sixteenthHats = b % 2 == 1;
         bar.bass = 2;
         bar.padCutoff = 1600.0;
+        // The plucks join halfway into the drive and the peak.
+        bar.arp = buildsUp && p >= 0.5 && *place.next != "groove";
         bar.gain = 1.0;
         bar.drums = 0.92;
     }
@@ -735,16 +735,15 @@ int FinalBar()
 Stereo RenderMusic(const std::vector<Section>& sections)
 {
     const int finalBar = FinalBar();
-    if (sections.back().bar >= finalBar)
-        throw std::logic_error("the last section starts after the final chord");
     // The bars that play before the final chord, as arranged.
     std::vector<Bar> plan;
     std::vector<long> starts;
-    for (size_t s = 0; s < sections.size(); ++s)
+    for (size_t s = 0; s < sections.size() && sections[s].bar < finalBar; ++s)
     {
         const Section& section = sections[s];
         const int bars = std::min(section.bars, finalBar - section.bar);
-        const std::string* next = s + 1 < sections.size() ? &sections[s + 1].music : nullptr;
+        const bool more = s + 1 < sections.size() && sections[s + 1].bar < finalBar;
+        const std::string* next = more ? &sections[s + 1].music : nullptr;
         for (int b = 0; b < bars; ++b)
         {
             plan.push_back(Arrange(Place{section, b, bars, next}));
@@ -781,7 +780,7 @@ Stereo RenderMusic(const std::vector<Section>& sections)
             RenderLead(piece, plan[i], starts[i], lastMidi, lastEnd);
     }
     // A riser into each section that the drums drive, longer into the drive and the peak.
-    for (size_t s = 1; s < sections.size(); ++s)
+    for (size_t s = 1; s < sections.size() && sections[s].bar < finalBar; ++s)
     {
         const std::string& m = sections[s].music;
         if (m != "groove" && m != "drive" && m != "peak")
