@@ -254,41 +254,44 @@ Extent DarkPixels(GtkWidget* window, const RECT& area)
 
 TEST_F(DialogXvfbTest, TheDropDownListsArrowIsDrawnAtTheThemesIconSize)
 {
-    Session session;
-    Extent arrow;
-    session.init = [&arrow](Session& s)
+    // Once the dialog has been drawn on the screen, it is drawn once more into a picture.
+    struct Measure
     {
-        // Once the dialog has been drawn, its picture is drawn again here.
-        GtkWidget* window = GTK_WIDGET(compat::GtkWindowOfDialog(s.dialog));
-        static std::function<void()> measure;
-        measure = [&arrow, &s, window]
+        Session* session = nullptr;
+        bool scheduled = false;
+        Extent arrow;
+    } measure;
+    Session session;
+    measure.session = &session;
+    session.init = [&measure](Session& s)
+    {
+        auto drawn = +[](GtkWidget*, cairo_t*, gpointer data) -> gboolean
         {
-            // The right half of the closed box holds the arrow and nothing else dark.
-            RECT box = {17 + 60, 62, 17 + 120, 62 + 14};
-            MapDialogRect(s.dialog, &box);
-            arrow = DarkPixels(window, box);
-            EndDialog(s.dialog, IDOK);
+            Measure* m = static_cast<Measure*>(data);
+            if (!std::exchange(m->scheduled, true))
+                g_idle_add(
+                    [](gpointer data) -> gboolean
+                    {
+                        Measure* m = static_cast<Measure*>(data);
+                        HWND dialog = m->session->dialog;
+                        // The right half of the closed box holds the arrow and nothing else dark.
+                        RECT box = {17 + 60, 62, 17 + 120, 62 + 14};
+                        MapDialogRect(dialog, &box);
+                        m->arrow = DarkPixels(GTK_WIDGET(compat::GtkWindowOfDialog(dialog)), box);
+                        EndDialog(dialog, IDOK);
+                        return G_SOURCE_REMOVE;
+                    },
+                    m);
+            return FALSE;
         };
-        g_signal_connect_after(window, "draw",
-                               G_CALLBACK(+[](GtkWidget*, cairo_t*, gpointer) -> gboolean
-                                          {
-                                              g_idle_add(
-                                                  [](gpointer) -> gboolean
-                                                  {
-                                                      if (measure)
-                                                          std::exchange(measure, nullptr)();
-                                                      return G_SOURCE_REMOVE;
-                                                  },
-                                                  nullptr);
-                                              return FALSE;
-                                          }),
-                               nullptr);
+        g_signal_connect_after(compat::GtkWindowOfDialog(s.dialog), "draw", G_CALLBACK(drawn), &measure);
     };
     EXPECT_EQ(IDOK, Run(session));
     // The theme draws the arrow as a symbolic icon of the menu size, whose glyph spans half its width
     // or more.
     int iconWidth = 0, iconHeight = 0;
     ASSERT_TRUE(gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &iconWidth, &iconHeight));
+    const Extent& arrow = measure.arrow;
     EXPECT_GE(arrow.Width(), iconWidth / 2) << arrow.Width() << " x " << arrow.Height();
     EXPECT_GE(arrow.Height(), iconHeight / 4) << arrow.Width() << " x " << arrow.Height();
     EXPECT_LE(arrow.Width(), iconWidth);
