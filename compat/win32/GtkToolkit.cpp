@@ -113,7 +113,8 @@ struct QuitWatchState
         return *state;
     }
 
-    // From the main loop, never from inside a run's own handlers: a cancel may open a box of its own.
+    // From an idle source of the main loop, not from the signal's wake-up itself: a cancel may open a box
+    // of its own, whose run must be woken and cancelled in turn.
     static gboolean CancelInnermost(gpointer)
     {
         QuitWatchState& state = Get();
