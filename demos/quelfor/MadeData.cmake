@@ -20,9 +20,10 @@ quelfor_made(arial.ttf ${QUELFOR_SANS})
 quelfor_made(dejavu-copyright.txt ${QUELFOR_DEJAVU_COPYRIGHT})
 
 # The score: music.ogg and the sync data, both following the table of sections in sync/sections.txt. The
-# text timeline is the part key made from the table followed by sync/timeline.txt; tools/syncdata turns it
-# into studio/syncdata.bin.
+# text timeline is the part key made from the table, the cameras' shots and the probes' rhythm made from
+# sync/staging.txt, then sync/timeline.txt; tools/syncdata turns it into studio/syncdata.bin.
 set(QUELFOR_SECTIONS ${CMAKE_CURRENT_SOURCE_DIR}/sync/sections.txt)
+set(QUELFOR_STAGING ${CMAKE_CURRENT_SOURCE_DIR}/sync/staging.txt)
 set(QUELFOR_TIMELINE ${CMAKE_CURRENT_SOURCE_DIR}/sync/timeline.txt)
 add_custom_command(OUTPUT ${QUELFOR_MADE_DIR}/music.ogg
                    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUELFOR_MADE_DIR}
@@ -32,8 +33,9 @@ add_custom_command(OUTPUT ${QUELFOR_MADE_DIR}/music.ogg
                    VERBATIM)
 add_custom_command(OUTPUT ${QUELFOR_MADE_DIR}/timeline.txt
                    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUELFOR_MADE_DIR}
-                   COMMAND quelfor-timeline ${QUELFOR_SECTIONS} ${QUELFOR_TIMELINE} ${QUELFOR_MADE_DIR}/timeline.txt
-                   DEPENDS quelfor-timeline ${QUELFOR_SECTIONS} ${QUELFOR_TIMELINE}
+                   COMMAND quelfor-timeline ${QUELFOR_SECTIONS} ${QUELFOR_STAGING} ${QUELFOR_TIMELINE}
+                           ${QUELFOR_MADE_DIR}/timeline.txt
+                   DEPENDS quelfor-timeline ${QUELFOR_SECTIONS} ${QUELFOR_STAGING} ${QUELFOR_TIMELINE}
                    COMMENT "Writing the demo's timeline"
                    VERBATIM)
 add_custom_command(OUTPUT ${QUELFOR_MADE_DIR}/syncdata.bin

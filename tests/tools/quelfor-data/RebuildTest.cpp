@@ -30,7 +30,8 @@ TEST(RebuildTest, EveryToolMakesTheSameBytesAgain)
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_MUSIC_TOOL) + " " + Quote(QUELFOR_SECTIONS) + " " +
                          Quote(scratch.File("music.ogg"))));
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_TIMELINE_TOOL) + " " + Quote(QUELFOR_SECTIONS) + " " +
-                         Quote(QUELFOR_TIMELINE) + " " + Quote(scratch.File("timeline.txt"))));
+                         Quote(QUELFOR_STAGING) + " " + Quote(QUELFOR_TIMELINE) + " " +
+                         Quote(scratch.File("timeline.txt"))));
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_SYNCDATA_TOOL) + " " + Quote(scratch.File("timeline.txt")) + " " +
                          Quote(scratch.File("syncdata.bin"))));
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_COSTS_TOOL) + " " + Quote(QUELFOR_COSTS) + " " +
