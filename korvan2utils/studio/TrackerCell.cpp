@@ -118,7 +118,8 @@ void TrackerCell::ShowKey(float left, float right, int mode)
 
 void TrackerCell::Clear()
 {
-    if (hasKey)
+    // Text that was refused goes as a key's does: the cell may show another row next.
+    if (hasKey || textBox->GetLength() > 0)
     {
         shownText = String("");
         textBox->SetText(shownText);
