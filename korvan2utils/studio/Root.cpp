@@ -2,10 +2,12 @@
 // controller and key input, the main menu's commands and the project files.
 #include "korvan2utils/studio/Root.h"
 
+#include "compat/win32/windows.h"
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
 #include "korvan/platform/Clock.h"
 #include "korvan/platform/StaticTables.h"
+#include "korvan/platform/Window.h"
 #include "korvan2utils/application/Application.h"
 #include "korvan2utils/audio/Outlet.h"
 #include "korvan2utils/draw2d/Default2DEffect.h"
@@ -334,7 +336,16 @@ void Root::OnClick(Widget* sender, Input::MouseEvent event)
     }
     else if (sender == menuItems[EntrySaveProject])
     {
-        Save();
+        // A project that cannot be saved stays as it is in the studio, which goes on: the box tells why.
+        try
+        {
+            Save();
+        }
+        catch (const Exception& e)
+        {
+            MessageBoxA(application->GetWindow()->GetHandle(), e.GetMessage().GetCString(), "Save Project",
+                        MB_ICONERROR);
+        }
         mainMenu->Hide();
     }
     else if (sender == menuItems[EntryLoadProject])
