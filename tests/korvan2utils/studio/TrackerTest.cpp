@@ -291,6 +291,16 @@ TEST_F(TrackerTest, RefusedTextGoesWhenTheGridShowsOtherRows)
     tracker->GetVerticalScrollBar()->SetScrollPosition(0);
     Frame();
     EXPECT_STREQ("1.5", tracker->GetCell(0, 1)->GetTextBox()->GetText().GetCString());
+
+    // Text typed but not yet told stays through the refresh of a move in the same frame, and is judged then.
+    tracker->FocusCell(2, 5);
+    Frame();
+    Key('7', Input::KeyEventCharacter);
+    Press(Input::KeyArrowDown);
+    Frame();
+    Studio::Key key;
+    ASSERT_TRUE(PatternOf(2)->GetKeyAt(5 * 16, key));
+    EXPECT_EQ(7.0f, key.rightValue);
 }
 
 TEST_F(TrackerTest, AnEmptyBlockLeavesTheFocusAndClosingReleasesTheBlock)
