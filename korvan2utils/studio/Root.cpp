@@ -126,6 +126,12 @@ Root::Root(Application* application)
 
 Root::~Root()
 {
+    // The resource cache keeps the windows the layout made, closed ones too, and may let go of them only
+    // after the root: no tracker may tell a root that is gone about its end.
+    for (int i = 0; i < GlobalWidgets.GetCount(); ++i)
+        if (Tracker* window = dynamic_cast<Tracker*>(GlobalWidgets[i]))
+            if (window->GetHost() == static_cast<ToolHost*>(this))
+                window->ForgetHost();
     // The tool windows and the menus hold quads of the blitter: they go first, while it exists.
     while (GetChildCount() > 0)
     {
