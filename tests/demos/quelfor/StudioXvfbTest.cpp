@@ -525,6 +525,8 @@ TEST(StudioXvfbTest, BlocksAndKeysEnteredThroughTheWindowsAreSavedAndLoadedAgain
             for (int track = 0; track < 2; ++track)
                 EXPECT_EQ(0, data->GetBlock(i)->patterns[track]->GetKeyCount()) << i;
     }
+    // As the program's entry does after the demo: the layout's container stays in the widget registry.
+    GUI::Widget::CollectGarbage();
     // The file holds what the studio loaded back.
     EXPECT_EQ(reloaded, shownAgain);
     EXPECT_EQ(reloaded, KorvanTest::ReadFile(folder + "syncdata.bin"));
