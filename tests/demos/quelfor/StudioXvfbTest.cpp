@@ -475,6 +475,10 @@ TEST(StudioXvfbTest, BlocksAndKeysEnteredThroughTheWindowsAreSavedAndLoadedAgain
                 {
                     problem = e.what();
                 }
+                catch (const Exception& e)
+                {
+                    problem = std::string("the script met: ") + e.GetMessage().GetCString();
+                }
                 // The loop goes on by itself, to the Escape of the script's end.
                 turns.End();
                 if (!problem.empty())
