@@ -622,8 +622,9 @@ Picture TerrazzoFloor()
                 c = Lerp(c, chips[static_cast<int>(Hash(cx, cy) * 3.99f)], 0.8f);
             const int edge =
                 std::min(std::min(x % slab, y % slab), std::min(slab - 1 - x % slab, slab - 1 - y % slab));
-            if (edge < 2)
-                c = Scaled(c, 0.45f);
+            // The joints: a groove two pixels wide with eased edges.
+            if (edge < 3)
+                c = Scaled(c, edge == 0 ? 0.5f : (edge == 1 ? 0.75f : 0.92f));
             picture.At(x, y) = c;
         }
     return picture;
