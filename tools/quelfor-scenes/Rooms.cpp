@@ -279,7 +279,7 @@ std::string TavleromScene()
     };
     return "<wynml>\n"
            "  <import desc=\"tgroom.wyn\"/>\n" +
-           material("tgroom_walls_material", "tgroom/wall.jpg", 0.05f) +
+           material("tgroom_walls_material", "tgroom/wall.jpg", 0) +
            material("tgroom_floor_material", "tgroom/oakfloor.jpg", 0.45f) +
            material("tgroom_ceiling_material", "tgroom/ceiling.jpg", 0) +
            material("tgroom_wood_material", "tgroom/walnut.jpg", 0.6f) +
