@@ -265,13 +265,10 @@ std::string TavleromLibrary()
 std::string TavleromScene()
 {
     // The sculpture turns a full circle every 12 seconds about z and tumbles slowly about x. Each picture
-    // comes with a material of its own, and how glossy it is; nearer things first: the sculpture, the
-    // furniture, the things on the walls, then the room behind them.
-    auto material = [](const std::string& id, const std::string& picture, float gloss)
-    {
-        return "  <material id=\"" + id + "\"><diffuse tex=\"" + picture + "\"/><shininess value=\"" +
-               Number(gloss) + "\"/></material>\n";
-    };
+    // comes with a material of its own; nearer things first: the sculpture, the furniture, the things on
+    // the walls, then the room behind them.
+    auto material = [](const std::string& id, const std::string& picture)
+    { return "  <material id=\"" + id + "\"><diffuse tex=\"" + picture + "\"/></material>\n"; };
     auto draw = [](const std::string& material, const std::string& geometry)
     {
         return "    <apply_material id=\"" + material + "\"><draw_geometry id=\"" + geometry +
@@ -279,12 +276,12 @@ std::string TavleromScene()
     };
     return "<wynml>\n"
            "  <import desc=\"tgroom.wyn\"/>\n" +
-           material("tgroom_walls_material", "tgroom/wall.jpg", 0) +
-           material("tgroom_floor_material", "tgroom/oakfloor.jpg", 0.45f) +
-           material("tgroom_ceiling_material", "tgroom/ceiling.jpg", 0) +
-           material("tgroom_wood_material", "tgroom/walnut.jpg", 0.6f) +
-           material("tgroom_board_material", "tgroom/board.png", 0.05f) +
-           material("tgroom_details_material", "tgroom/details.png", 0.2f) +
+           material("tgroom_walls_material", "tgroom/wall.jpg") +
+           material("tgroom_floor_material", "tgroom/oakfloor.jpg") +
+           material("tgroom_ceiling_material", "tgroom/ceiling.jpg") +
+           material("tgroom_wood_material", "tgroom/walnut.jpg") +
+           material("tgroom_board_material", "tgroom/board.png") +
+           material("tgroom_details_material", "tgroom/details.png") +
            "  <linear_controller id=\"tgroom_spin\" components=\"4\">\n"
            "    <key time=\"0\" value=\"0, 0, 1, 0\"/>\n"
            "    <key time=\"1200\" value=\"0, 0, 1, 36000\"/>\n"
