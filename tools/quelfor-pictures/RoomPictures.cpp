@@ -672,7 +672,9 @@ Picture ConcreteWall()
             // Pits: small air holes scattered over the face.
             if (Noise(x / 2.0, y / 2.0, 256, 97) > 0.9f)
                 c = Scaled(c, 0.6f);
-            if (y % panelHigh < 2 || x < 2)
+            // The joints between the panels, a pixel either side of their borders.
+            const int py = y % panelHigh;
+            if (py == 0 || py == panelHigh - 1 || x == 0 || x == size - 1)
                 c = Scaled(c, 0.55f);
             picture.At(x, y) = c;
         }
