@@ -1,6 +1,8 @@
 # The files of the archive that the build makes: the pictures drawn by quelfor-pictures, and the DejaVu
 # fonts of fonts-dejavu-core packed under the names the demo asks for, with their copyright notice.
-set(quelfor_pictures lines.png white.png mooooo.jpg dock.hdr dock-diffuse.hdr)
+set(quelfor_pictures lines.png white.png mooooo.jpg dock.hdr dock-diffuse.hdr tgroom/oakfloor.jpg tgroom/walnut.jpg
+                     tgroom/wall.jpg tgroom/ceiling.jpg tgroom/board.png tgroom/details.png cuberoom/terrazzo.jpg
+                     cuberoom/concrete.jpg)
 set(quelfor_picture_paths "")
 foreach(picture ${quelfor_pictures})
   list(APPEND quelfor_picture_paths ${QUELFOR_MADE_DIR}/${picture})

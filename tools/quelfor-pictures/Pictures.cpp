@@ -82,6 +82,8 @@ void AppendRuns(std::string& out, const std::vector<uint8_t>& bytes)
     }
 }
 
+} // namespace
+
 // A smooth value noise in 0..1 that wraps with the period (in cells) on both axes.
 float Noise(double x, double y, int period, uint32_t seed)
 {
@@ -101,6 +103,9 @@ float Noise(double x, double y, int period, uint32_t seed)
     float a = hash(i, j), b = hash(i + 1, j), c = hash(i, j + 1), d = hash(i + 1, j + 1);
     return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
 }
+
+namespace
+{
 
 Colour Mix(const Colour& a, const Colour& b, float t)
 {
