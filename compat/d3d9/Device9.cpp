@@ -170,12 +170,15 @@ Device9* Device9::Create(Direct3D9* direct3d, HWND handle, SDL_Window* window,
         return nullptr;
     }
     device->ResetStates();
+    // A close request destroys the window while the device lives on: its context stays current.
+    WatchWindowGoing(handle, device, [device] { device->WindowGoing(); });
     result = D3D_OK;
     return device;
 }
 
 Device9::~Device9()
 {
+    ForgetWindowGoing(handle, this);
     MakeCurrent();
     swapChain.Destroy();
     if (autoDepthStencil)
@@ -200,6 +203,13 @@ void Device9::MakeCurrent()
 {
     // Destroying the device window makes the context not current, so the check below also catches that.
     if (SDL_GL_GetCurrentContext() != context)
+        SDL_GL_MakeCurrent(Drawable(), static_cast<SDL_GLContext>(context));
+}
+
+void Device9::WindowGoing()
+{
+    // The objects' own calls (locks, releases) assume the context that was current.
+    if (SDL_GL_GetCurrentContext() == context)
         SDL_GL_MakeCurrent(Drawable(), static_cast<SDL_GLContext>(context));
 }
 

@@ -118,6 +118,9 @@ private:
     // destroyed (by a close request, say), a hidden window of the device's own, so that the device and its
     // resources go on working and can be released.
     SDL_Window* Drawable();
+    // Called as the device window goes (its handle no longer leads to it): a context current on it stays
+    // current, on the hidden window.
+    void WindowGoing();
 
     ULONG references = 1;
     Direct3D9* direct3d = nullptr;

@@ -97,6 +97,23 @@ SDL_Window* SdlWindowOf(HWND window)
     return object ? object->window : nullptr;
 }
 
+bool WatchWindowGoing(HWND window, const void* owner, std::function<void()> going)
+{
+    WindowObject* object = FindWindowObject(window);
+    if (!object)
+        return false;
+    object->going.emplace_back(owner, std::move(going));
+    return true;
+}
+
+void ForgetWindowGoing(HWND window, const void* owner)
+{
+    if (WindowObject* object = FindWindowObject(window))
+        object->going.erase(std::remove_if(object->going.begin(), object->going.end(),
+                                           [owner](const auto& entry) { return entry.first == owner; }),
+                            object->going.end());
+}
+
 void SetForegroundRecord(HWND window)
 {
     WindowTable& table = Table();
@@ -185,6 +202,8 @@ BOOL WINAPI DestroyWindow(HWND window)
     if (table.focus == window)
         table.focus = nullptr;
     compat::MessageQueue::Instance().Forget(window);
+    for (const auto& entry : object->going)
+        entry.second();
     SDL_DestroyWindow(object->window);
     delete object;
     return TRUE;

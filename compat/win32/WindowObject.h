@@ -6,7 +6,10 @@
 #include "compat/win32/winuser.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct SDL_Window;
 
@@ -22,6 +25,9 @@ struct WindowObject
     DWORD style = 0;
     DWORD exStyle = 0;
     bool destroying = false;
+    // Told just before the SDL window goes, once the handle no longer leads to it: SDL leaves a GL context
+    // that is current on a window it destroys current on nothing, so its holder moves it elsewhere here.
+    std::vector<std::pair<const void*, std::function<void()>>> going;
 };
 
 // The SDL window of a handle made by CreateWindowExA, or null for a null or destroyed handle.
@@ -34,6 +40,11 @@ WindowObject* FindWindowObjectBySdlId(uint32_t sdlId);
 
 // The live, shown window whose client area holds the screen point, or null.
 WindowObject* FindWindowObjectAt(int x, int y);
+
+// Calls going just before DestroyWindow destroys the window's SDL window, unless ForgetWindowGoing with the
+// same owner came first; false for a handle that is not a live window.
+bool WatchWindowGoing(HWND window, const void* owner, std::function<void()> going);
+void ForgetWindowGoing(HWND window, const void* owner);
 
 // Dialogs and their controls (on GTK) have handles of their own; SetWindowTextA reaches them here.
 bool IsDialogHandle(HWND window);

@@ -356,7 +356,16 @@ void Root::OnClick(Widget* sender, Input::MouseEvent event)
     }
     else if (sender == menuItems[EntryLoadProject])
     {
-        Load();
+        // A project that cannot be loaded changes nothing in the studio, which goes on: the box tells why.
+        try
+        {
+            Load();
+        }
+        catch (const Exception& e)
+        {
+            MessageBoxA(application->GetWindow()->GetHandle(), e.GetMessage().GetCString(), "Load Project",
+                        MB_ICONERROR);
+        }
         mainMenu->Hide();
     }
 }
@@ -397,12 +406,18 @@ void Root::Load()
 {
     if (!dataFolder.IsValid())
         throw Exception("Studio::Root::Load(): No data folder set");
+    // Opened before anything changes: a project without its sync data loads no windows either.
+    Managed<IO::Stream> file(SyncData::OpenFile(dataFolder));
     ResourceProxy* proxy = ResourceProxy::GetGlobal();
     IO::FileSystem* own = proxy->GetFileSystem();
     // The proxy may hold the only reference to its file system.
     own->AddRef();
     Managed<IO::FileSystem> kept(own);
     proxy->SetFileSystem(dataFolder.Get());
+    // A layout that fails part way may have made a tracker and told it to the root before: the root keeps
+    // the one it had.
+    Tracker* hadTracker = tracker;
+    GUI::Widget* hadTrackerWidget = trackerWidget;
     Resource<GUI::Widget, ResourceTypeGUIWidget> layout;
     try
     {
@@ -411,6 +426,8 @@ void Root::Load()
     catch (...)
     {
         proxy->SetFileSystem(own);
+        tracker = hadTracker;
+        trackerWidget = hadTrackerWidget;
         throw;
     }
     proxy->SetFileSystem(own);
@@ -429,7 +446,7 @@ void Root::Load()
     for (int i = 0; i < GetChildCount(); ++i)
         if (Sequencer* sequencer = dynamic_cast<Sequencer*>(GetChild(i)))
             sequencer->ForgetModel();
-    syncData->Load(dataFolder);
+    syncData->Load(file.Get());
 }
 
 void Root::ForgetTracker(Tracker* window)

@@ -170,8 +170,18 @@ void SyncData::Save(Resource<IO::FileSystem, ResourceTypeFileSystem> folder)
 
 void SyncData::Load(Resource<IO::FileSystem, ResourceTypeFileSystem> folder)
 {
-    Managed<IO::Stream> file(folder.Get()->OpenFile("syncdata.bin", IO::FileModeRead));
-    SyncDataFile::Read(this, file.Get());
+    Managed<IO::Stream> file(OpenFile(folder));
+    Load(file.Get());
+}
+
+IO::Stream* SyncData::OpenFile(Resource<IO::FileSystem, ResourceTypeFileSystem> folder)
+{
+    return folder.Get()->OpenFile("syncdata.bin", IO::FileModeRead);
+}
+
+void SyncData::Load(IO::Stream* file)
+{
+    SyncDataFile::Read(this, file);
 }
 
 } // namespace Studio

@@ -76,6 +76,10 @@ public:
     // existing file alone; Load replaces the model with what the file holds completely.
     void Save(Resource<IO::FileSystem, ResourceTypeFileSystem> folder);
     void Load(Resource<IO::FileSystem, ResourceTypeFileSystem> folder);
+    // Load in two steps, for a caller that must know the file can be read before it changes anything:
+    // the file opened (failing as Load does), then read into the model.
+    static IO::Stream* OpenFile(Resource<IO::FileSystem, ResourceTypeFileSystem> folder);
+    void Load(IO::Stream* file);
 
 private:
     Array<TrackGroup*> groups;

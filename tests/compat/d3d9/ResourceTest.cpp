@@ -1,5 +1,6 @@
 // Device creation results, locks of buffers and textures, automatic mipmaps, constants that persist
 // across shader changes, vertex-stage samplers, blending and the scissor test.
+#include "compat/d3d9/Texture9.h"
 #include "tests/compat/d3d9/DeviceFixture.h"
 
 #include <SDL.h>
@@ -296,6 +297,57 @@ TEST_F(DeviceFixture, DeviceGoesOnAfterItsWindowIsDestroyed)
     EXPECT_EQ(D3D_OK, device->EndScene());
     EXPECT_EQ(D3D_OK, device->Present(nullptr, nullptr, nullptr, nullptr)) << "nothing to show it in";
     EXPECT_EQ(D3D_OK, device->BeginScene());
+}
+
+// A close request destroys the window through the default procedure while the device and what it made
+// still live. Its objects are written and released afterwards, before any call of the device itself, and
+// that work must reach the device's context: else the draw shows the old contents and the objects stay.
+TEST_F(DeviceFixture, ObjectsAreWrittenAndReleasedInTheDevicesContextAfterTheWindowClosed)
+{
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    LPD3DXCONSTANTTABLE vsTable = nullptr, psTable = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Program(kTexturedSource, &vs, &ps, &vsTable, &psTable));
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    vsTable->SetFloatArray(device, vsTable->GetConstantByName(nullptr, "Transform"), kIdentity, 16);
+    const float white[4] = {1, 1, 1, 1};
+    psTable->SetFloatArray(device, psTable->GetConstantByName(nullptr, "Tint"), white, 4);
+    IDirect3DTexture9* texture = MakeTexture(1, 1, {0xFFFF0000});
+    ASSERT_NE(nullptr, texture);
+    device->SetTexture(0, texture);
+    // All four corners on one point: nothing is drawn until the quad is written.
+    BindVertices(std::vector<Vertex>(4, Vertex{0, 0, 0.5f, 1, 0, 0}));
+    IDirect3DVertexBuffer9* buffer = nullptr;
+    UINT offset = 0, stride = 0;
+    ASSERT_EQ(D3D_OK, device->GetStreamSource(0, &buffer, &offset, &stride));
+    buffer->Release();
+    IDirect3DTexture9* spare = nullptr;
+    ASSERT_EQ(D3D_OK, device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &spare, nullptr));
+    const GLuint spareName = static_cast<compat::Texture9*>(spare)->storage.Texture();
+
+    EXPECT_EQ(0, DefWindowProcA(window, WM_CLOSE, 0, 0));
+    ASSERT_FALSE(IsWindow(window));
+    window = nullptr;
+
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(D3D_OK, texture->LockRect(0, &locked, nullptr, 0));
+    *static_cast<uint32_t*>(locked.pBits) = 0xFF00FF00;
+    EXPECT_EQ(D3D_OK, texture->UnlockRect(0));
+    const std::vector<Vertex> quad = FullQuad(kWidth, kHeight);
+    void* data = nullptr;
+    ASSERT_EQ(D3D_OK, buffer->Lock(0, 0, &data, 0));
+    std::memcpy(data, quad.data(), quad.size() * sizeof(Vertex));
+    EXPECT_EQ(D3D_OK, buffer->Unlock());
+    EXPECT_EQ(0u, spare->Release());
+
+    // The device's first call since: its context is current from here on.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FF, 1.0f, 0);
+    EXPECT_EQ(GL_FALSE, glIsTexture(spareName)) << "the texture released after the close is gone";
+    ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLESTRIP, 0, 2));
+    const std::vector<uint32_t> pixels = ReadBackBuffer();
+    EXPECT_EQ(0xFF00FF00u, pixels[0]) << "the quad and the texel written after the close";
+    EXPECT_EQ(0xFF00FF00u, pixels[kWidth * kHeight - 1]);
 }
 
 // An object of another device is refused by the setters: kept bound, it would outlive its own device's

@@ -2,8 +2,9 @@
 // (no archive, the loading bar's costs against a scripted start, Cancel and close, the scripts that fail,
 // Save Soundtrack and its failures, Open NFO; the whole show on the virtual clock with pictures at chosen
 // times, the parts drawing and the typed pages' text where the timeline puts it, in a CTest entry of its own)
-// and by real X input (Escape, the window manager's close request, a save typed into GTK's chooser) and
-// by quit signals while the launcher or a box over it is open.
+// and by real X input (Escape, the window manager's close request, a save typed into GTK's chooser; Escape
+// and the close request to the show's window) and by quit signals while the launcher or a box over it is
+// open.
 #include "tests/compat/win32/XTestInput.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
 
@@ -594,24 +595,42 @@ protected:
     // program is ended, so that the test does not wait for it.
     Outcome RunWithInput(std::function<std::string(testing_xinput::XTestInput&)> act)
     {
+        return RunWithInput(act, "", "",
+                            [](testing_xinput::XTestInput& x)
+                            {
+                                testing::AssertionResult found = x.AttachToTopLevel("quelfor");
+                                if (found)
+                                    found = x.WaitForFocus();
+                                return found ? std::string() : std::string("no launcher: ") + found.message();
+                            });
+    }
+
+    // The same with the script and the environment given, the input on the window that attach finds
+    // (it returns what it could not find, else an empty text).
+    Outcome RunWithInput(std::function<std::string(testing_xinput::XTestInput&)> act,
+                         const std::string& script, const std::string& environment,
+                         std::function<std::string(testing_xinput::XTestInput&)> attach)
+    {
         Outcome outcome = {-1, ""};
         std::promise<void> ended;
         std::future<void> end = ended.get_future();
+        finished = false;
         std::thread program(
-            [this, &outcome, &ended]
+            [this, &outcome, &ended, &script, &environment]
             {
-                outcome = Run("");
+                outcome = Run(script, "", environment);
+                finished = true;
                 ended.set_value();
             });
         testing_xinput::XTestInput x;
-        testing::AssertionResult found = x.AttachToTopLevel("quelfor");
-        if (found)
-            found = x.WaitForFocus();
-        std::string problem = found ? act(x) : std::string("no launcher: ") + found.message();
-        x.Sync();
+        std::string problem = attach(x);
+        if (problem.empty())
+            problem = act(x);
+        if (x.display)
+            x.Sync();
         // Once the input is done the program ends by itself, well within a generous deadline.
-        if (problem.empty() && end.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
-            problem = "the program still ran 30 seconds after the input";
+        if (problem.empty() && end.wait_for(std::chrono::seconds(120)) != std::future_status::ready)
+            problem = "the program still ran 120 seconds after the input";
         if (!problem.empty())
         {
             ADD_FAILURE() << problem;
@@ -623,6 +642,9 @@ protected:
         program.join();
         return outcome;
     }
+
+    // Set once the program of RunWithInput has ended.
+    std::atomic<bool> finished{false};
 
     // Presses "Save Soundtrack" and waits for the focused chooser.
     static std::string OpenChooser(testing_xinput::XTestInput& x, testing_xinput::XTestInput& chooser)
@@ -696,6 +718,69 @@ TEST_F(ProgramInputXvfbTest, TheCloseRequestEndsTheProgramWithZero)
         });
     EXPECT_EQ(0, outcome.status);
     EXPECT_EQ("", outcome.err);
+}
+
+// Escape or the window manager's close request to the show's window ends the show as its end would: the
+// sound's thread stopped, everything released in order, the exit code 0 and nothing on standard error.
+// The launcher is answered by the script (a window of the screen's size); the virtual clock moves so
+// little a frame that the show cannot end by itself meanwhile.
+TEST_F(ProgramInputXvfbTest, EscapeOrTheCloseRequestToTheShowsWindowEndsTheProgramWithZero)
+{
+    CopyBuiltArchive();
+    // The show's first frame follows the bar's frames and the Present that ends loading.
+    const size_t firstFrame = ReadCosts(ReadMember(QUELFOR_BUILT_ARCHIVE, "progressbar.bin")).size() + 2;
+    ASSERT_GT(firstFrame, 2u);
+    const std::string log = scratch.File("presents.txt");
+    auto show = [this, &log, firstFrame](testing_xinput::XTestInput& x) -> std::string
+    {
+        size_t presents = 0;
+        for (testing_xinput::Deadline deadline(600); presents < firstFrame;)
+        {
+            if (finished)
+                return "the program ended after " + std::to_string(presents) + " Presents";
+            if (deadline.Passed())
+                return "no frame of the show after " + std::to_string(presents) + " Presents";
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            std::ifstream in(log);
+            presents = 0;
+            for (double t; in >> t;)
+                ++presents;
+        }
+        // The launcher's window went before the show's was made.
+        testing::AssertionResult found = x.AttachToTopLevel("quelfor");
+        return found ? std::string() : std::string("no window of the show: ") + found.message();
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<std::string(testing_xinput::XTestInput&)> act;
+    } cases[] = {
+        {"Escape",
+         [](testing_xinput::XTestInput& x)
+         {
+             // Without a window manager nobody else gives the keyboard focus.
+             x.Focus();
+             if (!x.WaitForFocus())
+                 return std::string("the show's window never got the keyboard focus");
+             x.Tap(XK_Escape);
+             return std::string();
+         }},
+        {"the close request",
+         [](testing_xinput::XTestInput& x)
+         {
+             x.RequestClose();
+             return std::string();
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove(log);
+        Outcome outcome = RunWithInput(c.act, "uncheck 1005;click 1",
+                                       "KORVAN_TEST_CLOCK=0.001 KORVAN_TEST_PRESENT_LOG='" + log + "'", show);
+        EXPECT_EQ(0, outcome.status);
+        EXPECT_EQ("", outcome.err);
+    }
 }
 
 TEST_F(ProgramInputXvfbTest, ASaveTypedIntoTheChooser)

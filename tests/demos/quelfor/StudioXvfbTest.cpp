@@ -3,6 +3,7 @@
 // (a sequencer and a tracker) and sync data (blocks "A", "B" and "C"). A block is deleted, one drawn and
 // renamed, keys are typed into the tracker, the project saved and loaded again through the main menu, and
 // Escape ends the loop; the reloaded sync data must hold what was entered, and the saved file the same.
+// The window manager's close request ends the loop too.
 //
 // The input comes from a thread of its own, in turns with the loop: a part under the key the studio's
 // "Part" probe keeps (0, the sync data has no "Part" track) waits in each frame while the thread looks at
@@ -200,7 +201,8 @@ class Script
 public:
     Script(Turns* turns, Demo* demo, const std::string& folder) : turns(turns), demo(demo), folder(folder) {}
 
-    void Run()
+    // The demo's window, once it is mapped and given the keyboard focus.
+    void Attach()
     {
         Next("the window",
              [this]
@@ -219,6 +221,11 @@ public:
                 return attributes.map_state == IsViewable;
             },
             [this] { x.Focus(); });
+    }
+
+    void Run()
+    {
+        Attach();
         // Keys reach the window once it knows it has the focus.
         Until("the keyboard focus",
               [this] { return GetForegroundWindow() == demo->GetWindow()->GetHandle(); });
@@ -439,30 +446,103 @@ public:
     std::string saved;
 };
 
+// The built archive with a writable "studio" folder that holds the layout and the first sync data, and the
+// graphics backend, for a demo in studio mode.
+struct StudioFiles
+{
+    StudioFiles()
+    {
+        // A message box (a failed save) says its text on stderr instead of waiting for a click.
+        setenv("KORVAN_TEST_UI", "", 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        KorvanTest::WriteFile(folder + "gui_layout.xml", Layout);
+        KorvanTest::WriteFile(folder + "syncdata.bin", FirstSyncData());
+        archive = Loaders::ZipFileSystem::Create(QUELFOR_BUILT_ARCHIVE);
+        studio = IO::NativeFileSystem::Create(String(folder.c_str()));
+        files = new ArchiveWithStudioFolder(archive.Get(), studio.Get());
+        backend = Graphics::DX9DeviceFactory::Create();
+    }
+
+    void SetUp(Demo& demo, Turns& turns)
+    {
+        demo.SetGraphicsBackend(backend.Get());
+        demo.SetResolution(1024, 640);
+        demo.SetFileSystem(files.Get());
+        demo.*StudioModeFlag() = true;
+        demo.AddPart(0, new TurnTaker(&turns));
+    }
+
+    KorvanTest::ScratchFolder scratch{"quelfor_studio_xvfb"};
+    const std::string folder = scratch.Root();
+    Managed<IO::FileSystem> archive;
+    Managed<IO::FileSystem> studio;
+    Managed<IO::FileSystem> files;
+    Managed<Graphics::Device::Factory> backend;
+};
+
+// The window manager's close request ends the studio loop as Escape does: the demo's Run returns, and the
+// demo with all it made goes in order afterwards, in the device's context. The loop loads its project on
+// its first frame only once a process: this test has a CTest entry of its own.
+TEST(StudioCloseXvfbTest, TheCloseRequestEndsTheStudio)
+{
+    StudioFiles files;
+    Turns turns;
+    std::string problem, stopped = "(no exception)";
+    {
+        Demo demo;
+        files.SetUp(demo, turns);
+        Script script(&turns, &demo, files.folder);
+        std::thread input(
+            [&]
+            {
+                try
+                {
+                    script.Attach();
+                    script.Next("the close request", [&] { script.x.RequestClose(); });
+                    // The loop ends by itself within a few frames, well within a generous deadline.
+                    for (testing_xinput::Deadline deadline(120); turns.Take(); turns.Give())
+                        if (deadline.Passed())
+                        {
+                            problem = "the studio still ran 120 seconds after the close request";
+                            script.x.Tap(XK_Escape);
+                            script.x.Sync();
+                            break;
+                        }
+                }
+                catch (const ScriptFailure& e)
+                {
+                    problem = e.what();
+                    script.Stop();
+                }
+                turns.End();
+            });
+        try
+        {
+            demo.Run();
+        }
+        catch (const Exception& e)
+        {
+            stopped = e.GetMessage().GetCString();
+        }
+        turns.End();
+        input.join();
+    }
+    GUI::Widget::CollectGarbage();
+    EXPECT_EQ("", problem);
+    EXPECT_EQ("(no exception)", stopped);
+}
+
 TEST(StudioXvfbTest, BlocksAndKeysEnteredThroughTheWindowsAreSavedAndLoadedAgain)
 {
-    // A message box (a failed save) says its text on stderr instead of waiting for a click.
-    setenv("KORVAN_TEST_UI", "", 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    KorvanTest::ScratchFolder scratch("quelfor_studio_xvfb");
-    const std::string folder = scratch.Root();
-    KorvanTest::WriteFile(folder + "gui_layout.xml", Layout);
-    KorvanTest::WriteFile(folder + "syncdata.bin", FirstSyncData());
-    Managed<IO::FileSystem> archive(Loaders::ZipFileSystem::Create(QUELFOR_BUILT_ARCHIVE));
-    Managed<IO::FileSystem> studio(IO::NativeFileSystem::Create(String(folder.c_str())));
-    Managed<IO::FileSystem> files(new ArchiveWithStudioFolder(archive.Get(), studio.Get()));
-    Managed<Graphics::Device::Factory> backend(Graphics::DX9DeviceFactory::Create());
+    StudioFiles files;
+    const std::string& folder = files.folder;
 
     Turns turns;
     std::string problem, stopped = "(no exception)", reloaded, shownAgain;
     std::vector<std::string> names;
     {
         Demo demo;
-        demo.SetGraphicsBackend(backend.Get());
-        demo.SetResolution(1024, 640);
-        demo.SetFileSystem(files.Get());
-        demo.*StudioModeFlag() = true;
-        demo.AddPart(0, new TurnTaker(&turns));
+        files.SetUp(demo, turns);
         Script script(&turns, &demo, folder);
         std::thread input(
             [&]

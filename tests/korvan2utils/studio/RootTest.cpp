@@ -20,6 +20,7 @@
 #include "korvan2utils/studio/CameraEditor.h"
 #include "korvan2utils/studio/FormatVector2.h"
 #include "korvan2utils/studio/SyncDataFile.h"
+#include "korvan2utils/studio/Tracker.h"
 #include "korvan2utils/xml/RWElement.h"
 #include "tests/MessageOf.h"
 #include "tests/korvan/graphics/EngineDrawing.h"
@@ -535,6 +536,88 @@ TEST_F(RootTest, AFailedSaveProjectIsShownWithItsReasonAndTheEditsStay)
     std::filesystem::remove_all(scratch.path / "sync" / "syncdata.bin");
     root->OnClick(save, left);
     EXPECT_EQ(edited, KorvanTest::ReadFile(scratch.File("sync/syncdata.bin")));
+}
+
+// A project that cannot be loaded from the menu changes nothing: the box tells why, and the studio goes on
+// with its windows, its tracker showing its block and the sync data as they were.
+TEST_F(RootTest, AFailedLoadProjectIsShownWithItsReasonAndTheStudioStaysAsItWas)
+{
+    // Message boxes say their text on stderr instead of waiting for a click, also where a display is.
+    setenv("KORVAN_TEST_UI", "", 1);
+    Root* root = host.root;
+    MakeRamp();
+    SyncData* data = root->GetSyncData();
+    data->SetBlockName(0, "Edited");
+    const std::string edited = SyncBytes(*data);
+    Input::MouseEvent left = {};
+    left.kind = Input::MouseEventUp;
+    left.buttons = 1;
+    root->OnClick(root->GetMenuEntry(Root::EntryTracker), left);
+    Tracker* tracker = root->GetTracker();
+    ASSERT_NE(nullptr, tracker);
+    tracker->SetBlock(data->GetBlock(0));
+
+    KorvanTest::ScratchFolder scratch("studio_root_load");
+    const std::string good = "<studio_root><widget/></studio_root>";
+    // A tracker made and told to the root before the layout fails.
+    const std::string failing = "<studio_root><tracker/><bogus/></studio_root>";
+    const std::string sync = std::string(20, '\0');
+    struct Case
+    {
+        const char* what;
+        const char* folder;        // null: no data folder
+        const std::string* layout; // null: no file
+        bool syncData;
+        const char* reason;
+    };
+    // The proxy keeps the document of a layout it has read, whichever folder it came from: the failing
+    // one comes last.
+    const Case cases[] = {
+        {"no data folder", nullptr, nullptr, false, "Studio::Root::Load(): No data folder set"},
+        {"no layout file", "unlaid", nullptr, true, "gui_layout.xml"},
+        {"no sync data file", "good", &good, false, "syncdata.bin"},
+        {"a layout that fails part way", "failing", &failing, true,
+         "GUI Loader: Unsupported widget name 'bogus', try another loader"},
+    };
+    GUI::MenuItem* load = root->GetMenuEntry(Root::EntryLoadProject);
+    // The windows shown; a tracker's menus are hidden children of the root.
+    auto shown = [root]
+    {
+        int count = 0;
+        for (int i = 0; i < root->GetChildCount(); ++i)
+            count += root->GetChild(i)->IsVisible();
+        return count;
+    };
+    const int windows = shown();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Managed<IO::FileSystem> folder;
+        if (c.folder)
+        {
+            const std::string path = scratch.File(c.folder) + "/";
+            std::filesystem::create_directories(path);
+            if (c.layout)
+                KorvanTest::WriteFile(path + "gui_layout.xml", *c.layout);
+            if (c.syncData)
+                KorvanTest::WriteFile(path + "syncdata.bin", sync);
+            folder = IO::NativeFileSystem::Create(String(path.c_str()));
+            root->SetDataFolder(FolderResource(folder.Get()));
+        }
+        root->GetMainMenu()->Show();
+        testing::internal::CaptureStderr();
+        std::string message = MessageOf([&] { root->OnClick(load, left); });
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ("(no exception)", message);
+        EXPECT_EQ(0u, said.find("Load Project: ")) << said;
+        EXPECT_NE(std::string::npos, said.find(c.reason)) << said;
+        EXPECT_FALSE(root->GetMainMenu()->IsVisible());
+        EXPECT_EQ(edited, SyncBytes(*data)) << "the sync data as it was";
+        EXPECT_EQ(windows, shown()) << "no window of the file";
+        EXPECT_EQ(tracker, root->GetTracker());
+        EXPECT_EQ(data->GetBlock(0), tracker->GetBlock());
+        GUI::Widget::CollectGarbage();
+    }
 }
 
 TEST_F(RootTest, AFailingLayoutPassesItsErrorAndTheProxyKeepsItsFileSystem)
