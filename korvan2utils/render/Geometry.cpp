@@ -141,7 +141,8 @@ int Geometry::GetIndex(int i)
     if (!buffer)
         throw Exception("Managed nullpointer access attempt");
     const int indexSize = buffer->GetStride() == 2 ? 2 : 4;
-    if (i < 0 || static_cast<long long>(i + 1) * indexSize > buffer->GetSize())
+    // Widened before the sum: INT_MAX must not wrap into range.
+    if (i < 0 || (static_cast<long long>(i) + 1) * indexSize > buffer->GetSize())
         throw Exception("Geometry::GetIndex(): index out of range");
     if (!indexMapping)
         indexMapping =
@@ -149,11 +150,11 @@ int Geometry::GetIndex(int i)
     if (indexSize == 2)
     {
         std::uint16_t v;
-        std::memcpy(&v, indexMapping + 2 * i, 2);
+        std::memcpy(&v, indexMapping + 2 * static_cast<size_t>(i), 2);
         return v;
     }
     std::int32_t v;
-    std::memcpy(&v, indexMapping + 4 * i, 4);
+    std::memcpy(&v, indexMapping + 4 * static_cast<size_t>(i), 4);
     return v;
 }
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -119,6 +120,7 @@ TEST_F(GeometryTest, ReadBackFaults)
     EXPECT_EQ(MessageOf([&] { geometry->GetVertexAttribute(-1, Graphics::SemanticPosition, out); }),
               "Geometry::GetVertexAttribute(): vertex out of range");
     EXPECT_EQ(MessageOf([&] { geometry->GetIndex(4); }), "Geometry::GetIndex(): index out of range");
+    EXPECT_EQ(MessageOf([&] { geometry->GetIndex(INT_MAX); }), "Geometry::GetIndex(): index out of range");
 
     // An element of a type that has no conversion.
     const Graphics::InputElementDescriptor bytes[] = {
