@@ -9,6 +9,7 @@
 #include "korvan2utils/importers/StreamReaders.h"
 #include "korvan2utils/loaders/CompareBytes.h"
 
+#include <climits>
 #include <vector>
 
 namespace Korvan
@@ -197,13 +198,14 @@ Geometry* Zeb::LoadGeometry(Resource<IO::Stream, ResourceTypeInputStream> input,
         if (!semantic)
             throw Exception("ZEBLoader: unsupported semantic enum");
 
-        // Sizes in 64 bits: a count times components times size beyond the int range, or beyond the
-        // stream, is refused before the buffer exists.
-        const int64_t bytes = (int64_t)vertexCount * components * dataType->size;
-        if (components < 0)
+        // Each factor is checked before it is multiplied: the stride must fit an int, and the count (not
+        // negative, checked above) times that stride then fits 64 bits. A size beyond the int range, or
+        // beyond the stream, is refused before the buffer exists.
+        if (components < 0 || components > INT_MAX / dataType->size)
             CheckRemaining(stream, -1);
-        CheckRemaining(stream, bytes);
         const int stride = components * dataType->size;
+        const int64_t bytes = (int64_t)vertexCount * stride;
+        CheckRemaining(stream, bytes);
         elements.push_back(Graphics::InputElementDescriptor(semantic->semantic, i, components, 0,
                                                             dataType->type, normalized));
 
