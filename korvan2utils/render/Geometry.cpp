@@ -4,6 +4,7 @@
 #include "korvan/core/Exception.h"
 #include "korvan2utils/render/Mesh.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -213,8 +214,36 @@ void Geometry::Unmap()
     }
 }
 
+// Whether every sub-mesh draws indices and vertices that its buffers hold: the device trusts the ranges.
+bool Geometry::SubMeshesInsideBuffers() const
+{
+    if (subMeshes.GetCount() == 0)
+        return true;
+    if (!indexBuffer.IsValid())
+        return false;
+    const long long indices = indexBuffer->GetSize() / (indexBuffer->GetStride() == 2 ? 2 : 4);
+    long long vertices = LLONG_MAX;
+    for (int i = 0; i < vertexBuffers.GetCount(); i++)
+    {
+        const int stride = vertexBuffers[i]->GetStride();
+        if (stride > 0 && vertexBuffers[i]->GetSize() / stride < vertices)
+            vertices = vertexBuffers[i]->GetSize() / stride;
+    }
+    for (int s = 0; s < subMeshes.GetCount(); s++)
+    {
+        const SubMesh& sub = subMeshes[s];
+        if (sub.firstIndex < 0 || sub.indexCount < 0 ||
+            static_cast<long long>(sub.firstIndex) + sub.indexCount > indices || sub.firstVertex < 0 ||
+            sub.firstVertex > sub.endVertex || sub.endVertex > vertices)
+            return false;
+    }
+    return true;
+}
+
 void Geometry::Draw()
 {
+    if (!SubMeshesInsideBuffers())
+        throw Exception("Geometry::Draw(): sub-mesh outside the buffers");
     Unmap();
     device->SetIndexBuffer(indexBuffer.Get());
     device->SetInputLayout(inputLayout.Get());
