@@ -182,6 +182,8 @@ private:
     IndexedMap<String, Transformation*> transformations;
     // The controllers the samplers built, by sampler id; the scene holds their references.
     IndexedMap<String, SceneGraph::Controller*> samplerControllers;
+    // How many node elements enclose the one being read.
+    int nodeDepth;
 };
 
 } // namespace COLLADA

@@ -1,6 +1,7 @@
 // COLLADA::Parser: the readers of visual scenes and nodes, materials, lights and cameras.
 #include "korvan/core/Exception.h"
 #include "korvan2utils/importers/collada/Parser.h"
+#include "korvan2utils/xml/Nesting.h"
 
 namespace Korvan
 {
@@ -10,6 +11,22 @@ namespace Loaders
 {
 namespace COLLADA
 {
+
+namespace
+{
+
+// One more level of node nesting while it lives.
+class NestingLevel
+{
+public:
+    explicit NestingLevel(int& depth) : depth(depth) { depth++; }
+    ~NestingLevel() { depth--; }
+
+private:
+    int& depth;
+};
+
+} // namespace
 
 void Parser::parseLibraryVisualScenes(Xml::Element* element)
 {
@@ -47,6 +64,11 @@ void Parser::parseVisualScene(Xml::Element* element)
 
 Node* Parser::parseNode(Xml::Element* element)
 {
+    // Every level is a level of recursion here and in the building, and the nodes it builds are levels of
+    // the scene graph that every traversal recurses through.
+    if (nodeDepth >= Xml::MaxNesting)
+        error(element, String::Format("nodes nested deeper than %d levels", Xml::MaxNesting));
+    NestingLevel level(nodeDepth);
     Node* node = document.Keep(new Node());
     if (element->HasAttribute("id"))
     {
@@ -90,6 +112,9 @@ Node* Parser::parseNode(Xml::Element* element)
 
 void Parser::parseTransformation(int type, Xml::Element* element, Node* node)
 {
+    // Each transformation of a node becomes the parent of the next one in the scene graph.
+    if (node->transformations.GetCount() >= Xml::MaxNesting)
+        error(element, String::Format("more than %d transformations in one node", Xml::MaxNesting));
     Transformation* transformation = document.Keep(new Transformation(type));
     if (element->HasAttribute("sid"))
     {
