@@ -30,7 +30,7 @@ Xml::Document* XmlLoader::Parse(const unsigned char* data, int length)
         std::memcpy(text, data, length);
     std::memset(text + length, 0, 1 + padding);
     // The parser recurses once per element level.
-    if (XmlNesting::Depth(text, Xml::MaxElementDepth) > Xml::MaxElementDepth)
+    if (XmlNesting::Depth(text, length, Xml::MaxElementDepth) > Xml::MaxElementDepth)
     {
         delete[] text;
         throw Exception(String::Format("XML document nested deeper than %d elements", Xml::MaxElementDepth));

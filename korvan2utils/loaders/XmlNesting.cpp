@@ -59,9 +59,11 @@ bool IsQuote(char c)
 class Walk
 {
 public:
-    Walk(const char* text, int limit)
-        : p(text), end(text + std::strlen(text)), limit(limit), depth(0), deepest(0), mode(ModeUnknown)
+    Walk(const char* text, int length, int limit)
+        : p(text), end(nullptr), bufferEnd(text + length), limit(limit), depth(0), deepest(0),
+          mode(ModeUnknown)
     {
+        end = ZeroFrom(p);
     }
 
     int Run()
@@ -124,6 +126,13 @@ private:
 
     unsigned Byte(int at) const { return static_cast<unsigned char>(p[at]); }
 
+    // The first zero byte from there on, or the end of the bytes.
+    const char* ZeroFrom(const char* from) const
+    {
+        const void* zero = std::memchr(from, 0, static_cast<size_t>(bufferEnd - from));
+        return zero ? static_cast<const char*>(zero) : bufferEnd;
+    }
+
     bool At(const char* tag) const
     {
         const size_t length = std::strlen(tag);
@@ -183,7 +192,15 @@ private:
             return false;
         if (length > 1)
         {
-            p = end - p > length ? p + length : end;
+            // The step passes zero bytes too: the text ends at the next one the parser lands on.
+            p += length;
+            if (p > end)
+            {
+                if (p < bufferEnd)
+                    end = ZeroFrom(p);
+                else
+                    p = end;
+            }
             return true;
         }
         if (*p != '&' || end - p < 3 || p[1] != '#')
@@ -388,7 +405,9 @@ private:
     }
 
     const char* p;
+    // Where the parser will stop: the next zero byte.
     const char* end;
+    const char* bufferEnd;
     int limit;
     int depth;
     int deepest;
@@ -397,9 +416,9 @@ private:
 
 } // namespace
 
-int XmlNesting::Depth(const char* text, int limit)
+int XmlNesting::Depth(const char* text, int length, int limit)
 {
-    return Walk(text, limit).Run();
+    return Walk(text, length, limit).Run();
 }
 
 } // namespace Loaders

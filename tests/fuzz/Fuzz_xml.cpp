@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TiXmlDocument parsed;
     parsed.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
     const int reached = ElementDepth(parsed);
-    const int measured = Utils::Loaders::XmlNesting::Depth(text.c_str(), INT_MAX - 1);
+    const int measured = Utils::Loaders::XmlNesting::Depth(text.c_str(), static_cast<int>(size), INT_MAX - 1);
     if (measured < reached || (!parsed.Error() && measured != reached))
         std::abort();
     try

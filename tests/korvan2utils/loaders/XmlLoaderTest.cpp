@@ -179,6 +179,8 @@ TEST(XmlNesting, CountsTheElementsTinyXmlHasOpen)
         {"an entity reaching past the quote", "<a v=\"&#x\"><b><b>x1;\"><c/></a>", 2},
         {"a decimal entity reaching past '<'", "<a>&#<b><b><b>#9;<c/></a>", 2},
         {"a lead byte carrying '</' along in UTF-8", utf8 + "<a>\xe2</a><b/>", 2},
+        {"and a zero byte", "\xef\xbb\xbf<a>\xe2\x82" + std::string(1, '\0') + "<b><c/></b></a>", 3},
+        {"a zero byte ends the text", "<a>" + std::string(1, '\0') + "<b><c/></b></a>", 1},
         {"the same byte in another encoding",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xe2</a><b/>", 1},
         {"text after the root ends the document", "<a/> text <b><b></b></b>", 1},
@@ -187,7 +189,11 @@ TEST(XmlNesting, CountsTheElementsTinyXmlHasOpen)
         {"deeper than asked", Nested(3000), 1025},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(XmlNesting::Depth(c.text.c_str(), 1024), c.depth) << c.what;
+    {
+        const std::string padded = c.text + std::string(4, '\0');
+        EXPECT_EQ(XmlNesting::Depth(padded.c_str(), static_cast<int>(c.text.size()), 1024), c.depth)
+            << c.what;
+    }
 }
 
 TEST(XmlNesting, DocumentsNestedDeeperThanTheLimitAreRefusedBeforeTheyAreParsed)
