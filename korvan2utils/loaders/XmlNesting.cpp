@@ -226,11 +226,16 @@ private:
     }
 
     // At the opening quote: to just after the closing one.
+    // A byte that is a character of its own whatever the encoding: ASCII other than '&'.
+    bool Plain() const { return static_cast<unsigned char>(*p) < 0x80 && *p != '&'; }
+
     bool QuotedValue()
     {
         const char quote = *p++;
         while (p < end && *p != quote)
-            if (!Character())
+            if (Plain())
+                p++;
+            else if (!Character())
                 return false;
         if (p >= end)
             return false;
@@ -244,7 +249,7 @@ private:
         SkipSpace();
         while (p < end && *p != '<')
         {
-            if (IsSpace(*p))
+            if (Plain())
                 p++;
             else if (!Character())
                 return false;

@@ -26,6 +26,22 @@ private:
     int& depth;
 };
 
+// The texts that the readers of every node use, made once: a String made from a literal allocates its
+// text each time, and a document may hold many thousands of nodes.
+struct NodeNames
+{
+    String id{"id"};
+    String name{"name"};
+    String sid{"sid"};
+    String slash{"/"};
+};
+
+const NodeNames& Names()
+{
+    static const NodeNames names;
+    return names;
+}
+
 } // namespace
 
 void Parser::parseLibraryVisualScenes(Xml::Element* element)
@@ -70,15 +86,15 @@ Node* Parser::parseNode(Xml::Element* element)
         error(element, String::Format("nodes nested deeper than %d levels", Xml::MaxNesting));
     NestingLevel level(nodeDepth);
     Node* node = document.Keep(new Node());
-    if (element->HasAttribute("id"))
+    if (element->HasAttribute(Names().id))
     {
-        node->id = element->GetAttribute("id");
+        node->id = element->GetAttribute(Names().id);
         document.nodes.Add(node->id, node);
     }
-    if (element->HasAttribute("name"))
-        node->name = element->GetAttribute("name");
-    if (element->HasAttribute("sid"))
-        node->sid = element->GetAttribute("sid");
+    if (element->HasAttribute(Names().name))
+        node->name = element->GetAttribute(Names().name);
+    if (element->HasAttribute(Names().sid))
+        node->sid = element->GetAttribute(Names().sid);
     for (Xml::Element* child = element->GetFirstChild(); child; child = child->GetNextSibling())
     {
         String name = child->GetName();
@@ -116,12 +132,12 @@ void Parser::parseTransformation(int type, Xml::Element* element, Node* node)
     if (node->transformations.GetCount() >= Xml::MaxNesting)
         error(element, String::Format("more than %d transformations in one node", Xml::MaxNesting));
     Transformation* transformation = document.Keep(new Transformation(type));
-    if (element->HasAttribute("sid"))
+    if (element->HasAttribute(Names().sid))
     {
-        transformation->sid = element->GetAttribute("sid");
+        transformation->sid = element->GetAttribute(Names().sid);
         // A node without id has no address: two such nodes may well use the same sid.
         if (node->id.GetLength() > 0)
-            transformations.Add(node->id + "/" + transformation->sid, transformation);
+            transformations.Add(node->id + Names().slash + transformation->sid, transformation);
     }
     parseFloatArray(element, &transformation->values);
     if (type == TransformationMatrix)
