@@ -3,6 +3,7 @@
 // recording effect at two times, every light's and camera's controller evaluated and every geometry drawn:
 // its indices and sub-meshes must lie inside its buffers, and once the scene goes no buffer may be left.
 #include "../korvan2utils/importers/CpuDevice.h"
+#include "GeometryCheck.h"
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
 #include "korvan/graphics/Texture2D.h"
@@ -69,23 +70,6 @@ void Evaluate(Utils::SceneGraph::Controller* controller, Utils::State* state)
     controller->Evaluate(state, 256, values);
 }
 
-// The geometry's indices name its vertices and its sub-meshes lie inside its buffers; then it draws.
-void Check(Utils::Geometry* geometry)
-{
-    const int vertices = geometry->GetVertexCount();
-    for (int i = 0; i < geometry->GetIndexCount(); i++)
-        if (geometry->GetIndex(i) < 0 || geometry->GetIndex(i) >= vertices)
-            std::abort();
-    for (int s = 0; s < geometry->GetSubMeshCount(); s++)
-    {
-        Utils::SubMesh m = geometry->GetSubMesh(s);
-        if (m.firstIndex < 0 || m.indexCount < 0 || m.firstIndex + m.indexCount > geometry->GetIndexCount() ||
-            m.firstVertex < 0 || m.firstVertex > m.endVertex || m.endVertex > vertices)
-            std::abort();
-    }
-    geometry->Draw();
-}
-
 void Traverse(Utils::Scene* scene, double time)
 {
     Utils::State state;
@@ -94,7 +78,10 @@ void Traverse(Utils::Scene* scene, double time)
     effect.hook = [](const std::string& kind, Utils::Target* target, Utils::State* s)
     {
         if (kind == "drawable")
-            Check(static_cast<Utils::Geometry*>(target));
+        {
+            CheckGeometryRanges(static_cast<Utils::Geometry*>(target));
+            static_cast<Utils::Geometry*>(target)->Draw();
+        }
         else if (kind == "light")
         {
             auto* light = static_cast<Utils::SceneGraph::Light*>(target);
