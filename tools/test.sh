@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test twice: a normal build, and one with
 # AddressSanitizer and UndefinedBehaviorSanitizer; then builds the executables of the threaded tests with
-# ThreadSanitizer and runs them; then builds the fuzz targets (clang, libFuzzer) without running them.
-# Exits non-zero when any test fails or a fuzz target does not build.
+# ThreadSanitizer and runs them; then builds the fuzz targets (clang, libFuzzer) and runs each once over
+# its seeds. Exits non-zero when any test fails, a fuzz target does not build or one fails on a seed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -28,7 +28,25 @@ cmake --build build-tsan -j "$jobs" --target "${threaded[@]/#/test_}" static_tab
 pattern=$(IFS='|'; echo "^(${threaded[*]})\\.")
 (cd build-tsan && ctest --output-on-failure -j "$jobs" --timeout 900 -R "$pattern") || status=1
 
-echo "== build-fuzz (fuzz targets, built only)"
+echo "== build-fuzz (fuzz targets, each run once over its seeds)"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DKORVAN_FUZZ=ON -DKORVAN_BENCHMARKS=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target fuzzers || status=1
+if cmake --build build-fuzz -j "$jobs" --target fuzzers; then
+  seeds=build-fuzz/seeds
+  rm -rf "$seeds"
+  build-fuzz/tests/fuzz/fuzz_seeds "$seeds"
+  # A target without a seed folder runs the empty input alone.
+  for target in png jpeg tga hdr xml wav ogg zip syncdata progressbar timeline zeb wyn wynml collada layout; do
+    corpus=()
+    if [ -d "$seeds/$target" ]; then corpus=("$seeds/$target"); fi
+    if ! LSAN_OPTIONS=suppressions=tests/lsan.supp SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
+      "build-fuzz/tests/fuzz/fuzz_$target" -runs=0 -rss_limit_mb=2048 -timeout=60 "${corpus[@]}" \
+      >"build-fuzz/fuzz_$target.log" 2>&1; then
+      echo "fuzz_$target failed on its seeds:"
+      tail -n 40 "build-fuzz/fuzz_$target.log"
+      status=1
+    fi
+  done
+else
+  status=1
+fi
 exit $status

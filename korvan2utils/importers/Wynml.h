@@ -52,6 +52,9 @@ private:
     // True when the element was a library element and has been added to the scene.
     static bool LoadLibraryElement(Xml::Element* element, ResourceProxy* proxy, Scene* scene);
     static SceneGraph::Node* BuildNode(Xml::Element* element, ResourceProxy* proxy, Scene* scene);
+    // The tree of an element that depth - 1 node elements enclose.
+    static SceneGraph::Node* LoadSubtree(Xml::Element* element, ResourceProxy* proxy, Scene* scene,
+                                         int depth);
 };
 
 } // namespace Loaders

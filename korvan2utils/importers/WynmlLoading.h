@@ -7,6 +7,7 @@
 #include "korvan2utils/scenegraph/Node.h"
 #include "korvan2utils/scenegraph/Scene.h"
 #include "korvan2utils/xml/Element.h"
+#include "korvan2utils/xml/Nesting.h"
 
 namespace Korvan
 {
@@ -18,7 +19,7 @@ namespace WynmlLoading
 {
 
 // Documents nested deeper than this are taken for a loop that names its files differently.
-const int MaxNesting = 32;
+const int MaxNesting = Xml::MaxNesting;
 
 // True when the descriptor's document is being loaded already, or the nesting is at its limit.
 bool IsBeingLoaded(const String& descriptor);

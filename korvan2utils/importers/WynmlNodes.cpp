@@ -236,12 +236,21 @@ Node* LoadMaterialParameter(Xml::Element* element, ResourceProxy* proxy, Scene* 
 
 Node* Wynml::LoadNodeTree(Xml::Element* element, ResourceProxy* proxy, Scene* scene)
 {
+    return LoadSubtree(element, proxy, scene, 1);
+}
+
+Node* Wynml::LoadSubtree(Xml::Element* element, ResourceProxy* proxy, Scene* scene, int depth)
+{
+    // Every level is a level of recursion here and in every traversal of the scene.
+    if (depth > Xml::MaxNesting)
+        throw Exception(String("Unable to load '") + element->GetName() + String("' node: \n") +
+                        String::Format("Node elements nested deeper than %d levels", Xml::MaxNesting));
     Managed<Node> node(LoadNode(element, proxy, scene));
     if (!node.IsValid())
         return nullptr;
     for (Xml::Element* child = element->GetFirstChild(); child; child = child->GetNextSibling())
     {
-        Managed<Node> tree(LoadNodeTree(child, proxy, scene));
+        Managed<Node> tree(LoadSubtree(child, proxy, scene, depth + 1));
         if (tree.IsValid())
             node->Insert(tree.Get());
     }

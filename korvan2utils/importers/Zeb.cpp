@@ -9,6 +9,7 @@
 #include "korvan2utils/importers/StreamReaders.h"
 #include "korvan2utils/loaders/CompareBytes.h"
 
+#include <climits>
 #include <vector>
 
 namespace Korvan
@@ -105,6 +106,154 @@ Graphics::PrimitiveType ResolvePrimitive(const String& name)
     throw Exception(String("Unsupported Primitive Type: ") + name);
 }
 
+// Step 1: the magic, as a version (100, 101 or 200); an unknown one puts the stream back and throws.
+int ReadVersion(IO::Stream* stream, int start)
+{
+    char magic[6];
+    int got = 0;
+    while (got < 6)
+    {
+        int read = stream->Read(magic + got, 1, 6 - got);
+        if (read <= 0)
+            break;
+        got += read;
+    }
+    int version = 0;
+    for (int i = 0; got == 6 && i < 4 && version == 0; i++)
+        if (CompareBytes(magic, Magics[i], 6))
+            version = MagicVersions[i];
+    if (version == 0)
+        Refuse(stream, start, "Unsupported Format");
+    return version;
+}
+
+// A count read from the file: a negative one is refused as a length past the stream would be.
+int32_t ReadCount(IO::Stream* stream)
+{
+    const int32_t count = ReadInt32(stream);
+    if (count < 0)
+        CheckRemaining(stream, -1);
+    return count;
+}
+
+// Step 3: attribute i, its element appended to the layout's and its values uploaded into a vertex buffer of
+// its own, with its scale and bias, on the geometry.
+void ReadAttribute(IO::Stream* stream, int start, int version, int i, Geometry* geometry,
+                   Graphics::Device* device, std::vector<Graphics::InputElementDescriptor>& elements)
+{
+    String semanticName = ReadString(stream);
+    String typeName("float");
+    bool normalized = false;
+    float scale = 1.0f, bias = 0.0f;
+    if (version > 100)
+    {
+        typeName = ReadString(stream);
+        String remap = ReadString(stream);
+        if (remap == "normalize")
+            normalized = true;
+        else if (remap == "scale_and_bias")
+        {
+            scale = ReadFloat(stream);
+            bias = ReadFloat(stream);
+        }
+        else if (remap != "none")
+            Refuse(stream, start, String("Unsupported Remap Type: ") + remap);
+    }
+    const int32_t components = ReadInt32(stream);
+
+    const TypeName* dataType = nullptr;
+    for (const TypeName& t : DataTypeNames)
+        if (typeName == t.name)
+            dataType = &t;
+    if (!dataType)
+        Refuse(stream, start, String("Unsupported Data Type: ") + typeName);
+
+    const SemanticName* semantic = nullptr;
+    for (const SemanticName& s : SemanticNames)
+        if (semanticName == s.name)
+            semantic = &s;
+    if (!semantic)
+        throw Exception("ZEBLoader: unsupported semantic enum");
+
+    // Each factor is checked before it is multiplied: the stride must fit an int, and the count (not
+    // negative, checked when read) times that stride then fits 64 bits. A size beyond the int range, or
+    // beyond the stream, is refused before the buffer exists.
+    if (components < 0 || components > INT_MAX / dataType->size)
+        CheckRemaining(stream, -1);
+    const int stride = components * dataType->size;
+    const int64_t bytes = (int64_t)geometry->GetVertexCount() * stride;
+    CheckRemaining(stream, bytes);
+    elements.push_back(
+        Graphics::InputElementDescriptor(semantic->semantic, i, components, 0, dataType->type, normalized));
+
+    Array<unsigned char> data;
+    data.SetCount((int)bytes);
+    ReadExactly(stream, data.GetData(), (int)bytes);
+    Managed<Graphics::VertexBuffer> buffer(
+        device->CreateVertexBuffer(Graphics::BufferModeStatic, (int)bytes, stride));
+    if (bytes > 0)
+        buffer->SetData(data.GetData(), 0, (int)bytes);
+    geometry->AddScale(scale);
+    geometry->AddBias(bias);
+    geometry->AddVertexBuffer(buffer.Get());
+}
+
+// Step 6: the index count and the indices of the named type, each below the vertex count, uploaded into the
+// geometry's index buffer.
+void ReadIndices(IO::Stream* stream, int start, const String& indexTypeName, Geometry* geometry,
+                 Graphics::Device* device)
+{
+    const int32_t indexCount = ReadInt32(stream);
+    geometry->SetIndexCount(indexCount);
+    int indexSize = 0;
+    for (const IndexTypeName& t : IndexTypeNames)
+        if (indexTypeName == t.name)
+            indexSize = t.size;
+    if (indexSize == 0)
+        Refuse(stream, start, String("Unsupported Index Type: ") + indexTypeName);
+
+    const int64_t indexBytes = (int64_t)indexCount * indexSize;
+    CheckRemaining(stream, indexBytes);
+    Array<unsigned char> indices;
+    indices.SetCount((int)indexBytes);
+    ReadExactly(stream, indices.GetData(), (int)indexBytes);
+    const uint32_t vertexCount = (uint32_t)geometry->GetVertexCount();
+    const unsigned char* p = indices.GetData();
+    for (int i = 0; i < indexCount; i++, p += indexSize)
+    {
+        uint32_t index = indexSize == 2 ? (uint32_t)(p[0] | (p[1] << 8))
+                                        : (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) |
+                                              ((uint32_t)p[3] << 24);
+        if (index >= vertexCount)
+            throw Exception("ZEBLoader: index out of range");
+    }
+    Managed<Graphics::IndexBuffer> indexBuffer(
+        device->CreateIndexBuffer(Graphics::BufferModeStatic, (int)indexBytes, indexSize));
+    if (indexBytes > 0)
+        indexBuffer->SetData(indices.GetData(), 0, (int)indexBytes);
+    geometry->SetIndexBuffer(indexBuffer.Get());
+}
+
+// Step 7 of version 200: the sub-mesh records, each inside the index list and the vertices.
+void ReadSubMeshes(IO::Stream* stream, Geometry* geometry)
+{
+    const int vertexCount = geometry->GetVertexCount();
+    const int indexCount = geometry->GetIndexCount();
+    const uint32_t subMeshCount = stream->ReadUInt32();
+    for (uint32_t s = 0; s < subMeshCount; s++)
+    {
+        Graphics::PrimitiveType primitive = ResolvePrimitive(stream->ReadString());
+        const int32_t firstIndex = ReadInt32(stream);
+        const int32_t endVertex = ReadInt32(stream);
+        const int32_t count = ReadInt32(stream);
+        const int32_t firstVertex = ReadInt32(stream);
+        if (firstIndex < 0 || count < 0 || (int64_t)firstIndex + count > indexCount || firstVertex < 0 ||
+            firstVertex > endVertex || endVertex > vertexCount)
+            throw Exception("ZEBLoader: sub-mesh out of range");
+        geometry->AddSubMesh(firstIndex, count, firstVertex, endVertex, primitive);
+    }
+}
+
 } // namespace
 
 Object* Zeb::Load(ResourceType type, String descriptor, ResourceProxy* proxy)
@@ -132,93 +281,18 @@ Geometry* Zeb::LoadGeometry(Resource<IO::Stream, ResourceTypeInputStream> input,
 {
     IO::Stream* stream = input.Get();
     const int start = stream->GetPosition();
-
-    char magic[6];
-    int got = 0;
-    while (got < 6)
-    {
-        int read = stream->Read(magic + got, 1, 6 - got);
-        if (read <= 0)
-            break;
-        got += read;
-    }
-    int version = 0;
-    for (int i = 0; got == 6 && i < 4 && version == 0; i++)
-        if (CompareBytes(magic, Magics[i], 6))
-            version = MagicVersions[i];
-    if (version == 0)
-        Refuse(stream, start, "Unsupported Format");
+    const int version = ReadVersion(stream, start);
 
     Managed<Geometry> geometry(new Geometry(device));
-    const int32_t vertexCount = ReadInt32(stream);
-    if (vertexCount < 0)
-        CheckRemaining(stream, -1);
+    const int32_t vertexCount = ReadCount(stream);
     geometry->SetVertexCount(vertexCount);
-    const int32_t attributeCount = ReadInt32(stream);
-    if (attributeCount < 0)
-        CheckRemaining(stream, -1);
+    const int32_t attributeCount = ReadCount(stream);
     if (attributeCount > Geometry::MaxElements)
         throw Exception("ZEBLoader: too many attributes");
 
     std::vector<Graphics::InputElementDescriptor> elements;
     for (int i = 0; i < attributeCount; i++)
-    {
-        String semanticName = ReadString(stream);
-        String typeName("float");
-        bool normalized = false;
-        float scale = 1.0f, bias = 0.0f;
-        if (version > 100)
-        {
-            typeName = ReadString(stream);
-            String remap = ReadString(stream);
-            if (remap == "normalize")
-                normalized = true;
-            else if (remap == "scale_and_bias")
-            {
-                scale = ReadFloat(stream);
-                bias = ReadFloat(stream);
-            }
-            else if (remap != "none")
-                Refuse(stream, start, String("Unsupported Remap Type: ") + remap);
-        }
-        const int32_t components = ReadInt32(stream);
-
-        const TypeName* dataType = nullptr;
-        for (const TypeName& t : DataTypeNames)
-            if (typeName == t.name)
-                dataType = &t;
-        if (!dataType)
-            Refuse(stream, start, String("Unsupported Data Type: ") + typeName);
-
-        const SemanticName* semantic = nullptr;
-        for (const SemanticName& s : SemanticNames)
-            if (semanticName == s.name)
-                semantic = &s;
-        if (!semantic)
-            throw Exception("ZEBLoader: unsupported semantic enum");
-
-        // Sizes in 64 bits: a count times components times size beyond the int range, or beyond the
-        // stream, is refused before the buffer exists.
-        const int64_t bytes = (int64_t)vertexCount * components * dataType->size;
-        if (components < 0)
-            CheckRemaining(stream, -1);
-        CheckRemaining(stream, bytes);
-        const int stride = components * dataType->size;
-        elements.push_back(Graphics::InputElementDescriptor(semantic->semantic, i, components, 0,
-                                                            dataType->type, normalized));
-
-        Array<unsigned char> data;
-        data.SetCount((int)bytes);
-        ReadExactly(stream, data.GetData(), (int)bytes);
-        Managed<Graphics::VertexBuffer> buffer(
-            device->CreateVertexBuffer(Graphics::BufferModeStatic, (int)bytes, stride));
-        if (bytes > 0)
-            buffer->SetData(data.GetData(), 0, (int)bytes);
-        geometry->AddScale(scale);
-        geometry->AddBias(bias);
-        geometry->AddVertexBuffer(buffer.Get());
-    }
-
+        ReadAttribute(stream, start, version, i, geometry.Get(), device, elements);
     Managed<Graphics::InputLayout> layout(device->CreateInputLayout(elements.data(), (int)elements.size()));
     geometry->SetInputLayout(layout.Get());
 
@@ -228,54 +302,12 @@ Geometry* Zeb::LoadGeometry(Resource<IO::Stream, ResourceTypeInputStream> input,
     String indexTypeName("int32");
     if (version > 100)
         indexTypeName = stream->ReadString();
-
-    const int32_t indexCount = ReadInt32(stream);
-    geometry->SetIndexCount(indexCount);
-    int indexSize = 0;
-    for (const IndexTypeName& t : IndexTypeNames)
-        if (indexTypeName == t.name)
-            indexSize = t.size;
-    if (indexSize == 0)
-        Refuse(stream, start, String("Unsupported Index Type: ") + indexTypeName);
-
-    const int64_t indexBytes = (int64_t)indexCount * indexSize;
-    CheckRemaining(stream, indexBytes);
-    Array<unsigned char> indices;
-    indices.SetCount((int)indexBytes);
-    ReadExactly(stream, indices.GetData(), (int)indexBytes);
-    const unsigned char* p = indices.GetData();
-    for (int i = 0; i < indexCount; i++, p += indexSize)
-    {
-        uint32_t index = indexSize == 2 ? (uint32_t)(p[0] | (p[1] << 8))
-                                        : (uint32_t)p[0] | ((uint32_t)p[1] << 8) | ((uint32_t)p[2] << 16) |
-                                              ((uint32_t)p[3] << 24);
-        if (index >= (uint32_t)vertexCount)
-            throw Exception("ZEBLoader: index out of range");
-    }
-    Managed<Graphics::IndexBuffer> indexBuffer(
-        device->CreateIndexBuffer(Graphics::BufferModeStatic, (int)indexBytes, indexSize));
-    if (indexBytes > 0)
-        indexBuffer->SetData(indices.GetData(), 0, (int)indexBytes);
-    geometry->SetIndexBuffer(indexBuffer.Get());
+    ReadIndices(stream, start, indexTypeName, geometry.Get(), device);
 
     if (version < 200)
-        geometry->AddSubMesh(0, indexCount, 0, vertexCount, ResolvePrimitive(primitiveName));
+        geometry->AddSubMesh(0, geometry->GetIndexCount(), 0, vertexCount, ResolvePrimitive(primitiveName));
     else
-    {
-        const uint32_t subMeshCount = stream->ReadUInt32();
-        for (uint32_t s = 0; s < subMeshCount; s++)
-        {
-            Graphics::PrimitiveType primitive = ResolvePrimitive(stream->ReadString());
-            const int32_t firstIndex = ReadInt32(stream);
-            const int32_t endVertex = ReadInt32(stream);
-            const int32_t count = ReadInt32(stream);
-            const int32_t firstVertex = ReadInt32(stream);
-            if (firstIndex < 0 || count < 0 || (int64_t)firstIndex + count > indexCount || firstVertex < 0 ||
-                firstVertex > endVertex || endVertex > vertexCount)
-                throw Exception("ZEBLoader: sub-mesh out of range");
-            geometry->AddSubMesh(firstIndex, count, firstVertex, endVertex, primitive);
-        }
-    }
+        ReadSubMeshes(stream, geometry.Get());
 
     Geometry* result = geometry.Get();
     result->AddRef();

@@ -14,6 +14,7 @@
 #include "korvan2utils/studio/Tracker.h"
 #include "korvan2utils/xml/Document.h"
 #include "korvan2utils/xml/Element.h"
+#include "korvan2utils/xml/Nesting.h"
 
 namespace Korvan
 {
@@ -45,6 +46,28 @@ Object* GUILoader::Load(ResourceType type, String descriptor, ResourceProxy* pro
     return Build(element, proxy);
 }
 
+namespace
+{
+
+// How many containers enclose the one being built: each one's children come back to this loader through
+// the proxy, a level of recursion of both.
+int containerDepth = 0;
+
+class ContainerLevel
+{
+public:
+    ContainerLevel()
+    {
+        if (containerDepth >= Xml::MaxNesting)
+            throw Exception(
+                String::Format("GUILoader: containers nested deeper than %d levels", Xml::MaxNesting));
+        containerDepth++;
+    }
+    ~ContainerLevel() { containerDepth--; }
+};
+
+} // namespace
+
 GUI::Widget* GUILoader::Build(Xml::Element* element, ResourceProxy* proxy)
 {
     String name = element->GetName();
@@ -53,6 +76,7 @@ GUI::Widget* GUILoader::Build(Xml::Element* element, ResourceProxy* proxy)
     GUI::Widget* widget = nullptr;
     if (name == "studio_root")
     {
+        ContainerLevel level;
         GUI::Widget* container = new GUI::Widget(skin->GetBlitter());
         try
         {

@@ -23,8 +23,21 @@ TiXmlWrapperElement::~TiXmlWrapperElement()
 {
     if (firstChild)
         firstChild->Release();
-    if (nextSibling)
-        nextSibling->Release();
+    // The siblings after this one go in a loop, not each within the destructor of the one before it: an
+    // element may have a great many. One that lives on keeps the rest of the chain.
+    Xml::Element* next = nextSibling;
+    while (next)
+    {
+        TiXmlWrapperElement* wrapper = dynamic_cast<TiXmlWrapperElement*>(next);
+        if (!wrapper || wrapper->GetReferenceCount() > 1)
+        {
+            next->Release();
+            break;
+        }
+        next = wrapper->nextSibling;
+        wrapper->nextSibling = nullptr;
+        wrapper->Release();
+    }
 }
 
 Xml::Element* TiXmlWrapperElement::GetParent()

@@ -4,7 +4,9 @@
 #include "korvan/core/Buffer.h"
 #include "korvan/core/Exception.h"
 #include "korvan2utils/loaders/TiXmlDocumentWrapper.h"
+#include "korvan2utils/loaders/XmlNesting.h"
 #include "korvan2utils/resources/Resource.h"
+#include "korvan2utils/xml/Nesting.h"
 
 #include <tinyxml.h>
 
@@ -19,11 +21,20 @@ namespace Loaders
 
 Xml::Document* XmlLoader::Parse(const unsigned char* data, int length)
 {
-    // The parser wants a terminated text; the buffer has no terminator of its own.
-    char* text = new char[length + 1];
+    // The parser wants a terminated text; the buffer has no terminator of its own. In a UTF-8 document
+    // the parser steps over a multi-byte character whole, also when its lead byte is the last one, so
+    // the terminator is followed by as many zero bytes as such a step can pass.
+    const int padding = 4;
+    char* text = new char[length + 1 + padding];
     if (length > 0)
         std::memcpy(text, data, length);
-    text[length] = 0;
+    std::memset(text + length, 0, 1 + padding);
+    // The parser recurses once per element level.
+    if (XmlNesting::Depth(text, length, Xml::MaxElementDepth) > Xml::MaxElementDepth)
+    {
+        delete[] text;
+        throw Exception(String::Format("XML document nested deeper than %d elements", Xml::MaxElementDepth));
+    }
     TiXmlDocument* document = new TiXmlDocument();
     document->Parse(text, nullptr, TIXML_ENCODING_UNKNOWN);
     delete[] text;

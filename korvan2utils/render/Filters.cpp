@@ -8,6 +8,7 @@
 #include "korvan/graphics/SamplerStateDescriptor.h"
 #include "korvan/graphics/Shader.h"
 
+#include <string>
 #include <utility>
 
 namespace Korvan
@@ -20,12 +21,14 @@ namespace Effects
 namespace
 {
 
-// The vertex stage of every program places the quad without a matrix: the factor flips y where the device
-// needs it, the offset shifts by half a pixel of the target where the device needs it.
-const char* const CopySource = R"(
+// The vertex stage every program shares places the quad without a matrix: the factor flips y where the
+// device needs it, the offset shifts by half a pixel of the target where the device needs it. The texture
+// coordinate passes through, plus the shift a program names (the blur's TexcoordOffset).
+std::string VertexStage(const char* texcoordShift)
+{
+    return std::string(R"(
 float4 ScreenSpaceConformOffset;
 float4 ViewportConformFactor;
-sampler2D DiffuseMap;
 
 struct VertexInput
 {
@@ -43,9 +46,15 @@ VertexOutput vsMain(VertexInput input)
 {
     VertexOutput output;
     output.position = input.position * ViewportConformFactor + ScreenSpaceConformOffset;
-    output.texcoord = input.texcoord;
+    output.texcoord = input.texcoord)") +
+           texcoordShift + R"(;
     return output;
 }
+)";
+}
+
+const char* const CopyPixelStage = R"(
+sampler2D DiffuseMap;
 
 float4 psMain(VertexOutput input) : COLOR
 {
@@ -54,33 +63,13 @@ float4 psMain(VertexOutput input) : COLOR
 )";
 
 // Four taps along Direction, weighted 1/3, 1/3, 1/6, 1/6.
-const char* const BlurSource = R"(
+const char* const BlurDeclarations = R"(
 sampler2D DiffuseMap;
 float2 Direction;
-float4 ScreenSpaceConformOffset;
-float4 ViewportConformFactor;
 float2 TexcoordOffset;
+)";
 
-struct VertexInput
-{
-    float4 position : K_POSITION;
-    float2 texcoord : K_TEXCOORD0;
-};
-
-struct VertexOutput
-{
-    float4 position : POSITION;
-    float2 texcoord : TEXCOORD0;
-};
-
-VertexOutput vsMain(VertexInput input)
-{
-    VertexOutput output;
-    output.position = input.position * ViewportConformFactor + ScreenSpaceConformOffset;
-    output.texcoord = input.texcoord + TexcoordOffset;
-    return output;
-}
-
+const char* const BlurPixelStage = R"(
 float4 psMain(VertexOutput input) : COLOR
 {
     float2 t = input.texcoord;
@@ -92,33 +81,11 @@ float4 psMain(VertexOutput input) : COLOR
 )";
 
 // The weighted sum (psMain) and the product (psMainMul) of two pictures.
-const char* const AddSource = R"(
-float4 ScreenSpaceConformOffset;
-float4 ViewportConformFactor;
+const char* const AddPixelStage = R"(
 sampler2D DiffuseMap;
 sampler2D SpecularMap;
 float4 aFactor;
 float4 bFactor;
-
-struct VertexInput
-{
-    float4 position : K_POSITION;
-    float2 texcoord : K_TEXCOORD0;
-};
-
-struct VertexOutput
-{
-    float4 position : POSITION;
-    float2 texcoord : TEXCOORD0;
-};
-
-VertexOutput vsMain(VertexInput input)
-{
-    VertexOutput output;
-    output.position = input.position * ViewportConformFactor + ScreenSpaceConformOffset;
-    output.texcoord = input.texcoord;
-    return output;
-}
 
 float4 psMain(VertexOutput input) : COLOR
 {
@@ -131,12 +98,12 @@ float4 psMainMul(VertexOutput input) : COLOR
 }
 )";
 
-Graphics::Program* Compile(Graphics::Device* device, const char* source, const char* pixelEntry)
+Graphics::Program* Compile(Graphics::Device* device, const std::string& source, const char* pixelEntry)
 {
     Managed<Graphics::Shader> vertex(
-        device->CreateShader(Graphics::ShaderTypeVertex, 0, "vsMain", 0, source));
+        device->CreateShader(Graphics::ShaderTypeVertex, 0, "vsMain", 0, source.c_str()));
     Managed<Graphics::Shader> pixel(
-        device->CreateShader(Graphics::ShaderTypePixel, 0, pixelEntry, 0, source));
+        device->CreateShader(Graphics::ShaderTypePixel, 0, pixelEntry, 0, source.c_str()));
     return device->CreateProgram(vertex.Get(), pixel.Get());
 }
 
@@ -278,10 +245,13 @@ Filters::Filters(Graphics::Device* device)
         !device->SupportsShaderLanguage(Graphics::ShaderLanguageHLSL))
         throw Exception("Effects::Filters requires a graphics device with CG/HLSL support (for now)");
 
-    copyProgram = Hold(Compile(device, CopySource, "psMain"));
-    blurProgram = Hold(Compile(device, BlurSource, "psMain"));
-    addProgram = Hold(Compile(device, AddSource, "psMain"));
-    multiplyProgram = Hold(Compile(device, AddSource, "psMainMul"));
+    const std::string copy = VertexStage("") + CopyPixelStage;
+    const std::string blur = BlurDeclarations + VertexStage(" + TexcoordOffset") + BlurPixelStage;
+    const std::string add = VertexStage("") + AddPixelStage;
+    copyProgram = Hold(Compile(device, copy, "psMain"));
+    blurProgram = Hold(Compile(device, blur, "psMain"));
+    addProgram = Hold(Compile(device, add, "psMain"));
+    multiplyProgram = Hold(Compile(device, add, "psMainMul"));
 
     state.GraphicsDevice.Push(device);
     ClampEdges(state.DiffuseMapSampler.Peek());
@@ -321,27 +291,36 @@ void Filters::Pass(Graphics::Program* program, Framebuffer* target, Graphics::Te
     begun.End();
 }
 
-void Filters::Copy(Framebuffer* source, Framebuffer* target)
+template <class SetParameters>
+void Filters::PassFrom(Graphics::Program* program, Framebuffer* source, Framebuffer* target,
+                       bool clampSampler, SetParameters setParameters)
 {
     PassSampler sampler(state.DiffuseMapSampler, source, target);
-    sampler.Top().addressU = Graphics::AddressModeClamp;
-    sampler.Top().addressV = Graphics::AddressModeClamp;
+    if (clampSampler)
+    {
+        sampler.Top().addressU = Graphics::AddressModeClamp;
+        sampler.Top().addressV = Graphics::AddressModeClamp;
+    }
     BoundTexture bound(source);
-    Pass(copyProgram.Get(), target, bound.texture, nullptr, [](Graphics::Program*) {});
+    Pass(program, target, bound.texture, nullptr, setParameters);
+}
+
+void Filters::Copy(Framebuffer* source, Framebuffer* target)
+{
+    PassFrom(copyProgram.Get(), source, target, true, [](Graphics::Program*) {});
 }
 
 void Filters::BlurPass(Framebuffer* source, Framebuffer* target, Math::Vector2t<float> direction)
 {
-    PassSampler sampler(state.DiffuseMapSampler, source, target);
-    BoundTexture bound(source);
-    Pass(blurProgram.Get(), target, bound.texture, nullptr,
-         [&](Graphics::Program* program)
-         {
-             SetFloat2(program, "Direction", direction);
-             // No shift of the taps: with the half-pixel conform offset of the target, texture coordinates
-             // already fall on texel centres, and any shift here would move the picture by it in every pass.
-             SetFloat2(program, "TexcoordOffset", Math::Vector2t<float>(0, 0));
-         });
+    PassFrom(blurProgram.Get(), source, target, false,
+             [&](Graphics::Program* program)
+             {
+                 SetFloat2(program, "Direction", direction);
+                 // No shift of the taps: with the half-pixel conform offset of the target, texture
+                 // coordinates already fall on texel centres, and any shift here would move the picture by it
+                 // in every pass.
+                 SetFloat2(program, "TexcoordOffset", Math::Vector2t<float>(0, 0));
+             });
 }
 
 void Filters::Blur(Framebuffer* source, Framebuffer* target, float radius, int passes)

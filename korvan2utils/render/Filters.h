@@ -68,6 +68,11 @@ private:
     template <class SetParameters>
     void Pass(Graphics::Program* program, Framebuffer* target, Graphics::Texture* diffuse,
               Graphics::Texture* specular, SetParameters setParameters);
+    // A pass of one picture, the source: its sampler top duplicated for the pass (u and v clamped at the
+    // edges when asked), the source bound as texture around it.
+    template <class SetParameters>
+    void PassFrom(Graphics::Program* program, Framebuffer* source, Framebuffer* target, bool clampSampler,
+                  SetParameters setParameters);
 };
 
 } // namespace Effects

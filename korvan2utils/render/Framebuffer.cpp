@@ -55,31 +55,48 @@ Framebuffer::Framebuffer(int width, int height, int multisample, Graphics::Pixel
     : proxy(FramebufferProxy::GetGlobal()), descriptor(width, height, multisample, format, depth),
       generateMips(generateMips), instance(nullptr), bindState(BindStateNone), resolvePending(false)
 {
+    proxy->framebuffers.Add(this);
 }
 
 Framebuffer::~Framebuffer()
 {
-    if (instance == nullptr)
+    if (proxy == nullptr)
         return;
-    if (bindState == BindStateFramebuffer)
+    FramebufferProxy* pool = proxy;
+    Detach();
+    pool->framebuffers.RemoveAt(pool->framebuffers.IndexOf(this));
+}
+
+void Framebuffer::Detach()
+{
+    if (instance != nullptr)
     {
-        try
+        if (bindState == BindStateFramebuffer)
         {
-            proxy->device->SetRenderTargets(0, nullptr, nullptr);
+            try
+            {
+                proxy->device->SetRenderTargets(0, nullptr, nullptr);
+            }
+            catch (...)
+            {
+                // Nothing to report to; the proxy is free for the next bind either way.
+            }
+            proxy->bound = false;
         }
-        catch (...)
-        {
-            // A destructor reports nothing; the proxy is free for the next bind either way.
-        }
-        proxy->bound = false;
+        instance->useCount--;
+        instance = nullptr;
     }
-    instance->useCount--;
+    bindState = BindStateNone;
+    proxy = nullptr;
 }
 
 void Framebuffer::Lock()
 {
     if (instance != nullptr)
         throw Exception("Framebuffer::Lock(): Allready locked");
+    // The pool went before this handle did.
+    if (proxy == nullptr)
+        throw Exception("FramebufferProxy::GetGlobal(): No global framebuffer proxy set");
     for (int i = 0; i < proxy->instances.GetCount(); i++)
     {
         Instance* candidate = proxy->instances[i];

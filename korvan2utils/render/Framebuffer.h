@@ -68,7 +68,8 @@ public:
     // Takes the global framebuffer proxy, so it throws when there is none.
     Framebuffer(int width, int height, int multisample, Graphics::PixelFormat format, bool depth,
                 bool generateMips);
-    // Gives a held instance back to the pool, unbinding it first when it is the render target.
+    // Gives a held instance back to the pool, unbinding it first when it is the render target. A
+    // framebuffer that outlives its proxy holds nothing by then (the proxy detached it).
     ~Framebuffer();
 
     Framebuffer(const Framebuffer&) = delete;
@@ -89,12 +90,18 @@ public:
     Graphics::PixelFormat GetFormat() const { return descriptor.format; }
 
 private:
+    friend class FramebufferProxy;
+
     enum BindState
     {
         BindStateNone = 0,
         BindStateFramebuffer = 1,
         BindStateTexture = 2
     };
+
+    // Gives the instance back (unbinding it first as render target) and leaves the proxy; null from
+    // then on, and Lock refuses.
+    void Detach();
 
     FramebufferProxy* proxy;
     Descriptor descriptor;

@@ -20,6 +20,9 @@ FramebufferProxy::FramebufferProxy(Graphics::Device* device) : device(device), b
 
 FramebufferProxy::~FramebufferProxy()
 {
+    // Framebuffers that outlive the pool give their instances back now and keep no pointer to it.
+    while (framebuffers.GetCount() > 0)
+        framebuffers.Pop()->Detach();
     for (int i = 0; i < instances.GetCount(); i++)
         delete instances[i];
     if (globalProxy == this)

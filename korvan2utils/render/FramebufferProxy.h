@@ -38,6 +38,8 @@ private:
     // Parallel, in creation order: entry i of the first is the descriptor of entry i of the second.
     Array<Framebuffer::Descriptor> descriptors;
     Array<Framebuffer::Instance*> instances;
+    // Every framebuffer made on this proxy that still exists, detached when the proxy goes first.
+    Array<Framebuffer*> framebuffers;
     Graphics::Device* device;
     // True while one of this proxy's framebuffers is the device's render target.
     bool bound;

@@ -4,6 +4,7 @@
 #include "korvan/core/Exception.h"
 #include "korvan2utils/render/Mesh.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -141,7 +142,8 @@ int Geometry::GetIndex(int i)
     if (!buffer)
         throw Exception("Managed nullpointer access attempt");
     const int indexSize = buffer->GetStride() == 2 ? 2 : 4;
-    if (i < 0 || static_cast<long long>(i + 1) * indexSize > buffer->GetSize())
+    // Widened before the sum: INT_MAX must not wrap into range.
+    if (i < 0 || (static_cast<long long>(i) + 1) * indexSize > buffer->GetSize())
         throw Exception("Geometry::GetIndex(): index out of range");
     if (!indexMapping)
         indexMapping =
@@ -149,11 +151,11 @@ int Geometry::GetIndex(int i)
     if (indexSize == 2)
     {
         std::uint16_t v;
-        std::memcpy(&v, indexMapping + 2 * i, 2);
+        std::memcpy(&v, indexMapping + 2 * static_cast<size_t>(i), 2);
         return v;
     }
     std::int32_t v;
-    std::memcpy(&v, indexMapping + 4 * i, 4);
+    std::memcpy(&v, indexMapping + 4 * static_cast<size_t>(i), 4);
     return v;
 }
 
@@ -212,8 +214,36 @@ void Geometry::Unmap()
     }
 }
 
+// Whether every sub-mesh draws indices and vertices that its buffers hold: the device trusts the ranges.
+bool Geometry::SubMeshesInsideBuffers() const
+{
+    if (subMeshes.GetCount() == 0)
+        return true;
+    if (!indexBuffer.IsValid())
+        return false;
+    const long long indices = indexBuffer->GetSize() / (indexBuffer->GetStride() == 2 ? 2 : 4);
+    long long vertices = LLONG_MAX;
+    for (int i = 0; i < vertexBuffers.GetCount(); i++)
+    {
+        const int stride = vertexBuffers[i]->GetStride();
+        if (stride > 0 && vertexBuffers[i]->GetSize() / stride < vertices)
+            vertices = vertexBuffers[i]->GetSize() / stride;
+    }
+    for (int s = 0; s < subMeshes.GetCount(); s++)
+    {
+        const SubMesh& sub = subMeshes[s];
+        if (sub.firstIndex < 0 || sub.indexCount < 0 ||
+            static_cast<long long>(sub.firstIndex) + sub.indexCount > indices || sub.firstVertex < 0 ||
+            sub.firstVertex > sub.endVertex || sub.endVertex > vertices)
+            return false;
+    }
+    return true;
+}
+
 void Geometry::Draw()
 {
+    if (!SubMeshesInsideBuffers())
+        throw Exception("Geometry::Draw(): sub-mesh outside the buffers");
     Unmap();
     device->SetIndexBuffer(indexBuffer.Get());
     device->SetInputLayout(inputLayout.Get());

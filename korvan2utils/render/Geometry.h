@@ -68,6 +68,7 @@ public:
 
 private:
     void Unmap();
+    bool SubMeshesInsideBuffers() const;
 
     Graphics::Device* device;
     Array<Graphics::VertexBuffer*> vertexBuffers;

@@ -119,10 +119,11 @@ Mesh* Mesh::ConvertToSingleIndexPrVertex()
                 const Attribute* source = attributes[a];
                 const int components = source->components;
                 const int i = data[c * k + source->offset];
-                if (i < 0 || static_cast<long long>(i + 1) * components > source->values.GetCount())
+                // Widened before the sum: an index of INT_MAX must not wrap into range.
+                if (i < 0 || (static_cast<long long>(i) + 1) * components > source->values.GetCount())
                     throw Exception("Mesh::ConvertToSingleIndexPrVertex(): index out of range");
                 Array<float>& values = targets[static_cast<size_t>(a)]->values;
-                const float* from = source->values.GetData() + i * components;
+                const float* from = source->values.GetData() + static_cast<size_t>(i) * components;
                 for (int j = 0; j < components; j++)
                     values.Add(from[j]);
             }

@@ -139,6 +139,148 @@ private:
     bool haveViewProjection;
 };
 
+// The material values and maps of a program's parameter set, each beside the stacks it is read from.
+struct Slots
+{
+    struct Scalar
+    {
+        Graphics::Parameter* parameter;
+        Stack<float>& stack;
+        const char* name;
+    };
+    struct Vector
+    {
+        Graphics::Parameter* parameter;
+        Stack<Math::Vector3t<float>>& stack;
+        const char* name;
+    };
+    struct Map
+    {
+        Graphics::Parameter* parameter;
+        Stack<Graphics::Texture*>& map;
+        Stack<Graphics::SamplerStateDescriptor>& sampler;
+        const char* samplerName;
+    };
+
+    Slots(State& s, const ParameterSet& set)
+        : scalars{{set.Shininess, s.Shininess, "Shininess"},
+                  {set.Transparency, s.Transparency, "Transparency"},
+                  {set.Displacement, s.Displacement, "Displacement"},
+                  {set.Reflectivity, s.Reflectivity, "Reflectivity"}},
+          vectors{{set.Normal, s.Normal, "Normal"},
+                  {set.Diffuse, s.Diffuse, "Diffuse"},
+                  {set.Specular, s.Specular, "Specular"},
+                  {set.Emission, s.Emission, "Emission"},
+                  {set.Reflection, s.Reflection, "Reflection"}},
+          maps{{set.ShininessMap, s.ShininessMap, s.ShininessMapSampler, "ShininessMapSampler"},
+               {set.TransparencyMap, s.TransparencyMap, s.TransparencyMapSampler, "TransparencyMapSampler"},
+               {set.DisplacementMap, s.DisplacementMap, s.DisplacementMapSampler, "DisplacementMapSampler"},
+               {set.ReflectivityMap, s.ReflectivityMap, s.ReflectivityMapSampler, "ReflectivityMapSampler"},
+               {set.NormalMap, s.NormalMap, s.NormalMapSampler, "NormalMapSampler"},
+               {set.DiffuseMap, s.DiffuseMap, s.DiffuseMapSampler, "DiffuseMapSampler"},
+               {set.SpecularMap, s.SpecularMap, s.SpecularMapSampler, "SpecularMapSampler"},
+               {set.EmissionMap, s.EmissionMap, s.EmissionMapSampler, "EmissionMapSampler"},
+               {set.ReflectionMap, s.ReflectionMap, s.ReflectionMapSampler, "ReflectionMapSampler"}}
+    {
+    }
+
+    Scalar scalars[4];
+    Vector vectors[5];
+    Map maps[9];
+};
+
+// Every top that Begin will read, checked before the device is touched.
+void RequireTops(const State& s, const ParameterSet& set, const Slots& slots)
+{
+    RequireTop(s.World, "World");
+    RequireTop(s.View, "View");
+    RequireTop(s.Projection, "Projection");
+    RequireTop(s.Time, "Time");
+    RequireTop(s.BlendState, "BlendState");
+    RequireTop(s.DepthStencilState, "DepthStencilState");
+    RequireTop(s.RasterizerState, "RasterizerState");
+    if (set.CameraPosition != nullptr)
+        RequireTop(s.CameraPosition, "CameraPosition");
+    if (set.Resolution != nullptr)
+        RequireTop(s.Resolution, "Resolution");
+    for (const auto& scalar : slots.scalars)
+        if (scalar.parameter != nullptr)
+            RequireTop(scalar.stack, scalar.name);
+    for (const auto& vector : slots.vectors)
+        if (vector.parameter != nullptr)
+            RequireTop(vector.stack, vector.name);
+    for (const auto& map : slots.maps)
+        if (map.parameter != nullptr && !map.map.IsEmpty())
+            RequireTop(map.sampler, map.samplerName);
+}
+
+// ViewportConformFactor flips y when the device's convention is 1 and it draws into a target;
+// ScreenSpaceConformOffset shifts by half a pixel of the first viewport when the convention is 0, times
+// that factor.
+void SetConformance(Graphics::Device* device, const ParameterSet& set)
+{
+    const int convention = device->GetScreenSpaceConvention();
+    Math::Vector4t<float> factor(1, 1, 1, 1);
+    if (convention == 1 && device->GetRenderTargetCount() > 0)
+        factor.y = -1;
+    if (set.ViewportConformFactor != nullptr)
+        set.ViewportConformFactor->SetFloat4Array(1, &factor);
+
+    Math::Vector4t<float> offset(0, 0, 0, 0);
+    if (convention == 0)
+    {
+        Math::Rect viewport(0, 0, 0, 0);
+        device->GetViewports(1, &viewport);
+        offset.x = -1.0f / static_cast<float>(viewport.GetWidth());
+        offset.y = 1.0f / static_cast<float>(viewport.GetHeight());
+    }
+    offset.x *= factor.x;
+    offset.y *= factor.y;
+    offset.z *= factor.z;
+    offset.w *= factor.w;
+    if (set.ScreenSpaceConformOffset != nullptr)
+        set.ScreenSpaceConformOffset->SetFloat4Array(1, &offset);
+}
+
+// Resolution, Time and the material values the program has.
+void SetValues(const State& s, const ParameterSet& set, const Slots& slots)
+{
+    if (set.Resolution != nullptr)
+    {
+        const Math::Vector2t<int>& size = s.Resolution.Peek();
+        Math::Vector2t<float> resolution(static_cast<float>(size.x), static_cast<float>(size.y));
+        set.Resolution->SetFloat2Array(1, &resolution);
+    }
+    SetFloat(set.Time, static_cast<float>(s.Time.Peek()));
+    for (const auto& scalar : slots.scalars)
+        if (scalar.parameter != nullptr)
+            SetFloat(scalar.parameter, scalar.stack.Peek());
+    for (const auto& vector : slots.vectors)
+        if (vector.parameter != nullptr)
+            SetFloat3(vector.parameter, vector.stack.Peek());
+}
+
+// Each map the program has and a texture is pushed for, with the sampler state of its sampler top.
+void SetMaps(State& s, const Slots& slots)
+{
+    for (const auto& map : slots.maps)
+    {
+        // A null texture cannot be bound: it leaves the parameter as an empty stack does.
+        if (map.parameter == nullptr || map.map.IsEmpty() || map.map.Peek() == nullptr)
+            continue;
+        Graphics::SamplerState* sampler = s.AcquireSamplerState(map.sampler.Peek());
+        map.parameter->SetTexture(map.map.Peek(), sampler);
+    }
+}
+
+// The blend, depth-stencil and rasterizer states of the tops.
+void SetDeviceStates(State& s, Graphics::Device* device)
+{
+    device->SetBlendState(s.AcquireBlendState(s.BlendState.Peek()));
+    device->SetDepthStencilState(s.AcquireDepthStencilState(s.DepthStencilState.Peek()));
+    device->SetRasterizerState(s.AcquireRasterizerState(s.RasterizerState.Peek()));
+}
+
 } // namespace
 
 State::State() : begun(false)
@@ -230,74 +372,11 @@ void State::Begin()
     ParameterSet* set = ParameterSet::Find(program);
     if (set == nullptr)
         set = ParameterSet::Create(program);
-
-    // Every top that will be read, checked before the device is touched.
-    RequireTop(World, "World");
-    RequireTop(View, "View");
-    RequireTop(Projection, "Projection");
-    RequireTop(Time, "Time");
-    RequireTop(BlendState, "BlendState");
-    RequireTop(DepthStencilState, "DepthStencilState");
-    RequireTop(RasterizerState, "RasterizerState");
-    if (set->CameraPosition != nullptr)
-        RequireTop(CameraPosition, "CameraPosition");
-    if (set->Resolution != nullptr)
-        RequireTop(Resolution, "Resolution");
-    const struct
-    {
-        Graphics::Parameter* parameter;
-        Stack<float>& stack;
-        const char* name;
-    } scalars[] = {
-        {set->Shininess, Shininess, "Shininess"},
-        {set->Transparency, Transparency, "Transparency"},
-        {set->Displacement, Displacement, "Displacement"},
-        {set->Reflectivity, Reflectivity, "Reflectivity"},
-    };
-    const struct
-    {
-        Graphics::Parameter* parameter;
-        Stack<Math::Vector3t<float>>& stack;
-        const char* name;
-    } vectors[] = {
-        {set->Normal, Normal, "Normal"},
-        {set->Diffuse, Diffuse, "Diffuse"},
-        {set->Specular, Specular, "Specular"},
-        {set->Emission, Emission, "Emission"},
-        {set->Reflection, Reflection, "Reflection"},
-    };
-    const struct
-    {
-        Graphics::Parameter* parameter;
-        Stack<Graphics::Texture*>& map;
-        Stack<Graphics::SamplerStateDescriptor>& sampler;
-        const char* samplerName;
-    } maps[] = {
-        {set->ShininessMap, ShininessMap, ShininessMapSampler, "ShininessMapSampler"},
-        {set->TransparencyMap, TransparencyMap, TransparencyMapSampler, "TransparencyMapSampler"},
-        {set->DisplacementMap, DisplacementMap, DisplacementMapSampler, "DisplacementMapSampler"},
-        {set->ReflectivityMap, ReflectivityMap, ReflectivityMapSampler, "ReflectivityMapSampler"},
-        {set->NormalMap, NormalMap, NormalMapSampler, "NormalMapSampler"},
-        {set->DiffuseMap, DiffuseMap, DiffuseMapSampler, "DiffuseMapSampler"},
-        {set->SpecularMap, SpecularMap, SpecularMapSampler, "SpecularMapSampler"},
-        {set->EmissionMap, EmissionMap, EmissionMapSampler, "EmissionMapSampler"},
-        {set->ReflectionMap, ReflectionMap, ReflectionMapSampler, "ReflectionMapSampler"},
-    };
-    for (const auto& scalar : scalars)
-        if (scalar.parameter != nullptr)
-            RequireTop(scalar.stack, scalar.name);
-    for (const auto& vector : vectors)
-        if (vector.parameter != nullptr)
-            RequireTop(vector.stack, vector.name);
-    for (const auto& map : maps)
-        if (map.parameter != nullptr && !map.map.IsEmpty())
-            RequireTop(map.sampler, map.samplerName);
+    const Slots slots(*this, *set);
+    RequireTops(*this, *set, slots);
 
     device->SetProgram(program);
-
-    Matrices matrices(World.Peek(), View.Peek(), Projection.Peek());
-    matrices.Apply(*set);
-
+    Matrices(World.Peek(), View.Peek(), Projection.Peek()).Apply(*set);
     if (set->CameraPosition != nullptr)
         set->CameraPosition->SetFloat3Array(1, &CameraPosition.Peek());
 
@@ -309,55 +388,10 @@ void State::Begin()
     // framebuffer can be bound again.
     try
     {
-        const int convention = device->GetScreenSpaceConvention();
-        Math::Vector4t<float> factor(1, 1, 1, 1);
-        if (convention == 1 && device->GetRenderTargetCount() > 0)
-            factor.y = -1;
-        if (set->ViewportConformFactor != nullptr)
-            set->ViewportConformFactor->SetFloat4Array(1, &factor);
-
-        Math::Vector4t<float> offset(0, 0, 0, 0);
-        if (convention == 0)
-        {
-            Math::Rect viewport(0, 0, 0, 0);
-            device->GetViewports(1, &viewport);
-            offset.x = -1.0f / static_cast<float>(viewport.GetWidth());
-            offset.y = 1.0f / static_cast<float>(viewport.GetHeight());
-        }
-        offset.x *= factor.x;
-        offset.y *= factor.y;
-        offset.z *= factor.z;
-        offset.w *= factor.w;
-        if (set->ScreenSpaceConformOffset != nullptr)
-            set->ScreenSpaceConformOffset->SetFloat4Array(1, &offset);
-
-        if (set->Resolution != nullptr)
-        {
-            const Math::Vector2t<int>& size = Resolution.Peek();
-            Math::Vector2t<float> resolution(static_cast<float>(size.x), static_cast<float>(size.y));
-            set->Resolution->SetFloat2Array(1, &resolution);
-        }
-        SetFloat(set->Time, static_cast<float>(Time.Peek()));
-
-        for (const auto& scalar : scalars)
-            if (scalar.parameter != nullptr)
-                SetFloat(scalar.parameter, scalar.stack.Peek());
-        for (const auto& vector : vectors)
-            if (vector.parameter != nullptr)
-                SetFloat3(vector.parameter, vector.stack.Peek());
-
-        for (const auto& map : maps)
-        {
-            // A null texture cannot be bound: it leaves the parameter as an empty stack does.
-            if (map.parameter == nullptr || map.map.IsEmpty() || map.map.Peek() == nullptr)
-                continue;
-            Graphics::SamplerState* sampler = AcquireSamplerState(map.sampler.Peek());
-            map.parameter->SetTexture(map.map.Peek(), sampler);
-        }
-
-        device->SetBlendState(AcquireBlendState(BlendState.Peek()));
-        device->SetDepthStencilState(AcquireDepthStencilState(DepthStencilState.Peek()));
-        device->SetRasterizerState(AcquireRasterizerState(RasterizerState.Peek()));
+        SetConformance(device, *set);
+        SetValues(*this, *set, slots);
+        SetMaps(*this, slots);
+        SetDeviceStates(*this, device);
     }
     catch (...)
     {

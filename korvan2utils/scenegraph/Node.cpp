@@ -15,8 +15,13 @@ Node::Node() : parent(nullptr) {}
 
 Node::~Node()
 {
+    // From the last, without a search for each child: a root may hold many thousands of them.
     while (children.GetCount() > 0)
-        RemoveChild(children.GetLast());
+    {
+        Node* child = children.Pop();
+        child->parent = nullptr;
+        child->Release();
+    }
 }
 
 bool Node::CanBeChildOf(Node*)

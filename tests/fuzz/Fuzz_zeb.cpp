@@ -1,6 +1,7 @@
 // libFuzzer target: the Zeb reader on arbitrary bytes, on the CPU device. A geometry it reads must keep its
 // indices and sub-meshes inside its buffers; whatever it refuses must leave no buffer behind.
 #include "DecoderInput.h"
+#include "GeometryCheck.h"
 #include "korvan2utils/importers/Zeb.h"
 #include "tests/korvan2utils/importers/CpuDevice.h"
 
@@ -16,18 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             Managed<Utils::Geometry> geometry(Utils::Loaders::Zeb::LoadGeometry(
                 Utils::Resource<IO::Stream, Utils::ResourceTypeInputStream>(stream.Get()), &device));
-            const int vertices = geometry->GetVertexCount();
-            for (int i = 0; i < geometry->GetIndexCount(); i++)
-                if (geometry->GetIndex(i) < 0 || geometry->GetIndex(i) >= vertices)
-                    std::abort();
-            for (int s = 0; s < geometry->GetSubMeshCount(); s++)
-            {
-                Utils::SubMesh m = geometry->GetSubMesh(s);
-                if (m.firstIndex < 0 || m.indexCount < 0 ||
-                    m.firstIndex + m.indexCount > geometry->GetIndexCount() || m.firstVertex < 0 ||
-                    m.firstVertex > m.endVertex || m.endVertex > vertices)
-                    std::abort();
-            }
+            CheckGeometryRanges(geometry.Get());
             geometry->Draw();
         }
         catch (Exception&)

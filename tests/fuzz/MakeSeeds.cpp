@@ -1,6 +1,6 @@
-// Writes small seed inputs for the WAV, Ogg, zip, sync data, timeline, layout, scene-file and COLLADA fuzz
-// targets into the folder given on the command line (its subfolders wav/, ogg/, zip/, syncdata/, timeline/,
-// layout/, zeb/, wyn/, wynml/ and collada/).
+// Writes small seed inputs for the WAV, Ogg, zip, sync data, timeline, layout, scene-file, COLLADA and XML
+// fuzz targets into the folder given on the command line (its subfolders wav/, ogg/, zip/, syncdata/,
+// timeline/, layout/, zeb/, wyn/, wynml/, collada/ and xml/).
 #include "../korvan2utils/importers/ColladaDocuments.h"
 #include "../korvan2utils/loaders/AudioFixtures.h"
 #include "../korvan2utils/resources/ZipFixture.h"
@@ -52,7 +52,8 @@ Authoring::ZebGeometry Geometry(const std::string& magic, const std::string& ind
     g.primitive = "triangles";
     g.indexType = indexType;
     g.indices = {0, 1, 2, 0, 2, 3, 0, 1};
-    g.subMeshes = {Authoring::ZebSubMesh{"triangles", 0, 4, 6, 0}, Authoring::ZebSubMesh{"lines", 6, 2, 2, 0}};
+    g.subMeshes = {Authoring::ZebSubMesh{"triangles", 0, 4, 6, 0},
+                   Authoring::ZebSubMesh{"lines", 6, 2, 2, 0}};
     return g;
 }
 
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
     }
     std::filesystem::path root = argv[1];
     for (const char* folder :
-         {"wav", "ogg", "zip", "syncdata", "timeline", "layout", "zeb", "wyn", "wynml", "collada"})
+         {"wav", "ogg", "zip", "syncdata", "timeline", "layout", "zeb", "wyn", "wynml", "collada", "xml"})
         std::filesystem::create_directories(root / folder);
 
     WavFormat mono8;
@@ -169,6 +170,21 @@ int main(int argc, char** argv)
               "<translate value=\"1,2,3\"><name value=\"leaf\"/><scene desc=\"doc.wynml\"/></translate>");
 
     for (const auto& document : KorvanTest::SeedDocuments())
+    {
         WriteFile((root / "collada" / document.first).string(), document.second);
+        WriteFile((root / "xml" / document.first).string(), document.second);
+    }
+    // Texts of every construct whose nesting the XML reader measures before it parses: comments, character
+    // data, declarations of both encodings, quoted values, entities that reach far and multi-byte
+    // characters.
+    const std::pair<const char*, std::string> texts[] = {
+        {"markup.xml", "<?xml version=\"1.0\"?><!DOCTYPE a SYSTEM \"a.dtd\"><a x='1' y=\"/>\"><!-- <b> -->"
+                       "<![CDATA[<c>]]><?pi <d>?><e/><f>text &amp; &#65; &#x42;</f></a>"},
+        {"entities.xml", "<a v=\"&#x\"><b><b>x1;\"><c/></a>"},
+        {"utf8.xml", "\xef\xbb\xbf<a>\xe2\x82\xac<b>\xe2</b></a><c/>"},
+        {"latin1.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a n=\"caf\xe9\">\xe9</a>"},
+    };
+    for (const auto& text : texts)
+        WriteFile((root / "xml" / text.first).string(), text.second);
     return 0;
 }

@@ -108,7 +108,7 @@ template <class T, class Read> void ReadTokens(const String& text, Array<T>* val
 
 } // namespace
 
-Parser::Parser(Xml::Element* root) : scene(nullptr), proxy(nullptr)
+Parser::Parser(Xml::Element* root) : scene(nullptr), proxy(nullptr), nodeDepth(0)
 {
     if (!root)
         throw Exception("COLLADA: document has no root element");

@@ -177,10 +177,13 @@ private:
     Utils::Scene* scene;
     ResourceProxy* proxy;
     Array<String> messages;
-    LinearMap<String, Attribute*> attributes;
-    LinearMap<String, Transformation*> transformations;
+    // Indexed: every record's address is looked up by its value while the scene is built.
+    IndexedMap<String, Attribute*> attributes;
+    IndexedMap<String, Transformation*> transformations;
     // The controllers the samplers built, by sampler id; the scene holds their references.
-    LinearMap<String, SceneGraph::Controller*> samplerControllers;
+    IndexedMap<String, SceneGraph::Controller*> samplerControllers;
+    // How many node elements enclose the one being read.
+    int nodeDepth;
 };
 
 } // namespace COLLADA

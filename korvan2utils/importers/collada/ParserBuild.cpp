@@ -53,55 +53,43 @@ void InsertNode(SceneGraph::Node* parent, SceneGraph::Node* node, const char* fa
 
 using TextureHandle = Resource<Graphics::Texture, ResourceTypeTexture>;
 
-// The parameter node of an effect colour channel; null for a channel the materials do not use.
-SceneGraph::MaterialParameter* ColourParameter(const String& name, SceneGraph::Controller* controller)
+template <class Parameter> SceneGraph::MaterialParameter* FromController(SceneGraph::Controller* controller)
 {
-    if (name == "emission")
-        return new SceneGraph::Emission(controller);
-    if (name == "diffuse")
-        return new SceneGraph::Diffuse(controller);
-    if (name == "shininess")
-        return new SceneGraph::Shininess(controller);
-    if (name == "reflective")
-        return new SceneGraph::Reflection(controller);
-    if (name == "reflectivity")
-        return new SceneGraph::Reflectivity(controller);
-    if (name == "transparent")
-        return new SceneGraph::Transparency(controller);
-    if (name == "specular")
-        return new SceneGraph::Specular(controller);
+    return new Parameter(controller);
+}
+
+template <class Parameter> SceneGraph::MaterialParameter* FromMap(const TextureHandle& map)
+{
+    return new Parameter(map);
+}
+
+// The effect channels the materials use and the parameter node each becomes, from a colour (or a value)
+// and from a texture; "bump" is a texture channel alone.
+struct EffectChannel
+{
+    const char* name;
+    SceneGraph::MaterialParameter* (*fromController)(SceneGraph::Controller*);
+    SceneGraph::MaterialParameter* (*fromMap)(const TextureHandle&);
+};
+
+const EffectChannel EffectChannels[] = {
+    {"emission", FromController<SceneGraph::Emission>, FromMap<SceneGraph::Emission>},
+    {"diffuse", FromController<SceneGraph::Diffuse>, FromMap<SceneGraph::Diffuse>},
+    {"bump", nullptr, FromMap<SceneGraph::Normal>},
+    {"shininess", FromController<SceneGraph::Shininess>, FromMap<SceneGraph::Shininess>},
+    {"reflective", FromController<SceneGraph::Reflection>, FromMap<SceneGraph::Reflection>},
+    {"reflectivity", FromController<SceneGraph::Reflectivity>, FromMap<SceneGraph::Reflectivity>},
+    {"transparent", FromController<SceneGraph::Transparency>, FromMap<SceneGraph::Transparency>},
+    {"specular", FromController<SceneGraph::Specular>, FromMap<SceneGraph::Specular>},
+};
+
+// The channel of that name; null for one the materials do not use.
+const EffectChannel* FindChannel(const String& name)
+{
+    for (const EffectChannel& channel : EffectChannels)
+        if (name == channel.name)
+            return &channel;
     return nullptr;
-}
-
-bool IsColourChannel(const String& name)
-{
-    return name == "emission" || name == "diffuse" || name == "shininess" || name == "reflective" ||
-           name == "reflectivity" || name == "transparent" || name == "specular";
-}
-
-bool IsTextureChannel(const String& name)
-{
-    return name == "emission" || name == "diffuse" || name == "bump" || name == "shininess" ||
-           name == "reflective" || name == "reflectivity" || name == "transparent" || name == "specular";
-}
-
-SceneGraph::MaterialParameter* TextureParameter(const String& name, const TextureHandle& map)
-{
-    if (name == "emission")
-        return new SceneGraph::Emission(map);
-    if (name == "diffuse")
-        return new SceneGraph::Diffuse(map);
-    if (name == "bump")
-        return new SceneGraph::Normal(map);
-    if (name == "shininess")
-        return new SceneGraph::Shininess(map);
-    if (name == "reflective")
-        return new SceneGraph::Reflection(map);
-    if (name == "reflectivity")
-        return new SceneGraph::Reflectivity(map);
-    if (name == "transparent")
-        return new SceneGraph::Transparency(map);
-    return new SceneGraph::Specular(map);
 }
 
 } // namespace
@@ -246,6 +234,10 @@ void Parser::buildGeometries()
 {
     for (int i = 0; i < document.meshes.GetCount(); i++)
     {
+        // A mesh keeps the indices of its last list only, whatever its tuple length: the ranges of the
+        // other lists would name indices it does not have.
+        if (document.meshes.GetValueAt(i)->GetSubMeshCount() > 1)
+            throw Exception("Mesh::ConvertToSingleIndexPrVertex only supports meshes with one SubMesh");
         Managed<Mesh> single(document.meshes.GetValueAt(i)->ConvertToSingleIndexPrVertex());
         Graphics::Device* device = proxy->GetGraphicsDevice();
         Managed<Geometry> geometry(single->CreateGeometry(device, Graphics::BufferModeStatic));
@@ -281,21 +273,21 @@ SceneGraph::Material* Parser::buildMaterial(Effect* effect)
     Managed<SceneGraph::Material> material(new SceneGraph::Material());
     for (int i = 0; i < effect->parameters.GetCount(); i++)
     {
-        const String& name = effect->parameters.GetKeyAt(i);
-        if (!IsColourChannel(name))
+        const EffectChannel* channel = FindChannel(effect->parameters.GetKeyAt(i));
+        if (channel == nullptr || channel->fromController == nullptr)
             continue;
         Managed<SceneGraph::Controller> controller(
             buildController(effect->parameters.GetValueAt(i), nullptr));
-        Managed<SceneGraph::MaterialParameter> parameter(ColourParameter(name, controller.Get()));
+        Managed<SceneGraph::MaterialParameter> parameter(channel->fromController(controller.Get()));
         material->AddParameter(parameter.Get());
     }
     for (int i = 0; i < effect->textures.GetCount(); i++)
     {
-        const String& name = effect->textures.GetKeyAt(i);
-        if (!IsTextureChannel(name))
+        const EffectChannel* channel = FindChannel(effect->textures.GetKeyAt(i));
+        if (channel == nullptr)
             continue;
         TextureHandle map(ResourceProxy::GetGlobal(), texturePath(effect->textures.GetValueAt(i)));
-        Managed<SceneGraph::MaterialParameter> parameter(TextureParameter(name, map));
+        Managed<SceneGraph::MaterialParameter> parameter(channel->fromMap(map));
         material->AddParameter(parameter.Get());
     }
     material->AddRef();

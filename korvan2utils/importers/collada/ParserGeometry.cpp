@@ -5,6 +5,8 @@
 #include "korvan2utils/importers/collada/Parser.h"
 
 #include <climits>
+#include <utility>
+#include <vector>
 
 namespace Korvan
 {
@@ -231,11 +233,25 @@ void Parser::parseTriangles(Xml::Element* element, MeshReading& reading)
     element->GetAttribute("count").ToInt();
     Mesh* mesh = reading.mesh;
     Xml::Element* indices = nullptr;
+    // This list's own tuple length and the inputs its indices name, each at the offset it has here: lists
+    // of one mesh may differ in their inputs.
+    int k = 1;
+    std::vector<std::pair<const Mesh::Attribute*, int>> named;
     for (Xml::Element* child = element->GetFirstChild(); child; child = child->GetNextSibling())
     {
         String name = child->GetName();
         if (name == "input")
-            parseInput(child, reading, false);
+        {
+            const Mesh::Attribute* input = parseInput(child, reading, false);
+            if (input->offset + 1 > k)
+                k = input->offset + 1;
+            if (input->semantic != -1)
+                named.emplace_back(input, input->offset);
+            if (child->GetAttribute("semantic") == "VERTEX" &&
+                child->GetAttribute("source").Trim('#') == reading.verticesId)
+                for (int i = 0; i < reading.verticesInputs.GetCount(); i++)
+                    named.emplace_back(reading.verticesInputs[i], input->offset);
+        }
         else if (name == "p")
         {
             Array<int> list;
@@ -252,17 +268,16 @@ void Parser::parseTriangles(Xml::Element* element, MeshReading& reading)
     }
 
     // Every index names an element of the input it stands for.
-    const int k = mesh->GetIndicesPrVertex();
     const int corners = indices ? mesh->GetIndexCount() / k : 0;
     int first = 0, end = 0;
-    for (int a = 0; a < reading.attributes.GetCount(); a++)
+    for (const std::pair<const Mesh::Attribute*, int>& input : named)
     {
-        const Mesh::Attribute* attribute = reading.attributes[a];
+        const Mesh::Attribute* attribute = input.first;
         const int elements =
             attribute->components > 0 ? attribute->values.GetCount() / attribute->components : 0;
         for (int c = 0; c < corners; c++)
         {
-            int index = mesh->GetIndex(c * k + attribute->offset);
+            int index = mesh->GetIndex(c * k + input.second);
             if (index < 0 || index >= elements)
                 error(indices, "index " + String(index) + " of 'p' out of range");
         }

@@ -1,6 +1,7 @@
 // COLLADA::Parser: the readers of visual scenes and nodes, materials, lights and cameras.
 #include "korvan/core/Exception.h"
 #include "korvan2utils/importers/collada/Parser.h"
+#include "korvan2utils/xml/Nesting.h"
 
 namespace Korvan
 {
@@ -10,6 +11,38 @@ namespace Loaders
 {
 namespace COLLADA
 {
+
+namespace
+{
+
+// One more level of node nesting while it lives.
+class NestingLevel
+{
+public:
+    explicit NestingLevel(int& depth) : depth(depth) { depth++; }
+    ~NestingLevel() { depth--; }
+
+private:
+    int& depth;
+};
+
+// The texts that the readers of every node use, made once: a String made from a literal allocates its
+// text each time, and a document may hold many thousands of nodes.
+struct NodeNames
+{
+    String id{"id"};
+    String name{"name"};
+    String sid{"sid"};
+    String slash{"/"};
+};
+
+const NodeNames& Names()
+{
+    static const NodeNames names;
+    return names;
+}
+
+} // namespace
 
 void Parser::parseLibraryVisualScenes(Xml::Element* element)
 {
@@ -47,16 +80,21 @@ void Parser::parseVisualScene(Xml::Element* element)
 
 Node* Parser::parseNode(Xml::Element* element)
 {
+    // Every level is a level of recursion here and in the building, and the nodes it builds are levels of
+    // the scene graph that every traversal recurses through.
+    if (nodeDepth >= Xml::MaxNesting)
+        error(element, String::Format("nodes nested deeper than %d levels", Xml::MaxNesting));
+    NestingLevel level(nodeDepth);
     Node* node = document.Keep(new Node());
-    if (element->HasAttribute("id"))
+    if (element->HasAttribute(Names().id))
     {
-        node->id = element->GetAttribute("id");
+        node->id = element->GetAttribute(Names().id);
         document.nodes.Add(node->id, node);
     }
-    if (element->HasAttribute("name"))
-        node->name = element->GetAttribute("name");
-    if (element->HasAttribute("sid"))
-        node->sid = element->GetAttribute("sid");
+    if (element->HasAttribute(Names().name))
+        node->name = element->GetAttribute(Names().name);
+    if (element->HasAttribute(Names().sid))
+        node->sid = element->GetAttribute(Names().sid);
     for (Xml::Element* child = element->GetFirstChild(); child; child = child->GetNextSibling())
     {
         String name = child->GetName();
@@ -90,13 +128,16 @@ Node* Parser::parseNode(Xml::Element* element)
 
 void Parser::parseTransformation(int type, Xml::Element* element, Node* node)
 {
+    // Each transformation of a node becomes the parent of the next one in the scene graph.
+    if (node->transformations.GetCount() >= Xml::MaxNesting)
+        error(element, String::Format("more than %d transformations in one node", Xml::MaxNesting));
     Transformation* transformation = document.Keep(new Transformation(type));
-    if (element->HasAttribute("sid"))
+    if (element->HasAttribute(Names().sid))
     {
-        transformation->sid = element->GetAttribute("sid");
+        transformation->sid = element->GetAttribute(Names().sid);
         // A node without id has no address: two such nodes may well use the same sid.
         if (node->id.GetLength() > 0)
-            transformations.Add(node->id + "/" + transformation->sid, transformation);
+            transformations.Add(node->id + Names().slash + transformation->sid, transformation);
     }
     parseFloatArray(element, &transformation->values);
     if (type == TransformationMatrix)

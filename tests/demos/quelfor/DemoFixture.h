@@ -1,12 +1,16 @@
 // What the demo's tests share: an application started on the headless Direct3D 9 device over an in-memory
-// archive, the back buffer read back, and failures caught as their messages.
+// archive or over the archive the build made, the back buffer or a framebuffer read back, and failures
+// caught as their messages.
 #pragma once
 
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
+#include "korvan/graphics/Texture2D.h"
 #include "korvan/graphics/d3d9/DX9DeviceFactory.h"
 #include "korvan2utils/application/Application.h"
 #include "korvan2utils/probes/ProbeProxy.h"
+#include "korvan2utils/render/Framebuffer.h"
+#include "korvan2utils/resources/ZipFileSystem.h"
 #include "tests/demos/quelfor/DemoPrograms.h"
 #include "tests/korvan/graphics/EngineDrawing.h"
 
@@ -45,14 +49,14 @@ protected:
     // The archive the next Start installs; tests add and change files before.
     KorvanTest::MemoryFileSystem* files = new KorvanTest::MemoryFileSystem();
 
-    void Start(int width, int height)
+    void Start(int width, int height) { StartOn(width, height, files); }
+
+    // On the archive the build made, opened as the demo opens it.
+    void StartOnArchive(int width, int height)
     {
-        factory = Korvan::Graphics::DX9DeviceFactory::Create();
-        app = new Korvan::Utils::Application();
-        app->SetGraphicsBackend(factory.Get());
-        app->SetResolution(width, height);
-        app->SetFileSystem(files);
-        app->Start();
+        Korvan::Managed<Korvan::IO::FileSystem> archive(
+            Korvan::Utils::Loaders::ZipFileSystem::Create(Korvan::String(QUELFOR_ARCHIVE)));
+        StartOn(width, height, archive.Get());
     }
 
     void TearDown() override
@@ -67,16 +71,41 @@ protected:
     std::vector<Pixel> BackBuffer()
     {
         Korvan::Graphics::Device* device = app->GetGraphicsDevice();
-        const std::vector<uint32_t> argb = EngineDrawing::Read(device, device->GetBackBuffer());
+        return Pixels(EngineDrawing::Read(device, device->GetBackBuffer()));
+    }
+
+    // A locked framebuffer that is not bound, row 0 at the top.
+    std::vector<Pixel> Read(Korvan::Utils::Framebuffer* framebuffer)
+    {
+        Korvan::Graphics::Texture2D* texture = framebuffer->BindAsTexture();
+        const std::vector<uint32_t> argb =
+            EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
+        framebuffer->UnbindAsTexture();
+        return Pixels(argb);
+    }
+
+    Korvan::Managed<Korvan::Graphics::Device::Factory> factory;
+    Korvan::Utils::Application* app = nullptr;
+
+private:
+    void StartOn(int width, int height, Korvan::IO::FileSystem* fileSystem)
+    {
+        factory = Korvan::Graphics::DX9DeviceFactory::Create();
+        app = new Korvan::Utils::Application();
+        app->SetGraphicsBackend(factory.Get());
+        app->SetResolution(width, height);
+        app->SetFileSystem(fileSystem);
+        app->Start();
+    }
+
+    static std::vector<Pixel> Pixels(const std::vector<uint32_t>& argb)
+    {
         std::vector<Pixel> pixels;
         for (uint32_t v : argb)
             pixels.push_back({static_cast<int>(v >> 16 & 0xFF), static_cast<int>(v >> 8 & 0xFF),
                               static_cast<int>(v & 0xFF), static_cast<int>(v >> 24)});
         return pixels;
     }
-
-    Korvan::Managed<Korvan::Graphics::Device::Factory> factory;
-    Korvan::Utils::Application* app = nullptr;
 };
 
 } // namespace DemoTest

@@ -8,12 +8,9 @@
 #include "DemoFixture.h"
 
 #include "korvan/core/Managed.h"
-#include "korvan/graphics/Texture2D.h"
 #include "korvan/math/Matrix4.h"
 #include "korvan2utils/probes/ProbeValue.h"
-#include "korvan2utils/render/Framebuffer.h"
 #include "korvan2utils/render/State.h"
-#include "korvan2utils/resources/ZipFileSystem.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -32,14 +29,7 @@ protected:
 
     void SetUp() override
     {
-        factory = Korvan::Graphics::DX9DeviceFactory::Create();
-        app = new Korvan::Utils::Application();
-        app->SetGraphicsBackend(factory.Get());
-        app->SetResolution(kWidth, kHeight);
-        Korvan::Managed<Korvan::IO::FileSystem> archive(
-            Korvan::Utils::Loaders::ZipFileSystem::Create(Korvan::String(QUELFOR_ARCHIVE)));
-        app->SetFileSystem(archive.Get());
-        app->Start();
+        StartOnArchive(kWidth, kHeight);
         framebuffer = std::make_unique<Korvan::Utils::Framebuffer>(
             kWidth, kHeight, 0, Korvan::Graphics::PixelFormatRGBA8, true, true);
         framebuffer->Lock();
@@ -107,14 +97,7 @@ protected:
         render(state);
         EXPECT_EQ(before, Depths(state)) << "the part left a stack changed";
         state->Framebuffer.Pop();
-        Korvan::Graphics::Texture2D* texture = framebuffer->BindAsTexture();
-        const std::vector<uint32_t> argb =
-            EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
-        framebuffer->UnbindAsTexture();
-        std::vector<Pixel> pixels;
-        for (uint32_t v : argb)
-            pixels.push_back({static_cast<int>(v >> 16 & 0xFF), static_cast<int>(v >> 8 & 0xFF),
-                              static_cast<int>(v & 0xFF), static_cast<int>(v >> 24)});
+        const std::vector<Pixel> pixels = Read(framebuffer.get());
         if (const char* dump = std::getenv("QUELFOR_TEST_DUMP"))
         {
             std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();

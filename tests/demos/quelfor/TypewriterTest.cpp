@@ -67,15 +67,7 @@ protected:
         ProbeValue<float>("Typewriter.Time").SetValue(time);
         target->Clear(7, 0, 0, 0, 0, 1, 0);
         typewriter->Render(&state);
-        Graphics::Texture2D* texture = target->BindAsTexture();
-        const std::vector<uint32_t> argb =
-            EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
-        target->UnbindAsTexture();
-        std::vector<Pixel> pixels;
-        for (uint32_t v : argb)
-            pixels.push_back({static_cast<int>(v >> 16 & 0xFF), static_cast<int>(v >> 8 & 0xFF),
-                              static_cast<int>(v & 0xFF), static_cast<int>(v >> 24)});
-        return pixels;
+        return Read(target.get());
     }
 
     static Lit Count(const std::vector<Pixel>& pixels)

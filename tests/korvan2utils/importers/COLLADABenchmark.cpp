@@ -1,5 +1,6 @@
 // The COLLADA importer on a document of 100,000 textured, lit triangles (positions, normals and texture
-// coordinates at three offsets): the whole load on a CPU device against TinyXML's parse of the same bytes.
+// coordinates at three offsets), and on documents of many nodes as exporters write them: the whole load on
+// a CPU device against TinyXML's parse of the same bytes.
 #include "ColladaDocuments.h"
 #include "CpuDevice.h"
 
@@ -16,6 +17,7 @@
 #include <tinyxml.h>
 
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace
@@ -68,39 +70,83 @@ const std::string& Grid()
     return document;
 }
 
+// Nodes side by side, each with an id, a name, a translate and a rotate with sids.
+std::string NodesDocument(int count)
+{
+    std::string nodes;
+    for (int i = 0; i < count; i++)
+    {
+        const std::string id = "node" + std::to_string(i);
+        nodes += "<node id=\"" + id + "\" name=\"" + id + "\" type=\"NODE\"><translate sid=\"translate\">" +
+                 std::to_string(i % 97) + " 0 " + std::to_string(i % 13) +
+                 "</translate><rotate sid=\"rotateZ\">0 0 1 " + std::to_string(i % 360) +
+                 "</rotate></node>\n";
+    }
+    return KorvanTest::Doc(KorvanTest::Scenes(nodes));
+}
+
+// Answers every buffer request with the bytes of one document.
 class OneFile : public ResourceProxy::Service
 {
 public:
+    explicit OneFile(const std::string& text) : text(text) {}
+
     Object* Load(ResourceType, String, ResourceProxy*) override
     {
-        const std::string& text = Grid();
         Buffer* buffer = new Buffer(static_cast<int>(text.size()));
         std::memcpy(buffer->GetData(), text.data(), text.size());
         return buffer;
     }
     void GetSupportedTypes(Array<ResourceType>* types) override { types->Add(ResourceTypeBuffer); }
     String GetName() override { return "OneFile"; }
+
+private:
+    const std::string& text;
 };
 
-void COLLADALoad(benchmark::State& state)
+// The whole load of the document through the loader service, on a CPU device.
+class Importer
 {
-    Managed<ResourceProxy> proxy(new ResourceProxy());
-    proxy->SetGlobal();
-    Managed<KorvanTest::CpuDevice> device(new KorvanTest::CpuDevice());
-    proxy->SetGraphicsDevice(device.Get());
-    Managed<ResourceProxy::Service> file(new OneFile());
-    proxy->AddService(file.Get());
-    Managed<ResourceProxy::Service> xml(new Loaders::XmlLoader());
-    proxy->AddService(xml.Get());
-    Loaders::COLLADALoader loader;
-    for (auto _ : state)
+public:
+    explicit Importer(const std::string& text)
+        : proxy(new ResourceProxy()), device(new KorvanTest::CpuDevice()), file(new OneFile(text)),
+          xml(new Loaders::XmlLoader())
     {
-        Managed<Object> scene(loader.Load(ResourceTypeScene, "grid.dae", proxy.Get()));
+        proxy->SetGlobal();
+        proxy->SetGraphicsDevice(device.Get());
+        proxy->AddService(file.Get());
+        proxy->AddService(xml.Get());
+    }
+
+    void Load()
+    {
+        Managed<Object> scene(loader.Load(ResourceTypeScene, "document.dae", proxy.Get()));
         benchmark::DoNotOptimize(scene.Get());
         // The document and its bytes are cached otherwise: every round reads them anew.
         scene = nullptr;
         proxy->Collect();
     }
+
+private:
+    Managed<ResourceProxy> proxy;
+    Managed<KorvanTest::CpuDevice> device;
+    Managed<ResourceProxy::Service> file;
+    Managed<ResourceProxy::Service> xml;
+    Loaders::COLLADALoader loader;
+};
+
+void ParseWithTinyXml(const std::string& text)
+{
+    TiXmlDocument document;
+    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+    benchmark::DoNotOptimize(document.RootElement());
+}
+
+void COLLADALoad(benchmark::State& state)
+{
+    Importer importer(Grid());
+    for (auto _ : state)
+        importer.Load();
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(Grid().size()));
 }
 
@@ -108,16 +154,37 @@ void TinyXmlParse(benchmark::State& state)
 {
     const std::string& text = Grid();
     for (auto _ : state)
-    {
-        TiXmlDocument document;
-        document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-        benchmark::DoNotOptimize(document.RootElement());
-    }
+        ParseWithTinyXml(text);
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
 BENCHMARK(COLLADALoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(TinyXmlParse)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The import of state.range(0) nodes. The counter ParseRatio is the import's processor time over that of
+// TinyXML's parse of the same bytes, both measured in every round (processor time, so that other work on
+// the machine counts less); it stays the same at every size when the import grows as the parse does.
+void COLLADANodes(benchmark::State& state)
+{
+    const std::string text = NodesDocument(static_cast<int>(state.range(0)));
+    Importer importer(text);
+    std::clock_t import = 0, parse = 0;
+    for (auto _ : state)
+    {
+        const std::clock_t start = std::clock();
+        importer.Load();
+        const std::clock_t imported = std::clock();
+        ParseWithTinyXml(text);
+        parse += std::clock() - imported;
+        import += imported - start;
+    }
+    state.counters["ParseRatio"] = static_cast<double>(import) / static_cast<double>(parse);
+    state.counters["ImportCpuMs"] =
+        1000.0 * static_cast<double>(import) / CLOCKS_PER_SEC / static_cast<double>(state.iterations());
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+}
+
+BENCHMARK(COLLADANodes)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 namespace

@@ -171,19 +171,41 @@ TEST(COLLADAGeometry, DroppedInputsKeepTheirPlaceInTheTuple)
                  "Element ignored: COLLADA/library_geometries/geometry/mesh/linestrips");
 }
 
-TEST(COLLADAGeometry, TwoTrianglesListsFailToBuild)
+TEST(COLLADAGeometry, SeveralTrianglesListsFailToBuildWhateverTheirInputs)
 {
-    const std::string triangles =
-        "<triangles count=\"1\"><input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>"
-        "<input semantic=\"NORMAL\" source=\"#p\" offset=\"1\"/><p>0 0 1 1 2 2</p></triangles>";
-    const std::string mesh = Source("p", "0 0 0 1 0 0 1 1 0", 3, 3) +
-                             "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>" +
-                             triangles + triangles;
-    std::unique_ptr<Parsed> parsed = Parse(Doc(Geometry(mesh)));
-    EXPECT_EQ(ParsedMesh(*parsed)->GetSubMeshCount(), 2);
-    ImportProxy proxy;
-    EXPECT_EQ(proxy.BuildError(Doc(Geometry(mesh) + Scenes(""))),
-              "Mesh::ConvertToSingleIndexPrVertex only supports meshes with one SubMesh");
+    // Only the last list's indices are kept, so no mesh of several lists builds: neither one whose inputs
+    // share one offset (no conversion runs for it), nor one whose lists differ in their inputs (each list
+    // read with its own tuple length, so its indices are in range).
+    const std::string vertex = "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>";
+    const std::string normal = "<input semantic=\"NORMAL\" source=\"#p\" offset=\"1\"/>";
+    const std::string texcoord = "<input semantic=\"TEXCOORD\" source=\"#t\" offset=\"2\"/>";
+    auto list = [](const std::string& inputs, const std::string& p)
+    { return "<triangles count=\"1\">" + inputs + "<p>" + p + "</p></triangles>"; };
+    struct Case
+    {
+        const char* what;
+        std::string lists;
+    };
+    const Case cases[] = {
+        {"two indices a corner", list(vertex + normal, "0 0 1 1 2 2") + list(vertex + normal, "2 2 1 1 0 0")},
+        {"one index a corner", list(vertex, "0 1 2") + list(vertex, "2 1 0") + list(vertex, "0 2 1")},
+        {"lists with and without texture coordinates",
+         list(vertex + normal + texcoord, "0 0 0 1 1 1 2 2 0") + list(vertex + normal, "0 0 1 1 2 2")},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string mesh =
+            Source("p", "0 0 0 1 0 0 1 1 0", 3, 3) + Source("t", "0 0 1 1", 2, 2) +
+            "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>" + c.lists;
+        EXPECT_EQ(ParseError(Doc(Geometry(mesh))), "") << c.what;
+        std::unique_ptr<Parsed> parsed = Parse(Doc(Geometry(mesh)));
+        EXPECT_GT(ParsedMesh(*parsed)->GetSubMeshCount(), 1) << c.what;
+        ImportProxy proxy;
+        EXPECT_EQ(
+            proxy.BuildError(Doc(Geometry(mesh) + Scenes("<node><instance_geometry url=\"#g\"/></node>"))),
+            "Mesh::ConvertToSingleIndexPrVertex only supports meshes with one SubMesh")
+            << c.what;
+    }
 }
 
 TEST(COLLADAGeometry, Refusals)

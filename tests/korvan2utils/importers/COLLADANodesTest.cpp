@@ -1,6 +1,10 @@
 // COLLADA visual scenes and nodes, materials and lights as the parser records them.
 #include "ColladaFixtures.h"
 
+#include "../scenegraph/RecordingEffect.h"
+#include "../xml/ChainDocument.h"
+#include "korvan2utils/render/State.h"
+
 namespace KorvanTest
 {
 namespace
@@ -105,6 +109,66 @@ TEST(COLLADANodes, Refusals)
     for (const char* nodes : duplicates)
         EXPECT_EQ(ParseError(Doc(Scenes(nodes))),
                   "Map::Add(): Can't add element. Map allready contains the given key");
+}
+
+// Nodes nested in nodes, and transformations chained in a node, nest in the scene graph.
+std::string NestedNodes(int nodes, int transformations)
+{
+    std::string open, close, chain;
+    for (int t = 0; t < transformations; t++)
+        chain += "<translate>0 0 1</translate>";
+    for (int i = 0; i < nodes; i++)
+    {
+        open += "<node name=\"n\">" + chain;
+        close += "</node>";
+    }
+    return Doc(QuadGeometry() + Scenes(open + "<instance_geometry url=\"#quad\"/>" + close));
+}
+
+std::string NodePath(int nodes)
+{
+    std::string path = "COLLADA/library_visual_scenes/visual_scene";
+    for (int i = 0; i < nodes; i++)
+        path += "/node";
+    return path;
+}
+
+TEST(COLLADANodes, NestingDeeperThanThirtyTwoLevelsIsRefused)
+{
+    // A document of 100,000 nested nodes, made element by element.
+    ChainDocument deep(ChainDocument::Repeat(
+        {{"COLLADA", {}}, {"library_visual_scenes", {}}, {"visual_scene", {{"id", "vs"}}}}, {"node", {}},
+        100000));
+    std::string message;
+    try
+    {
+        C::Parser parser(deep.GetRoot());
+    }
+    catch (Exception& e)
+    {
+        message = e.GetMessage().GetCString();
+    }
+    EXPECT_EQ(message, "Error: nodes nested deeper than 32 levels. In " + NodePath(33) + "\n");
+
+    EXPECT_EQ(LastLine(ParseError(NestedNodes(33, 1))),
+              "Error: nodes nested deeper than 32 levels. In " + NodePath(33));
+    EXPECT_EQ(LastLine(ParseError(NestedNodes(1, 33))),
+              "Error: more than 32 transformations in one node. In " + NodePath(1) + "/translate");
+}
+
+TEST(COLLADANodes, TheDeepestSceneTakenIsBuiltTraversedAndReleased)
+{
+    // 32 nodes of a name and 32 transformations each: 1,056 levels of the scene graph above the geometry.
+    ImportProxy proxy;
+    Managed<Utils::Scene> scene(proxy.Build(NestedNodes(32, 32)));
+    State state;
+    Testing::RecordingEffect effect;
+    float z = 0;
+    effect.hook = [&](const std::string&, Target*, State* s) { z = s->World.Peek()[14]; };
+    state.TargetEffect.Push(&effect);
+    scene->Traverse(&state);
+    EXPECT_EQ(effect.Kinds(), std::vector<std::string>{"drawable"});
+    EXPECT_EQ(z, 1024.0f);
 }
 
 TEST(COLLADAMaterials, MaterialsNameTheirEffect)

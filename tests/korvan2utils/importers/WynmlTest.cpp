@@ -6,6 +6,7 @@
 #include "korvan2utils/importers/Wynml.h"
 #include "../resources/ZipFixture.h"
 #include "../scenegraph/RecordingEffect.h"
+#include "../xml/ChainDocument.h"
 #include "SceneFiles.h"
 #include "korvan2utils/loaders/DefaultResourceProxy.h"
 #include "korvan2utils/render/State.h"
@@ -21,6 +22,7 @@
 #include "korvan2utils/scenegraph/TransformNode.h"
 #include "korvan2utils/shapes/Shape.h"
 #include "korvan2utils/xml/RWDocument.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -594,6 +596,51 @@ TEST_F(WynmlTest, TheStandardProxyAnswersGeometriesWithTheZebLoader)
     EXPECT_EQ(Failure(ResourceTypeGeometry, "pic.tga"),
               "Descriptor 'pic.tga' could not be converted to an object: \nKorvan Geometry (Zeb) Loader: "
               "Unsupported Format\n");
+}
+
+// Documents made element by element: node elements nest up to 32 levels in each document, and the
+// deepest scene that 32 documents nested as deep make is traversed and released.
+TEST(Wynml, NodeElementsNestUpTo32LevelsInADocument)
+{
+    using Link = ChainDocument::Link;
+    const Link named{"name", {{"value", "n"}}};
+    std::unique_ptr<ResourceProxy> proxy(new ResourceProxy);
+    Register(*proxy, "documents", {ResourceTypeXmlDocument},
+             [named](ResourceType, String descriptor, ResourceProxy*) -> Object*
+             {
+                 const std::string name = descriptor.GetCString();
+                 if (name == "tree")
+                     return new ChainDocument(ChainDocument::Repeat({}, named, 100000));
+                 if (name[0] != 'd')
+                     return new ChainDocument(ChainDocument::Repeat({{"wynml", {}}}, named, std::stoi(name)));
+                 // d0 to d31: 31 names, then the scene of the next document, or a solid in the last one.
+                 const int k = std::stoi(name.substr(1));
+                 std::vector<Link> links = ChainDocument::Repeat({{"wynml", {}}}, named, 31);
+                 links.push_back(k < 31 ? Link{"scene", {{"desc", "d" + std::to_string(k + 1)}}}
+                                        : Link{"solid", {}});
+                 return new ChainDocument(links);
+             });
+    Managed<ResourceProxy::Service> wynml(new Loaders::Wynml());
+    proxy->AddService(wynml.Get());
+    const std::string refused = "Unable to load 'name' node: \nNode elements nested deeper than 32 levels";
+    for (const char* descriptor : {"33", "100000"})
+        EXPECT_EQ(MessageOf([&] { SceneHandle scene(proxy.get(), descriptor); }),
+                  "Descriptor '" + std::string(descriptor) +
+                      "' could not be converted to an object: \nWynml: " + refused + "\n");
+    EXPECT_EQ(MessageOf([&] { Managed<Object> node(proxy->Get(ResourceTypeSceneNode, "tree")); }),
+              "Descriptor 'tree' could not be converted to an object: \nWynml: " + refused + "\n");
+
+    SceneHandle limit(proxy.get(), "32");
+    SceneHandle deepest(proxy.get(), "d0");
+    State state;
+    Testing::RecordingEffect effect;
+    int names = 0;
+    effect.hook = [&](const std::string&, Target*, State* s) { names = s->Name.GetCount(); };
+    state.TargetEffect.Push(&effect);
+    state.TargetType.Push(TargetSolid);
+    deepest.Get()->Traverse(&state);
+    EXPECT_EQ(effect.Kinds(), std::vector<std::string>{"solid"});
+    EXPECT_EQ(names, 32 * 31);
 }
 
 TEST(Wynml, ServiceOfTwoTypesRefusesADocumentWithoutRoot)

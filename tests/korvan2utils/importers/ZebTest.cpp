@@ -282,6 +282,16 @@ TEST(Zeb, RefusalsHaveTheirMessagesAndLeaveTheStreamWhereThePartSays)
                  g.attributes[0].components = 4;
              }),
          sizeFailure, false},
+        {"stride overflowing int", with([](ZebGeometry& g) { g.attributes[0].components = 0x40000000; }),
+         sizeFailure, false},
+        {"size overflowing 64 bits",
+         with(
+             [](ZebGeometry& g)
+             {
+                 g.vertexCount = 0x7fffffff;
+                 g.attributes[0].components = 0x7fffffff;
+             }),
+         sizeFailure, false},
         {"negative semantic length",
          [] { return std::string("ZEB200") + std::string("\4\0\0\0\1\0\0\0\xff\xff\xff\xff", 12); },
          sizeFailure, false},

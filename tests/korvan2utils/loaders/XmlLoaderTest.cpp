@@ -1,5 +1,6 @@
 // The XML loader: parsed documents walked through the read-only elements, parse errors and caching.
 #include "korvan2utils/loaders/XmlLoader.h"
+#include "korvan2utils/loaders/XmlNesting.h"
 
 #include "ImageFixtures.h"
 #include "korvan/core/Managed.h"
@@ -139,6 +140,92 @@ TEST(XmlRootElement, DocumentsWithoutARootElementAreRefused)
             EXPECT_STREQ(document->GetRoot()->GetName().GetCString(), "r");
         }
         else
-            EXPECT_EQ(MessageOf([&] { Managed<Xml::Document> d(XmlLoader::Parse(data, length)); }), c.message);
+            EXPECT_EQ(MessageOf([&] { Managed<Xml::Document> d(XmlLoader::Parse(data, length)); }),
+                      c.message);
     }
+}
+
+namespace
+{
+
+std::string Nested(int levels)
+{
+    std::string text;
+    for (int i = 0; i < levels; i++)
+        text += "<e>";
+    for (int i = 0; i < levels; i++)
+        text += "</e>";
+    return text;
+}
+
+} // namespace
+
+// The nesting TinyXML reaches, measured on the text as TinyXML steps through it: markup inside comments,
+// character data and quoted values does not count, a numeric entity reaches to the next ';' and, in a
+// UTF-8 document, a multi-byte character's lead byte carries the bytes after it along.
+TEST(XmlNesting, CountsTheElementsTinyXmlHasOpen)
+{
+    const std::string utf8 = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>";
+    const struct
+    {
+        const char* what;
+        std::string text;
+        int depth;
+    } cases[] = {
+        {"siblings and children", "<a><b/><c><d></d></c><e/></a>", 3},
+        {"markup in a comment", "<a><!-- <b><b><b> --></a>", 1},
+        {"markup in character data", "<a><![CDATA[<b><b>]]></a>", 1},
+        {"'>' and '/>' in quoted values", "<a x=\"/>\"><b y='>'/><c z=\"</a>\"></c></a>", 2},
+        {"an entity reaching past the quote", "<a v=\"&#x\"><b><b>x1;\"><c/></a>", 2},
+        {"a decimal entity reaching past '<'", "<a>&#<b><b><b>#9;<c/></a>", 2},
+        {"a lead byte carrying '</' along in UTF-8", utf8 + "<a>\xe2</a><b/>", 2},
+        {"and a zero byte", "\xef\xbb\xbf<a>\xe2\x82" + std::string(1, '\0') + "<b><c/></b></a>", 3},
+        {"a zero byte ends the text", "<a>" + std::string(1, '\0') + "<b><c/></b></a>", 1},
+        {"the same byte in another encoding",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xe2</a><b/>", 1},
+        {"text after the root ends the document", "<a/> text <b><b></b></b>", 1},
+        {"an internal subset ends the document", "<!DOCTYPE a [<!ENTITY x \"y\">]><a><b/></a>", 0},
+        {"a start tag cut short is open", "<a><b c=\"1\"", 2},
+        {"deeper than asked", Nested(3000), 1025},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string padded = c.text + std::string(4, '\0');
+        EXPECT_EQ(XmlNesting::Depth(padded.c_str(), static_cast<int>(c.text.size()), 1024), c.depth)
+            << c.what;
+    }
+}
+
+TEST(XmlNesting, DocumentsNestedDeeperThanTheLimitAreRefusedBeforeTheyAreParsed)
+{
+    for (int levels : {1024, 1025, 100000})
+    {
+        const std::string text = Nested(levels);
+        const unsigned char* data = reinterpret_cast<const unsigned char*>(text.data());
+        const std::string message = MessageOf(
+            [&] { Managed<Xml::Document> d(XmlLoader::Parse(data, static_cast<int>(text.size()))); });
+        EXPECT_EQ(message, levels > 1024 ? "XML document nested deeper than 1024 elements" : NoException)
+            << levels;
+    }
+}
+
+// A document goes without a level of recursion per sibling element, also when one of them is still held.
+TEST(XmlRootElement, AMillionSiblingsAreReleasedInALoop)
+{
+    std::string text = "<r>";
+    for (int i = 0; i < 1000000; i++)
+        text += "<n/>";
+    text += "</r>";
+    Managed<Xml::Document> document(
+        XmlLoader::Parse(reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size())));
+    int count = 0;
+    Xml::Element* held = nullptr;
+    for (Xml::Element* e = document->GetRoot()->GetFirstChild(); e; e = e->GetNextSibling())
+        if (++count == 10)
+            held = e;
+    EXPECT_EQ(count, 1000000);
+    held->AddRef();
+    document = nullptr;
+    // The held element keeps the siblings after it until it goes too.
+    held->Release();
 }

@@ -369,3 +369,45 @@ TEST_F(FramebufferTest, AFramebufferDestroyedWhileLockedAndBoundGivesItsInstance
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(FramebufferProxyTest, FramebuffersThatOutliveTheirProxyHoldNothingAndRefuseToLock)
+{
+    FakeDevice device;
+    FramebufferProxy* proxy = new FramebufferProxy(&device);
+    auto make = []
+    { return std::make_unique<Framebuffer>(8, 8, 0, Graphics::PixelFormatRGBA8, true, false); };
+    auto target = make();
+    auto texture = make();
+    auto idle = make();
+    target->Lock();
+    target->BindAsFramebuffer();
+    texture->Lock();
+    texture->BindAsTexture();
+    device.Take();
+
+    proxy->Release();
+    // The pool took the render target off the device and gave back every resource it made.
+    EXPECT_EQ(device.Take(), Calls({"SetRenderTargets(0)"}));
+    EXPECT_EQ(device.renderTargetCount, 0);
+    EXPECT_EQ(device.liveResources, 0);
+
+    for (Framebuffer* left : {target.get(), texture.get(), idle.get()})
+    {
+        EXPECT_EQ(MessageOf([&] { left->Lock(); }),
+                  "FramebufferProxy::GetGlobal(): No global framebuffer proxy set");
+        EXPECT_EQ(MessageOf([&] { left->Unlock(); }), "Framebuffer::Unlock(): Not locked");
+        EXPECT_EQ(MessageOf([&] { left->BindAsTexture(); }),
+                  "Framebuffer::BindAsTexture(): Must be locked first");
+        EXPECT_EQ(MessageOf([&] { left->Clear(1, 0, 0, 0, 0, 1, 0); }), NoException);
+    }
+    // Destroyed after their proxy: nothing of the pool is touched.
+    target.reset();
+    texture.reset();
+    idle.reset();
+    EXPECT_EQ(device.Take(), Calls());
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -78,6 +79,50 @@ TEST_F(GeometryTest, SubMeshesDrawInOrderWithTheirOwnTypes)
     EXPECT_EQ(geometry->GetTargetType(), TargetDrawable);
 }
 
+TEST_F(GeometryTest, SubMeshesOutsideTheirBuffersAreRefusedBeforeAnyDeviceCall)
+{
+    // The fixture's buffers hold four indices and three vertices.
+    struct Case
+    {
+        SubMesh sub;
+        bool indexed;
+        bool drawn;
+    };
+    const Graphics::PrimitiveType t = Graphics::PrimitiveTypeTriangles;
+    const Case cases[] = {
+        {{1, 3, 0, 3, t}, true, true},   {{0, 0, 3, 3, t}, true, true},
+        {{0, 5, 0, 3, t}, true, false},  {{3, 2, 0, 3, t}, true, false},
+        {{-1, 2, 0, 3, t}, true, false}, {{0, -1, 0, 3, t}, true, false},
+        {{0, 3, 0, 4, t}, true, false},  {{0, 3, -1, 3, t}, true, false},
+        {{0, 3, 2, 1, t}, true, false},  {{0x7fffffff, 1, 0, 3, t}, true, false},
+        {{0, 3, 0, 3, t}, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        Managed<Geometry> g(new Geometry(&device));
+        g->AddVertexBuffer(device.vertexBuffers[0]);
+        g->AddVertexBuffer(device.vertexBuffers[1]);
+        if (c.indexed)
+            g->SetIndexBuffer(device.indexBuffers[0]);
+        g->AddSubMesh(c.sub.firstIndex, c.sub.indexCount, c.sub.firstVertex, c.sub.endVertex, t);
+        device.Take();
+        const std::string message = MessageOf([&] { g->Draw(); });
+        std::vector<std::string> calls = device.Take();
+        if (c.drawn)
+        {
+            EXPECT_EQ(message, NoException) << c.sub.firstIndex << " " << c.sub.indexCount;
+            EXPECT_FALSE(calls.empty());
+        }
+        else
+        {
+            EXPECT_EQ(message, "Geometry::Draw(): sub-mesh outside the buffers")
+                << c.sub.firstIndex << " " << c.sub.indexCount << " " << c.sub.firstVertex << " "
+                << c.sub.endVertex << (c.indexed ? "" : " without index buffer");
+            EXPECT_TRUE(calls.empty());
+        }
+    }
+}
+
 TEST_F(GeometryTest, ReadBackLocksEachBufferOnceUntilTheNextDraw)
 {
     BytesVertexBuffer* positions = device.vertexBuffers[0];
@@ -119,6 +164,7 @@ TEST_F(GeometryTest, ReadBackFaults)
     EXPECT_EQ(MessageOf([&] { geometry->GetVertexAttribute(-1, Graphics::SemanticPosition, out); }),
               "Geometry::GetVertexAttribute(): vertex out of range");
     EXPECT_EQ(MessageOf([&] { geometry->GetIndex(4); }), "Geometry::GetIndex(): index out of range");
+    EXPECT_EQ(MessageOf([&] { geometry->GetIndex(INT_MAX); }), "Geometry::GetIndex(): index out of range");
 
     // An element of a type that has no conversion.
     const Graphics::InputElementDescriptor bytes[] = {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,7 @@ TEST(MeshTest, FaultsAreReportedBeforeAnythingIsRead)
          1,
          "Mesh::ConvertToSingleIndexPrVertex only supports meshes with one SubMesh"},
         {"position past the values", {0, 0, 1, 0, 4, 0}, 2, 1, 1, range},
+        {"position at the end of the int range", {0, 0, 1, 0, INT_MAX, 0}, 2, 1, 1, range},
         {"negative normal", {0, 0, 1, -1, 2, 0}, 2, 0, 1, range},
         {"normal offset outside a corner", {0, 0, 1, 0, 2, 0}, 2, 0, 2, range},
         {"single index at the vertex count", {0, 1, 4}, 1, 0, 0, range},

@@ -10,8 +10,10 @@
 #include "korvan2utils/studio/FormatVector2.h"
 #include "korvan2utils/xml/RWElement.h"
 #include "tests/MessageOf.h"
+#include "tests/korvan2utils/resources/ResourceTestSupport.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
 #include "tests/korvan2utils/studio/StudioHost.h"
+#include "tests/korvan2utils/xml/ChainDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -183,6 +185,44 @@ TEST_F(GUILoaderTest, ReportsUnknownElementsBadVectorsAndMissingRegistrations)
     message = Load("noroot.xml", "<widget/>", w);
     EXPECT_NE(std::string::npos, message.find("GUI Loader: ResourceProxy: No Studio::Root set")) << message;
     proxy->SetStudioRoot(host.root);
+}
+
+// Every container's children come back to the loader through the proxy: containers nest up to 32 deep.
+TEST_F(GUILoaderTest, ContainersNestUpTo32Deep)
+{
+    auto nested = [](int levels)
+    {
+        std::string text;
+        for (int i = 0; i < levels; i++)
+            text += "<studio_root>";
+        text += "<widget pos=\"(7, 8)\"/>";
+        for (int i = 0; i < levels; i++)
+            text += "</studio_root>";
+        return text;
+    };
+    GUI::Widget* w = nullptr;
+    ASSERT_EQ(NoException, Load("deepest.xml", nested(32), w));
+    for (int i = 0; i < 32; i++)
+    {
+        ASSERT_EQ(1, w->GetChildCount()) << i;
+        w = w->GetChild(0);
+    }
+    EXPECT_EQ(Math::Vector2t<int>(7, 8), w->GetPosition());
+
+    const std::string refused = "GUILoader: containers nested deeper than 32 levels";
+    std::string message = Load("deeper.xml", nested(33), w);
+    EXPECT_NE(std::string::npos, message.find(refused)) << message;
+    // A document of 100,000 nested containers, made element by element.
+    KorvanTest::Register(*proxy, "chain", {ResourceTypeXmlDocument},
+                         [](ResourceType, String descriptor, ResourceProxy*) -> Object*
+                         {
+                             if (descriptor != "chain.xml")
+                                 throw Exception("not here");
+                             return new KorvanTest::ChainDocument(
+                                 KorvanTest::ChainDocument::Repeat({}, {"studio_root", {}}, 100000));
+                         });
+    message = MessageOf([&] { Managed<Object> chain(proxy->Get(ResourceTypeGUIWidget, "chain.xml")); });
+    EXPECT_NE(std::string::npos, message.find(refused)) << message;
 }
 
 } // namespace

@@ -17,7 +17,6 @@
 #include "korvan2utils/render/GeoStream.h"
 #include "korvan2utils/render/State.h"
 #include "korvan2utils/resources/Resource.h"
-#include "korvan2utils/resources/ZipFileSystem.h"
 #include "korvan2utils/scenegraph/Scene.h"
 #include "korvan2utils/studio/Root.h"
 #include "korvan2utils/studio/SyncData.h"
@@ -58,16 +57,7 @@ std::vector<std::string> ArchiveNames()
 class ArchiveTest : public DemoFixture
 {
 protected:
-    void SetUp() override
-    {
-        factory = Graphics::DX9DeviceFactory::Create();
-        app = new Application();
-        app->SetGraphicsBackend(factory.Get());
-        app->SetResolution(kWidth, kHeight);
-        Managed<IO::FileSystem> archive(Loaders::ZipFileSystem::Create(String(QUELFOR_ARCHIVE)));
-        app->SetFileSystem(archive.Get());
-        app->Start();
-    }
+    void SetUp() override { StartOnArchive(kWidth, kHeight); }
 
     void TearDown() override
     {
@@ -102,19 +92,6 @@ protected:
         quad->End(true);
         painter.End();
         return made;
-    }
-
-    std::vector<Pixel> Read(Framebuffer* framebuffer)
-    {
-        Graphics::Texture2D* texture = framebuffer->BindAsTexture();
-        const std::vector<uint32_t> argb =
-            EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
-        framebuffer->UnbindAsTexture();
-        std::vector<Pixel> pixels;
-        for (uint32_t v : argb)
-            pixels.push_back({static_cast<int>(v >> 16 & 0xFF), static_cast<int>(v >> 8 & 0xFF),
-                              static_cast<int>(v & 0xFF), static_cast<int>(v >> 24)});
-        return pixels;
     }
 
     static constexpr int kWidth = 160, kHeight = 90;

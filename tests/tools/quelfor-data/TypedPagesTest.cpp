@@ -1,6 +1,6 @@
 // The typed pages of the show as the archive's font sets them and the built sync data frames them: every
-// 1/30 s over 230 s, a page that shows lies inside the picture through the typewriter's camera (also where the
-// character being typed is drawn at up to double size and while a newline glides the text up), reads from
+// 1/30 s over 230 s, a page that shows lies inside the picture through the typewriter's camera (also where
+// the character being typed is drawn at up to double size and while a newline glides the text up), reads from
 // left to right and upright, with lines tall enough to read and small enough to leave the part in view.
 #include "tests/demos/quelfor/DemoFixture.h"
 
@@ -10,7 +10,6 @@
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/render/PCamera.h"
 #include "korvan2utils/resources/Resource.h"
-#include "korvan2utils/resources/ZipFileSystem.h"
 #include "korvan2utils/studio/SyncData.h"
 #include "korvan2utils/studio/SyncDataFile.h"
 #include "korvan2utils/typography/FontFace.h"
@@ -34,13 +33,7 @@ class TypedPagesTest : public DemoTest::DemoFixture
 protected:
     void SetUp() override
     {
-        factory = Graphics::DX9DeviceFactory::Create();
-        app = new Application();
-        app->SetGraphicsBackend(factory.Get());
-        app->SetResolution(160, 90);
-        Managed<IO::FileSystem> archive(Loaders::ZipFileSystem::Create(String(QUELFOR_ARCHIVE)));
-        app->SetFileSystem(archive.Get());
-        app->Start();
+        StartOnArchive(160, 90);
         const std::string bytes = KorvanTest::ReadFile(QUELFOR_SYNCDATA);
         ASSERT_FALSE(bytes.empty());
         Managed<IO::MemoryStream> stream(new IO::MemoryStream());
