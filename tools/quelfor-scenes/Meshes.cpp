@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 namespace QuelforScenes
@@ -544,11 +545,9 @@ std::string PixelCubeCollada()
            "<scene><instance_visual_scene url=\"#scene\"/></scene>\n</COLLADA>\n";
 }
 
-namespace
-{
+const char* const ScrollText = "QUELFOR * GREETINGS TO LOWFIELD * NINTH ORBIT * SALTMARSH * ";
 
-// Five by seven letters, rows from the top.
-const char* Glyph(char c)
+const char* ScrollGlyph(char c)
 {
     switch (c)
     {
@@ -605,29 +604,26 @@ const char* Glyph(char c)
     }
 }
 
-} // namespace
-
 std::string ScrollPng()
 {
     QuelforPictures::Picture picture;
-    picture.width = 512;
+    picture.width = ScrollWidth;
     picture.height = 64;
-    picture.pixels.assign(512 * 64, {0, 0, 0});
-    const std::string text = "QUELFOR * GREETINGS TO LOWFIELD * NINTH ORBIT * SALTMARSH * ";
-    // Letters twice their size, six columns apart, rows 25 to 38.
+    picture.pixels.assign(static_cast<size_t>(ScrollWidth) * 64, {0, 0, 0});
+    const std::string text = ScrollText;
+    // The line and the gap after it fit the strip: the scroller wraps the strip, never the line within it.
+    if (ScrollLeft + static_cast<int>(text.size()) * ScrollAdvance > ScrollWidth)
+        throw std::runtime_error("the scroller's line is longer than its strip");
     for (size_t i = 0; i < text.size(); ++i)
     {
-        const char* glyph = Glyph(text[i]);
-        const int left = static_cast<int>(i) * 12 + 4;
+        const char* glyph = ScrollGlyph(text[i]);
+        const int left = static_cast<int>(i) * ScrollAdvance + ScrollLeft;
         for (int gy = 0; gy < 7; ++gy)
             for (int gx = 0; gx < 5; ++gx)
                 if (glyph[gy * 5 + gx] == '#')
                     for (int dy = 0; dy < 2; ++dy)
                         for (int dx = 0; dx < 2; ++dx)
-                        {
-                            const int x = (left + gx * 2 + dx) % 512, y = 25 + gy * 2 + dy;
-                            picture.At(x, y) = {1, 1, 1};
-                        }
+                            picture.At(left + gx * 2 + dx, ScrollTop + gy * 2 + dy) = {1, 1, 1};
     }
     return QuelforPictures::WritePng(picture);
 }

@@ -94,7 +94,12 @@ std::string FloorJpeg();
 // The cube of the CubePixels wall (tavikcube.DAE): a COLLADA cube of edge 26 at the origin with positions
 // and normals, without the face towards -z, which the camera above the wall never sees.
 std::string PixelCubeCollada();
-// The scroller's text (scroll.png): white letters on black in a band across the middle of a 512 x 64 strip.
+// The scroller's line (scroll.png): ScrollText in letters of 5 x 7 dots (ScrollGlyph: rows from the top, '#'
+// lit), each dot 2 x 2 texels, a letter every ScrollAdvance texels from ScrollLeft on, the top of the letters
+// on row ScrollTop; white on black across a strip of ScrollWidth x 64 that holds the whole line once.
+extern const char* const ScrollText;
+const int ScrollWidth = 768, ScrollAdvance = 12, ScrollLeft = 4, ScrollTop = 25;
+const char* ScrollGlyph(char c);
 std::string ScrollPng();
 
 // The corridor of key 3 (corridor/corridor.dae): 240 units along +x, 12 wide, 9 high, ribbed, with two
