@@ -358,9 +358,9 @@ std::string TavleromScene()
 namespace
 {
 
-// The balls' bowl: its centre (the rim's middle), outer and inner radius; the table top below it.
-const Vec3 kBowl = {33, -45, -20};
-const float kBowlOuter = 40, kBowlInner = 37;
+// The balls' bowl: its centre, outer (Meshes.h) and inner radius; the table top below it.
+const Vec3 kBowl = BallsBowlCentre;
+const float kBowlOuter = BallsBowlOuter, kBowlInner = 37;
 const float kTable = -60.2f;
 const int kBallCount = 12;
 const float kBallCycle = 120.0f;

@@ -82,6 +82,9 @@ std::string BallsAloneScene();
 std::string BallsBowlScene();
 std::string BallsFluffyScene();
 std::string BallsIceBlockScene();
+// The bowl: the middle of its rim and the radius of its outside, a half sphere below the rim.
+const Vec3 BallsBowlCentre = {33, -45, -20};
+const float BallsBowlOuter = 40;
 // The cube room of key 4: cubestuff.wyn and cubestuff.wynml, inside the light's view from (48.5, 22.1,
 // 237.5) towards -x; the tall glossy cube TallCube stands on the floor before the light.
 std::string CubesLibrary();

@@ -7,10 +7,7 @@
 
 #include "demos/quelfor/Corridor.h"
 #include "korvan/graphics/Program.h"
-#include "korvan/io/MemoryStream.h"
 #include "korvan2utils/resources/Resource.h"
-#include "korvan2utils/studio/SyncData.h"
-#include "korvan2utils/studio/SyncDataFile.h"
 #include "tools/quelfor-scenes/Meshes.h"
 
 using namespace Korvan;
@@ -41,7 +38,8 @@ protected:
     {
         State* state = app->GetState();
         const Math::Matrix4 viewProjection = state->Projection.Peek() * state->View.Peek();
-        const Math::Vector4t<float> clip = viewProjection.Transform(Math::Vector4t<float>(at.x, at.y, at.z, 1));
+        const Math::Vector4t<float> clip =
+            viewProjection.Transform(Math::Vector4t<float>(at.x, at.y, at.z, 1));
         if (clip.w <= 0)
             return false;
         *px = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
@@ -125,8 +123,8 @@ TEST_F(CorridorTest, EachLampFlaresOnItsBeats)
         float time;
         bool warmFlares, coldFlares;
     };
-    const Case cases[] = {{0.0f, true, false}, {0.7f * beat, false, false}, {beat, false, true},
-                          {1.7f * beat, false, false}, {2 * beat, true, false}, {3 * beat, false, true}};
+    const Case cases[] = {{0.0f, true, false},         {0.7f * beat, false, false}, {beat, false, true},
+                          {1.7f * beat, false, false}, {2 * beat, true, false},     {3 * beat, false, true}};
     for (const Case& c : cases)
     {
         Render(part.Get(), c.time);
@@ -150,21 +148,10 @@ TEST_F(CorridorTest, EachLampFlaresOnItsBeats)
 TEST_F(CorridorTest, TheShowSeesALitCorridorWithBothLampsAllThroughItsSection)
 {
     Managed<Corridor> part(new Corridor());
-    std::ifstream file(QUELFOR_MADE "/syncdata.bin", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    ASSERT_FALSE(bytes.empty());
-    Managed<IO::MemoryStream> stream(new IO::MemoryStream());
-    stream->Write(bytes.data(), 1, static_cast<int>(bytes.size()));
-    stream->Seek(IO::SeekOriginBegin, 0);
-    Managed<Studio::SyncData> sync(new Studio::SyncData());
-    Studio::SyncDataFile::Read(sync.Get(), stream.Get());
-    const double qticksPerSecond = 140.0 / 60.0 * 16.0;
     int frames = 0;
     for (double seconds = 50.5; seconds < 110.0; seconds += 1.0)
     {
-        app->GetProbeProxy()->Reset();
-        sync->Apply(seconds * qticksPerSecond);
-        if (ProbeValue<int>("Part").GetValue() != 3)
+        if (ShowAt(seconds) != 3)
             continue;
         ++frames;
         const float effectTime = GetProbe("EffectTime");
