@@ -182,6 +182,87 @@ TEST_F(CorridorTest, TheShowSeesALitCorridorWithBothLampsAllThroughItsSection)
     EXPECT_GE(frames, 33);
 }
 
+// Through the show's cameras, the posts of the nearest rib wholly in view: their faces towards the camera
+// turn away from the lamps ahead, and yet they are lit, not black.
+TEST_F(CorridorTest, TheNearestRibsAreLitAllThroughItsSection)
+{
+    Managed<Corridor> part(new Corridor());
+    int frames = 0;
+    for (double seconds = 62.5; seconds < 96.0; seconds += 1.0)
+    {
+        if (ShowAt(seconds) != 3)
+            continue;
+        ++frames;
+        const std::vector<Pixel> picture = Frame(seconds, [&](State* s) { part->Render(s); });
+        bool seen = false;
+        for (float rib = QuelforScenes::CorridorFirstRib; rib < QuelforScenes::CorridorLength && !seen;
+             rib += QuelforScenes::CorridorRibSpacing)
+        {
+            const float face = rib - QuelforScenes::CorridorRibWidth / 2;
+            const float post = QuelforScenes::CorridorWidth / 2 - QuelforScenes::CorridorPostDepth / 2;
+            std::vector<std::pair<int, int>> points;
+            for (float side : {-1.0f, 1.0f})
+                for (float z : {3.0f, 5.5f})
+                {
+                    int px = 0, py = 0;
+                    if (Project({face, side * post, z}, &px, &py))
+                        points.push_back({px, py});
+                }
+            if (points.size() < 4)
+                continue;
+            seen = true;
+            for (const auto& p : points)
+                EXPECT_GT(Sum(At(picture, p.first, p.second)), 60)
+                    << "the rib at " << rib << " at " << seconds << " s, pixel " << p.first << ", "
+                    << p.second;
+        }
+        EXPECT_TRUE(seen) << "no rib in view at " << seconds << " s";
+    }
+    EXPECT_GE(frames, 33);
+}
+
+// Close above the floor and looking down at it, at a crossing seam of its plates some way behind a lamp: the
+// seam shows as a dark band across the picture, and all across the floor, the middle as well as the sides,
+// the band lies where the seam lies on the floor (a seam that steps where two parts of the floor meet lies
+// beside that line on one of them).
+TEST_F(CorridorTest, TheFloorsSeamsRunStraightAcrossIt)
+{
+    Managed<Corridor> part(new Corridor());
+    const float time = 2.0f, plate = QuelforScenes::CorridorPlate;
+    const float seam = plate * std::round((QuelforScenes::CorridorWarmLamp(time).x - 8) / plate);
+    const float half = QuelforScenes::CorridorWidth / 2;
+    for (float y0 = -half + 1.5f; y0 <= half - 1.5f; y0 += 1.5f)
+    {
+        SetCamera("Camera", seam - 1.5f, y0, 1.2f, 0, 315, 40);
+        const std::vector<Pixel> picture = Render(part.Get(), time);
+        // Points a little off the seams along the floor, which darken a whole column.
+        for (float offset : {-0.55f, -0.35f, -0.15f, 0.15f, 0.35f, 0.55f})
+        {
+            const float y = y0 + offset;
+            int px = 0, py = 0;
+            ASSERT_TRUE(Project({seam, y, 0}, &px, &py)) << y;
+            // Down the picture's column through that point: the band of rows around the darkest one near it
+            // that are darker than halfway between the darkest and the brightest.
+            const int reach = 8;
+            int darkest = py, brightest = 0;
+            for (int row = py - reach; row <= py + reach; ++row)
+            {
+                if (Sum(At(picture, px, row)) < Sum(At(picture, px, darkest)))
+                    darkest = row;
+                brightest = std::max(brightest, Sum(At(picture, px, row)));
+            }
+            const int middle = (Sum(At(picture, px, darkest)) + brightest) / 2;
+            int first = darkest, last = darkest;
+            while (first > py - reach && Sum(At(picture, px, first - 1)) < middle)
+                --first;
+            while (last < py + reach && Sum(At(picture, px, last + 1)) < middle)
+                ++last;
+            EXPECT_GT(brightest, Sum(At(picture, px, darkest)) * 2) << "no seam at y = " << y;
+            EXPECT_NEAR(py, (first + last) / 2.0f, 2.0f) << "the seam at x = " << seam << ", y = " << y;
+        }
+    }
+}
+
 TEST_F(PartFixture, CorridorProgramHasTheParametersThePartFeeds)
 {
     Resource<Graphics::Program, ResourceTypeProgram> program("corridor/corridor.cg");
