@@ -86,37 +86,46 @@ float Smooth(int s, int t, int size, unsigned seed)
 
 // ---- The atlas ----
 
-const int kAtlas = 512;
+// The atlas is a stack of bands, each a strip across its whole width that repeats along u: a surface along
+// the corridor takes one band and runs its u on, the sampler wrapping it, so that a wall, a row of the floor
+// or a pipe is a few long faces. One period of a band, the atlas's width, is kPeriod units along the
+// corridor: four panels or plates of 3 units, 128 texels each.
+const int kAtlasWidth = 512, kAtlasHeight = 1024;
+const float kPeriod = 12;
 
-// A place on the atlas, in texels. Panels are 3 x 3 units (128 texels), floor plates 3 x 2.25.
-struct Region
+struct Band
 {
-    int x, y, w, h;
+    int y, h;
+    // Units across the band (its v), where that matters.
+    float units;
 };
 
-const Region kPanel = {0, 0, 128, 128};       // the walls' upper panels, riveted
-const Region kVent = {128, 0, 128, 128};      // a panel with an air vent
-const Region kKick = {256, 0, 128, 128};      // the lowest row: a ribbed kick plate
-const Region kCeiling = {384, 0, 128, 128};   // perforated ceiling panels
-const Region kPlate = {0, 128, 128, 96};      // the floor's tread plates beside the grating
-const Region kGrating = {128, 128, 128, 128}; // the grating down the floor's middle
-const Region kPaint = {256, 128, 128, 128};   // painted steel of the ribs and the fixtures' housings
-const Region kHazard = {384, 128, 128, 128};  // warning stripes at the foot of the posts
-const Region kStripe = {0, 256, 128, 128};    // the middle row: a panel with the guide stripe
-const Region kPipe = {128, 256, 128, 64};     // pipes and cables: u along them, v round them
-const Region kFixture = {128, 320, 128, 64};  // the fixtures' diffusers
+const Band kWall = {0, 384, 9};       // a whole wall: riveted panels and vents, the guide stripe, kick plates
+const Band kCeiling = {384, 128, 3};  // a row of perforated ceiling panels
+const Band kPlate = {512, 96, 2.25f}; // a row of tread plates
+const Band kGrating = {608, 128, 3};  // the grating down the floor's middle
+const Band kPaint = {736, 64, 1.5f};  // the ribs' painted steel, u along a face's length
+const Band kHazard = {800, 64, 1.5f}; // warning stripes at the foot of the posts
+const Band kPipe = {864, 32, 0};      // round a pipe; one period is a rib spacing, a flange at each end
+const Band kCable = {896, 16, 0};     // round a cable
+const Band kFixture = {912, 64, 0};   // a fixture's diffuser: one period along its length
 
-// What a region shows at a texel: its colour and its height (1 the panel's face, 0 the bottom of a groove).
+// What a band shows at a texel: its colour and its height (1 the face, 0 the bottom of a groove).
 struct Texel
 {
     QuelforPictures::Colour colour;
     float height;
 };
 
-// Distance in texels from a region's nearest edge.
-int Edge(const Region& r, int s, int t)
+QuelforPictures::Colour Times(QuelforPictures::Colour c, float f)
 {
-    return std::min(std::min(s, r.w - 1 - s), std::min(t, r.h - 1 - t));
+    return {c.r * f, c.g * f, c.b * f};
+}
+
+// Distance in texels from the nearest edge of a w x h cell.
+int Edge(int w, int h, int s, int t)
+{
+    return std::min(std::min(s, w - 1 - s), std::min(t, h - 1 - t));
 }
 
 // The groove along a panel's edges, where two panels meet: a bevel down into a dark seam of three texels on
@@ -132,32 +141,29 @@ bool Grooved(int edge, Texel* texel)
     return true;
 }
 
-QuelforPictures::Colour Times(QuelforPictures::Colour c, float f)
-{
-    return {c.r * f, c.g * f, c.b * f};
-}
-
 // Brushed steel: streaks along the rows.
 float Brushed(int s, int t, unsigned seed)
 {
     return 0.9f + 0.1f * Hash(s / 5, t, seed);
 }
 
-Texel PanelTexel(const Region& r, int s, int t, unsigned seed)
+// A riveted panel of 128 x 128 texels (s, t within it).
+Texel Panel(int s, int t, unsigned seed)
 {
+    const int size = 128;
     Texel texel = {Times({0.52f, 0.54f, 0.57f}, Brushed(s, t, seed)), 1.0f};
     // Darker towards its foot, where the dirt settles.
-    const float foot = static_cast<float>(t) / static_cast<float>(r.h);
+    const float foot = static_cast<float>(t) / static_cast<float>(size);
     texel.colour = Times(texel.colour, 1.0f - 0.12f * foot * foot * foot);
-    const int e = Edge(r, s, t);
+    const int e = Edge(size, size, s, t);
     // A stamped inner frame and a rivet near each corner.
     if (e == 11 || e == 12)
     {
         texel.height = 0.8f;
         texel.colour = Times(texel.colour, 0.85f);
     }
-    for (int cx : {7, r.w - 8})
-        for (int cy : {7, r.h - 8})
+    for (int cx : {7, size - 8})
+        for (int cy : {7, size - 8})
         {
             const int d2 = (s - cx) * (s - cx) + (t - cy) * (t - cy);
             if (d2 < 7)
@@ -170,121 +176,27 @@ Texel PanelTexel(const Region& r, int s, int t, unsigned seed)
     return texel;
 }
 
-Texel VentTexel(const Region& r, int s, int t)
+Texel Vent(int s, int t)
 {
-    Texel texel = PanelTexel(r, s, t, 2);
+    Texel texel = Panel(s, t, 2);
     const int left = 22, right = 105, top = 30, bottom = 97;
     if (s < left - 3 || s > right + 3 || t < top - 3 || t > bottom + 3)
         return texel;
     if (s < left || s > right || t < top || t > bottom)
-    {
-        texel.height = 1.15f;
-        texel.colour = {0.5f, 0.51f, 0.53f};
-        return texel;
-    }
+        return {{0.5f, 0.51f, 0.53f}, 1.15f};
     // Louvres: a slot, the lip of the blade below it, the blade.
     const int row = (t - top) % 10;
     if (row < 5)
-        texel = {{0.03f, 0.03f, 0.035f}, 0.2f};
-    else if (row == 5)
-        texel = {{0.72f, 0.73f, 0.75f}, 1.2f};
-    else
-        texel = {{0.5f, 0.51f, 0.53f}, 1.0f - 0.05f * static_cast<float>(row - 5)};
-    return texel;
+        return {{0.03f, 0.03f, 0.035f}, 0.2f};
+    if (row == 5)
+        return {{0.72f, 0.73f, 0.75f}, 1.2f};
+    return {{0.5f, 0.51f, 0.53f}, 1.0f - 0.05f * static_cast<float>(row - 5)};
 }
 
-Texel KickTexel(const Region& r, int s, int t)
+Texel Stripe(int s, int t)
 {
-    Texel texel = {Times({0.42f, 0.43f, 0.45f}, Brushed(s, t, 3)), 1.0f};
-    if (t % 12 < 3)
-    {
-        texel.height = 1.2f;
-        texel.colour = Times(texel.colour, 1.18f);
-    }
-    // Scuffs near the floor.
-    if (t > 92 && Hash(s / 7, t / 3, 4) > 0.82f)
-        texel.colour = Times(texel.colour, 0.6f);
-    Grooved(Edge(r, s, t), &texel);
-    return texel;
-}
-
-Texel CeilingTexel(const Region& r, int s, int t)
-{
-    Texel texel = {Times({0.56f, 0.57f, 0.58f}, 0.95f + 0.05f * Hash(s, t, 5)), 1.0f};
-    const int hx = (s + 4) % 8 - 4, hy = (t + 4) % 8 - 4;
-    if (Edge(r, s, t) > 7 && hx * hx + hy * hy < 3)
-        texel = {{0.06f, 0.06f, 0.065f}, 0.4f};
-    Grooved(Edge(r, s, t), &texel);
-    return texel;
-}
-
-Texel PlateTexel(const Region& r, int s, int t)
-{
-    Texel texel = {Times({0.5f, 0.51f, 0.53f}, 0.9f + 0.1f * Hash(s / 3, t / 3, 6)), 1.0f};
-    // Tread: lugs on the diagonals of 12-texel cells, alternating in direction.
-    const int lx = s % 12 - 6, ly = t % 12 - 6;
-    const bool turned = (s / 12 + t / 12) % 2 == 1;
-    const int along = turned ? lx + ly : lx - ly, across = turned ? lx - ly : lx + ly;
-    if (std::abs(along) < 2 && std::abs(across) < 8)
-    {
-        texel.height = 1.3f;
-        texel.colour = {0.68f, 0.69f, 0.7f};
-    }
-    Grooved(Edge(r, s, t), &texel);
-    return texel;
-}
-
-Texel GratingTexel(const Region& r, int s, int t)
-{
-    const int e = Edge(r, s, t);
-    Texel texel = {{0.45f, 0.46f, 0.47f}, 1.0f};
-    if (Grooved(e, &texel) || e <= 7)
-        return texel;
-    // Bars along the corridor over the dark below, and the rods they rest on.
-    if ((t - 8) % 8 < 5)
-        texel = {Times({0.52f, 0.53f, 0.55f}, Brushed(s, t, 7)), 1.0f};
-    else if (s % 32 >= 15 && s % 32 <= 17)
-        texel = {{0.3f, 0.3f, 0.31f}, 0.5f};
-    else
-        texel = {{0.05f, 0.05f, 0.055f}, 0.0f};
-    return texel;
-}
-
-Texel PaintTexel(const Region& r, int s, int t)
-{
-    // Light paint, which the vertex colour tints, mottled; worn through to darker steel here and there, most
-    // near the edges.
-    Texel texel = {Times({0.85f, 0.85f, 0.85f}, 0.93f + 0.07f * Smooth(s, t, 6, 8)), 1.0f};
-    const int e = Edge(r, s, t);
-    const float wear = Smooth(s, t, 5, 9) + 0.25f * std::max(0.0f, 1.0f - static_cast<float>(e) / 10.0f);
-    if (wear > 0.9f)
-    {
-        texel.colour = {0.42f, 0.4f, 0.38f};
-        texel.height = 0.9f;
-    }
-    if (e < 3)
-        texel.height = 0.4f + 0.2f * static_cast<float>(e);
-    return texel;
-}
-
-Texel HazardTexel(const Region& r, int s, int t)
-{
-    const bool yellow = ((s + t) / 16) % 2 == 0;
-    Texel texel = {yellow ? QuelforPictures::Colour{0.9f, 0.68f, 0.1f}
-                          : QuelforPictures::Colour{0.07f, 0.07f, 0.07f},
-                   1.0f};
-    if (Smooth(s, t, 4, 10) > 0.8f)
-        texel.colour = {0.35f, 0.33f, 0.3f};
-    const int e = Edge(r, s, t);
-    if (e < 3)
-        texel.height = 0.4f + 0.2f * static_cast<float>(e);
-    return texel;
-}
-
-Texel StripeTexel(const Region& r, int s, int t)
-{
-    Texel texel = PanelTexel(r, s, t, 11);
-    if (Edge(r, s, t) > 4 && t >= 52 && t < 76)
+    Texel texel = Panel(s, t, 11);
+    if (Edge(128, 128, s, t) > 4 && t >= 52 && t < 76)
     {
         const bool line = t == 55 || t == 72;
         texel.colour =
@@ -295,23 +207,125 @@ Texel StripeTexel(const Region& r, int s, int t)
     return texel;
 }
 
-Texel PipeTexel(const Region& r, int s, int t)
+Texel Kick(int s, int t)
 {
-    Texel texel = {Times({0.78f, 0.78f, 0.78f}, 0.92f + 0.08f * Hash(s / 16, t, 13)), 1.0f};
-    // A flange at each end, where the pipe is held at a rib.
-    if (s < 6 || s > r.w - 7)
+    Texel texel = {Times({0.42f, 0.43f, 0.45f}, Brushed(s, t, 3)), 1.0f};
+    if (t % 12 < 3)
     {
-        texel.height = 1.3f;
-        texel.colour = {0.55f, 0.55f, 0.56f};
+        texel.height = 1.2f;
+        texel.colour = Times(texel.colour, 1.18f);
     }
+    // Scuffs near the floor.
+    if (t > 92 && Hash(s / 7, t / 3, 4) > 0.82f)
+        texel.colour = Times(texel.colour, 0.6f);
+    Grooved(Edge(128, 128, s, t), &texel);
     return texel;
 }
 
-Texel FixtureTexel(const Region& r, int s, int t)
+// The wall from its top (t = 0, under the ceiling) to the floor: riveted panels with a vent in every fourth,
+// the panels of the guide stripe, kick plates; each panel a shade of its own.
+Texel WallTexel(int s, int t)
 {
-    if (Edge(r, s, t) < 5)
+    const int column = s / 128, row = t / 128;
+    const int cs = s % 128, ct = t % 128;
+    Texel texel = row == 0   ? (column == 1 ? Vent(cs, ct) : Panel(cs, ct, 1 + static_cast<unsigned>(column)))
+                  : row == 1 ? Stripe(cs, ct)
+                             : Kick(cs, ct);
+    texel.colour = Times(texel.colour, 0.92f + 0.1f * Hash(column, row, 20));
+    return texel;
+}
+
+Texel CeilingTexel(int s, int t)
+{
+    const int cs = s % 128;
+    Texel texel = {Times({0.56f, 0.57f, 0.58f}, 0.95f + 0.05f * Hash(s, t, 5)), 1.0f};
+    const int hx = (cs + 4) % 8 - 4, hy = (t + 4) % 8 - 4;
+    if (Edge(128, 128, cs, t) > 7 && hx * hx + hy * hy < 3)
+        texel = {{0.06f, 0.06f, 0.065f}, 0.4f};
+    Grooved(Edge(128, 128, cs, t), &texel);
+    texel.colour = Times(texel.colour, 0.94f + 0.08f * Hash(s / 128, 0, 22));
+    return texel;
+}
+
+Texel PlateTexel(int s, int t)
+{
+    const int cs = s % 128;
+    Texel texel = {Times({0.5f, 0.51f, 0.53f}, 0.9f + 0.1f * Hash(s / 3, t / 3, 6)), 1.0f};
+    // Tread: lugs on the diagonals of 12-texel cells, alternating in direction.
+    const int lx = cs % 12 - 6, ly = t % 12 - 6;
+    const bool turned = (cs / 12 + t / 12) % 2 == 1;
+    const int along = turned ? lx + ly : lx - ly, across = turned ? lx - ly : lx + ly;
+    if (std::abs(along) < 2 && std::abs(across) < 8)
+    {
+        texel.height = 1.3f;
+        texel.colour = {0.68f, 0.69f, 0.7f};
+    }
+    Grooved(Edge(128, 96, cs, t), &texel);
+    texel.colour = Times(texel.colour, 0.9f + 0.1f * Hash(s / 128, 0, 23));
+    return texel;
+}
+
+Texel GratingTexel(int s, int t)
+{
+    const int cs = s % 128;
+    const int e = Edge(128, 128, cs, t);
+    Texel texel = {{0.45f, 0.46f, 0.47f}, 1.0f};
+    if (Grooved(e, &texel) || e <= 7)
+        return texel;
+    // Bars along the corridor over the dark below, and the rods they rest on.
+    if ((t - 8) % 8 < 5)
+        return {Times({0.52f, 0.53f, 0.55f}, Brushed(s, t, 7)), 1.0f};
+    if (cs % 32 >= 15 && cs % 32 <= 17)
+        return {{0.3f, 0.3f, 0.31f}, 0.5f};
+    return {{0.05f, 0.05f, 0.055f}, 0.0f};
+}
+
+Texel PaintTexel(int s, int t)
+{
+    // Light paint, which the vertex colour tints, mottled; worn through to darker steel here and there, most
+    // near a face's long edges.
+    Texel texel = {Times({0.85f, 0.85f, 0.85f}, 0.93f + 0.07f * Smooth(s, t, 6, 8)), 1.0f};
+    const int e = std::min(t, kPaint.h - 1 - t);
+    const float wear = Smooth(s, t, 5, 9) + 0.25f * std::max(0.0f, 1.0f - static_cast<float>(e) / 10.0f);
+    if (wear > 0.9f)
+        texel = {{0.42f, 0.4f, 0.38f}, 0.9f};
+    if (e < 3)
+        texel.height = 0.4f + 0.2f * static_cast<float>(e);
+    return texel;
+}
+
+Texel HazardTexel(int s, int t)
+{
+    const bool yellow = ((s + t) / 16) % 2 == 0;
+    Texel texel = {yellow ? QuelforPictures::Colour{0.9f, 0.68f, 0.1f}
+                          : QuelforPictures::Colour{0.07f, 0.07f, 0.07f},
+                   1.0f};
+    if (Smooth(s, t, 4, 10) > 0.8f)
+        texel.colour = {0.35f, 0.33f, 0.3f};
+    const int e = std::min(t, kHazard.h - 1 - t);
+    if (e < 3)
+        texel.height = 0.4f + 0.2f * static_cast<float>(e);
+    return texel;
+}
+
+Texel PipeTexel(int s, int t)
+{
+    // A flange where one period meets the next, at each rib.
+    if (s < 8 || s >= kAtlasWidth - 8)
+        return {{0.55f, 0.55f, 0.56f}, 1.3f};
+    return {Times({0.78f, 0.78f, 0.78f}, 0.92f + 0.08f * Hash(s / 16, t, 13)), 1.0f};
+}
+
+Texel CableTexel(int s, int t)
+{
+    return {Times({0.8f, 0.8f, 0.8f}, 0.9f + 0.1f * Hash(s / 24, t, 14)), 1.0f};
+}
+
+Texel FixtureTexel(int s, int t)
+{
+    if (s < 10 || s >= kAtlasWidth - 10 || Edge(kAtlasWidth, kFixture.h, s, t) < 5)
         return {{0.25f, 0.25f, 0.26f}, 1.1f};
-    if (s % 16 < 2)
+    if (s % 32 < 3)
         return {{0.3f, 0.3f, 0.3f}, 1.1f};
     return {{0.95f, 0.94f, 0.9f}, 1.0f};
 }
@@ -325,58 +339,48 @@ AtlasPictures Atlas()
 {
     struct Painter
     {
-        Region region;
-        Texel (*texel)(const Region&, int, int);
+        Band band;
+        Texel (*texel)(int, int);
     };
-    const Painter painters[] = {
-        {kPanel, [](const Region& r, int s, int t) { return PanelTexel(r, s, t, 1); }},
-        {kVent, VentTexel},
-        {kKick, KickTexel},
-        {kCeiling, CeilingTexel},
-        {kPlate, PlateTexel},
-        {kGrating, GratingTexel},
-        {kPaint, PaintTexel},
-        {kHazard, HazardTexel},
-        {kStripe, StripeTexel},
-        {kPipe, PipeTexel},
-        {kFixture, FixtureTexel}};
+    const Painter painters[] = {{kWall, WallTexel},       {kCeiling, CeilingTexel}, {kPlate, PlateTexel},
+                                {kGrating, GratingTexel}, {kPaint, PaintTexel},     {kHazard, HazardTexel},
+                                {kPipe, PipeTexel},       {kCable, CableTexel},     {kFixture, FixtureTexel}};
     AtlasPictures atlas;
     for (QuelforPictures::Picture* p : {&atlas.colour, &atlas.normals})
     {
-        p->width = p->height = kAtlas;
-        p->pixels.assign(static_cast<size_t>(kAtlas) * kAtlas, {0.5f, 0.5f, 1.0f});
+        p->width = kAtlasWidth;
+        p->height = kAtlasHeight;
     }
-    std::fill(atlas.colour.pixels.begin(), atlas.colour.pixels.end(),
-              QuelforPictures::Colour{0.5f, 0.5f, 0.5f});
+    atlas.colour.pixels.assign(static_cast<size_t>(kAtlasWidth) * kAtlasHeight, {0.5f, 0.5f, 0.5f});
+    atlas.normals.pixels.assign(static_cast<size_t>(kAtlasWidth) * kAtlasHeight, {0.5f, 0.5f, 1.0f});
     std::vector<float> height;
     for (const Painter& painter : painters)
     {
-        const Region& r = painter.region;
-        height.assign(static_cast<size_t>(r.w) * r.h, 1.0f);
-        for (int t = 0; t < r.h; ++t)
-            for (int s = 0; s < r.w; ++s)
+        const Band& b = painter.band;
+        height.assign(static_cast<size_t>(kAtlasWidth) * b.h, 1.0f);
+        for (int t = 0; t < b.h; ++t)
+            for (int s = 0; s < kAtlasWidth; ++s)
             {
-                const Texel texel = painter.texel(r, s, t);
-                atlas.colour.At(r.x + s, r.y + t) = texel.colour;
-                height[static_cast<size_t>(t) * r.w + s] = texel.height;
+                const Texel texel = painter.texel(s, t);
+                atlas.colour.At(s, b.y + t) = texel.colour;
+                height[static_cast<size_t>(t) * kAtlasWidth + s] = texel.height;
             }
-        // The normal leans down each slope of the height, within the region (its edges keep to its own
-        // texels): x along the region's u, y along its v.
+        // The normal leans down each slope of the height: x along u, y along the rows. The band repeats
+        // along u; across it, its edges keep to its own texels.
         auto h = [&](int s, int t)
         {
-            s = std::min(std::max(s, 0), r.w - 1);
-            t = std::min(std::max(t, 0), r.h - 1);
-            return height[static_cast<size_t>(t) * r.w + s];
+            s = (s + kAtlasWidth) % kAtlasWidth;
+            t = std::min(std::max(t, 0), b.h - 1);
+            return height[static_cast<size_t>(t) * kAtlasWidth + s];
         };
         const float strength = 1.5f;
-        for (int t = 0; t < r.h; ++t)
-            for (int s = 0; s < r.w; ++s)
+        for (int t = 0; t < b.h; ++t)
+            for (int s = 0; s < kAtlasWidth; ++s)
             {
                 const float nx = -(h(s + 1, t) - h(s - 1, t)) * strength;
                 const float ny = -(h(s, t + 1) - h(s, t - 1)) * strength;
                 const Vec3 n = Normalised({nx, ny, 1});
-                atlas.normals.At(r.x + s, r.y + t) = {n.x * 0.5f + 0.5f, n.y * 0.5f + 0.5f,
-                                                      n.z * 0.5f + 0.5f};
+                atlas.normals.At(s, b.y + t) = {n.x * 0.5f + 0.5f, n.y * 0.5f + 0.5f, n.z * 0.5f + 0.5f};
             }
     }
     return atlas;
@@ -389,63 +393,86 @@ AtlasPictures Atlas()
 class Builder
 {
 public:
-    // A rectangle on the whole of a region, or on the part from (u0, v0) to (u1, v1) of it: its top left at
-    // corner, its width along right and its height along down. It faces cross(down, right).
-    void Rect(Vec3 corner, Vec3 right, Vec3 down, const Region& r, Colour c, float u0 = 0, float v0 = 0,
-              float u1 = 1, float v1 = 1)
+    // A rectangle on a band: its top left at corner, its length along right with u from u0 to u1 (in
+    // periods of the band, wrapping), its width along down across the part v0 to v1 of the band. It faces
+    // cross(down, right).
+    void Rect(Vec3 corner, Vec3 right, Vec3 down, const Band& band, Colour c, float u0, float u1,
+              float v0 = 0, float v1 = 1)
     {
         const Vec3 n = Normalised(Cross(down, right)), t = Normalised(right);
-        const uint32_t i = Vertex(corner, n, t, U(r, u0), V(r, v0), c);
-        Vertex(Add(corner, right), n, t, U(r, u1), V(r, v0), c);
-        Vertex(Add(Add(corner, right), down), n, t, U(r, u1), V(r, v1), c);
-        Vertex(Add(corner, down), n, t, U(r, u0), V(r, v1), c);
+        const uint32_t i = Vertex(corner, n, t, u0, V(band, v0), c);
+        Vertex(Add(corner, right), n, t, u1, V(band, v0), c);
+        Vertex(Add(Add(corner, right), down), n, t, u1, V(band, v1), c);
+        Vertex(Add(corner, down), n, t, u0, V(band, v1), c);
         indices.insert(indices.end(), {i + 3, i + 2, i + 1, i + 3, i + 1, i});
     }
 
-    // The faces of an axis-aligned box that the Mesh::BoxFace bits name, outward. Each face is cut into
-    // pieces of at most tile x tile units, each on as much of the region as it is long, so that the region
-    // keeps its scale on long faces.
-    void Box(Vec3 centre, Vec3 size, const Region& r, Colour c, int faces, float tile)
+    // A face of the normal n spanned by the edges a and b from its corner: u runs along the longer edge at a
+    // band's period of kPeriod units, v across the shorter one, over as much of the band as it is wide.
+    void Face(Vec3 corner, Vec3 a, Vec3 b, Vec3 n, const Band& band, Colour c)
     {
-        const float x0 = centre.x - size.x / 2, x1 = centre.x + size.x / 2;
-        const float y0 = centre.y - size.y / 2, y1 = centre.y + size.y / 2;
-        const float z1 = centre.z + size.z / 2, z0 = centre.z - size.z / 2;
-        const Vec3 down = {0, 0, -size.z};
-        if (faces & Mesh::PlusX)
-            Tiled({x1, y0, z1}, {0, size.y, 0}, down, r, c, tile);
-        if (faces & Mesh::MinusX)
-            Tiled({x0, y1, z1}, {0, -size.y, 0}, down, r, c, tile);
-        if (faces & Mesh::PlusY)
-            Tiled({x1, y1, z1}, {-size.x, 0, 0}, down, r, c, tile);
-        if (faces & Mesh::MinusY)
-            Tiled({x0, y0, z1}, {size.x, 0, 0}, down, r, c, tile);
-        if (faces & Mesh::PlusZ)
-            Tiled({x0, y1, z1}, {size.x, 0, 0}, {0, -size.y, 0}, r, c, tile);
-        if (faces & Mesh::MinusZ)
-            Tiled({x0, y0, z0}, {size.x, 0, 0}, {0, size.y, 0}, r, c, tile);
+        Vec3 along = a, across = b;
+        if (Length(b) > Length(a))
+            std::swap(along, across);
+        const Vec3 facing = Cross(across, along);
+        if (facing.x * n.x + facing.y * n.y + facing.z * n.z < 0)
+        {
+            corner = Add(corner, across);
+            across = Scaled(across, -1);
+        }
+        Rect(corner, along, across, band, c, 0, Length(along) / kPeriod, 0,
+             std::min(1.0f, Length(across) / band.units));
     }
 
-    // A tube of the radius from a to b, smooth round its sides and open at its ends: u runs from u0 at a to
-    // u1 at b, v once round it.
-    void Tube(Vec3 a, Vec3 b, float radius, int sides, const Region& r, Colour c, float u0 = 0, float u1 = 1)
+    // The faces of an axis-aligned box that the Mesh::BoxFace bits name, outward.
+    void Box(Vec3 centre, Vec3 size, const Band& band, Colour c, int faces)
     {
-        const Vec3 along = Normalised(Sub(b, a));
-        const Vec3 e1 = Normalised(Cross(along, std::fabs(along.z) < 0.9f ? Vec3{0, 0, 1} : Vec3{1, 0, 0}));
-        const Vec3 e2 = Cross(along, e1);
+        const Vec3 low = {centre.x - size.x / 2, centre.y - size.y / 2, centre.z - size.z / 2};
+        const Vec3 high = {centre.x + size.x / 2, centre.y + size.y / 2, centre.z + size.z / 2};
+        const Vec3 dx = {size.x, 0, 0}, dy = {0, size.y, 0}, dz = {0, 0, size.z};
+        if (faces & Mesh::PlusX)
+            Face({high.x, low.y, low.z}, dy, dz, {1, 0, 0}, band, c);
+        if (faces & Mesh::MinusX)
+            Face(low, dy, dz, {-1, 0, 0}, band, c);
+        if (faces & Mesh::PlusY)
+            Face({low.x, high.y, low.z}, dx, dz, {0, 1, 0}, band, c);
+        if (faces & Mesh::MinusY)
+            Face(low, dx, dz, {0, -1, 0}, band, c);
+        if (faces & Mesh::PlusZ)
+            Face({low.x, low.y, high.z}, dx, dy, {0, 0, 1}, band, c);
+        if (faces & Mesh::MinusZ)
+            Face(low, dx, dy, {0, 0, -1}, band, c);
+    }
+
+    // A tube of the radius through the points, smooth round its sides, open at its ends, a ring of vertices
+    // at each point shared by the pieces on either side: u at each point as given, v once round it.
+    void Tube(const std::vector<Vec3>& points, const std::vector<float>& u, float radius, int sides,
+              const Band& band, Colour c)
+    {
         const uint32_t first = static_cast<uint32_t>(positions.size() / 3);
-        for (int k = 0; k <= sides; ++k)
+        const uint32_t ring = static_cast<uint32_t>(sides + 1);
+        for (size_t k = 0; k < points.size(); ++k)
         {
-            const float angle = 2 * Pi * static_cast<float>(k) / static_cast<float>(sides);
-            const Vec3 n = Add(Scaled(e1, std::cos(angle)), Scaled(e2, std::sin(angle)));
-            const float v = V(r, static_cast<float>(k) / static_cast<float>(sides));
-            Vertex(Add(a, Scaled(n, radius)), n, along, U(r, u0), v, c);
-            Vertex(Add(b, Scaled(n, radius)), n, along, U(r, u1), v, c);
+            const Vec3 before = points[k > 0 ? k - 1 : k], after = points[k + 1 < points.size() ? k + 1 : k];
+            const Vec3 along = Normalised(Sub(after, before));
+            const Vec3 e1 =
+                Normalised(Cross(along, std::fabs(along.z) < 0.9f ? Vec3{0, 0, 1} : Vec3{1, 0, 0}));
+            const Vec3 e2 = Cross(along, e1);
+            for (int j = 0; j <= sides; ++j)
+            {
+                const float angle = 2 * Pi * static_cast<float>(j) / static_cast<float>(sides);
+                const Vec3 n = Add(Scaled(e1, std::cos(angle)), Scaled(e2, std::sin(angle)));
+                Vertex(Add(points[k], Scaled(n, radius)), n, along, u[k],
+                       V(band, static_cast<float>(j) / static_cast<float>(sides)), c);
+            }
         }
-        for (uint32_t k = 0; k < static_cast<uint32_t>(sides); ++k)
-        {
-            const uint32_t i = first + 2 * k;
-            indices.insert(indices.end(), {i + 2, i + 3, i + 1, i + 2, i + 1, i});
-        }
+        for (uint32_t k = 0; k + 1 < static_cast<uint32_t>(points.size()); ++k)
+            for (uint32_t j = 0; j < static_cast<uint32_t>(sides); ++j)
+            {
+                const uint32_t i = first + k * ring + j;
+                // Corners: i at this point, i + ring at the next, i + 1 a step round.
+                indices.insert(indices.end(), {i + 1, i + ring + 1, i + ring, i + 1, i + ring, i});
+            }
     }
 
     int VertexCount() const { return static_cast<int>(positions.size() / 3); }
@@ -485,30 +512,12 @@ public:
 private:
     static float Length(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
 
-    void Tiled(Vec3 corner, Vec3 right, Vec3 down, const Region& r, Colour c, float tile)
+    // The atlas's v of a fraction across a band, from the middle of its first row to the middle of its last,
+    // so that filtering at the band's edge reads only its own rows. The picture loaders put a file's first
+    // row at v = 1: v runs up the atlas.
+    static float V(const Band& band, float f)
     {
-        const int across = std::max(1, static_cast<int>(std::ceil(Length(right) / tile - 1e-3f)));
-        const int along = std::max(1, static_cast<int>(std::ceil(Length(down) / tile - 1e-3f)));
-        const Vec3 step = Scaled(right, 1.0f / static_cast<float>(across));
-        const Vec3 drop = Scaled(down, 1.0f / static_cast<float>(along));
-        const float u = std::min(1.0f, Length(step) / tile), v = std::min(1.0f, Length(drop) / tile);
-        for (int j = 0; j < along; ++j)
-            for (int i = 0; i < across; ++i)
-                Rect(Add(corner,
-                         Add(Scaled(step, static_cast<float>(i)), Scaled(drop, static_cast<float>(j)))),
-                     step, drop, r, c, 0, 0, u, v);
-    }
-
-    // The atlas coordinate of a fraction of a region, from the middle of its first texel to the middle of its
-    // last, so that filtering at the region's edge reads only its own texels. The picture loaders put a
-    // file's first row at v = 1: v runs up the atlas.
-    static float U(const Region& r, float f)
-    {
-        return (static_cast<float>(r.x) + 0.5f + f * static_cast<float>(r.w - 1)) / kAtlas;
-    }
-    static float V(const Region& r, float f)
-    {
-        return 1.0f - (static_cast<float>(r.y) + 0.5f + f * static_cast<float>(r.h - 1)) / kAtlas;
+        return 1.0f - (static_cast<float>(band.y) + 0.5f + f * static_cast<float>(band.h - 1)) / kAtlasHeight;
     }
 
     uint32_t Vertex(Vec3 p, Vec3 n, Vec3 t, float u, float v, Colour c)
@@ -526,13 +535,6 @@ private:
     std::vector<uint32_t> indices;
 };
 
-// A shade of grey between low and high for a panel, the same every time it is made.
-Colour Shade(int i, int j, unsigned seed, float low, float high)
-{
-    const float f = low + (high - low) * Hash(i, j, seed);
-    return {f, f, f, 0};
-}
-
 // The things standing in the corridor: ribs, the fixtures between them, pipes along the +y wall and cables
 // sagging from rib to rib along the -y wall. They come first in the index list, so that the walls' pixels
 // behind them fail the depth test before they are shaded.
@@ -549,21 +551,26 @@ void Fittings(Builder& b)
         {
             const float y = side * (half - post / 2);
             const int inner = side < 0 ? Mesh::PlusY : Mesh::MinusY;
-            b.Box({x, y, foot / 2}, {rib, post, foot}, kHazard, white, across | inner, 3);
-            b.Box({x, y, (foot + beam) / 2}, {rib, post, beam - foot}, kPaint, paint, across | inner, 3);
+            b.Box({x, y, foot / 2}, {rib, post, foot}, kHazard, white, across | inner);
+            b.Box({x, y, (foot + beam) / 2}, {rib, post, beam - foot}, kPaint, paint, across | inner);
         }
         b.Box({x, 0, (beam + top) / 2}, {rib, CorridorWidth, top - beam}, kPaint, paint,
-              across | Mesh::MinusZ, 3);
+              across | Mesh::MinusZ);
     }
     // A fixture under the ceiling halfway between each two ribs: a housing and its glowing diffuser.
     const Colour housing = {0.32f, 0.32f, 0.34f, 0}, diffuser = {1.0f, 0.95f, 0.86f, 1};
     for (float x = CorridorFirstRib + CorridorRibSpacing / 2; x < CorridorLength - CorridorFirstRib;
          x += CorridorRibSpacing)
     {
-        b.Box({x, 0, top - 0.15f}, {4, 0.9f, 0.3f}, kPaint, housing, across | Mesh::PlusY | Mesh::MinusY, 3);
-        b.Rect({x - 2, -0.45f, top - 0.3f}, {4, 0, 0}, {0, 0.9f, 0}, kFixture, diffuser);
+        b.Box({x, 0, top - 0.15f}, {4, 0.9f, 0.3f}, kPaint, housing, across | Mesh::PlusY | Mesh::MinusY);
+        b.Rect({x - 2, -0.45f, top - 0.3f}, {4, 0, 0}, {0, 0.9f, 0}, kFixture, diffuser, 0, 1);
     }
-    // Two pipes, a flange at each rib.
+    // Where the pipes are held and the cables hang: the ribs, and the ends.
+    std::vector<float> stops = {0};
+    for (float x = CorridorFirstRib; x < CorridorLength; x += CorridorRibSpacing)
+        stops.push_back(x);
+    stops.push_back(CorridorLength);
+    // Two pipes, a period of their band from rib to rib, so that a flange sits at each.
     struct Pipe
     {
         float y, z, radius;
@@ -572,14 +579,17 @@ void Fittings(Builder& b)
     };
     const Pipe pipes[] = {{half - 1.1f, 7.3f, 0.25f, 10, {0.62f, 0.24f, 0.16f, 0}},
                           {half - 1.05f, 7.85f, 0.17f, 8, {0.75f, 0.77f, 0.8f, 0}}};
-    std::vector<float> stops = {0};
-    for (float x = CorridorFirstRib; x < CorridorLength; x += CorridorRibSpacing)
-        stops.push_back(x);
-    stops.push_back(CorridorLength);
     for (const Pipe& pipe : pipes)
-        for (size_t k = 0; k + 1 < stops.size(); ++k)
-            b.Tube({stops[k], pipe.y, pipe.z}, {stops[k + 1], pipe.y, pipe.z}, pipe.radius, pipe.sides, kPipe,
-                   pipe.colour);
+    {
+        std::vector<Vec3> points;
+        std::vector<float> u;
+        for (float x : stops)
+        {
+            points.push_back({x, pipe.y, pipe.z});
+            u.push_back((x - CorridorFirstRib) / CorridorRibSpacing);
+        }
+        b.Tube(points, u, pipe.radius, pipe.sides, kPipe, pipe.colour);
+    }
     // Three cables hung from post to post, each sagging a little more than the one above it.
     struct Cable
     {
@@ -589,74 +599,47 @@ void Fittings(Builder& b)
     const Cable cables[] = {{-half + 0.95f, 7.9f, 0.35f, 0.06f, {0.07f, 0.07f, 0.07f, 0}},
                             {-half + 1.1f, 7.75f, 0.45f, 0.07f, {0.4f, 0.09f, 0.07f, 0}},
                             {-half + 1.25f, 7.6f, 0.55f, 0.05f, {0.12f, 0.17f, 0.3f, 0}}};
-    const int pieces = 6;
+    const int pieces = 4;
     for (const Cable& cable : cables)
+    {
+        std::vector<Vec3> points;
+        std::vector<float> u;
         for (size_t k = 0; k + 1 < stops.size(); ++k)
-        {
-            const float from = stops[k], to = stops[k + 1];
-            auto at = [&](int i)
+            for (int i = k == 0 ? 0 : 1; i <= pieces; ++i)
             {
                 const float f = static_cast<float>(i) / pieces;
-                return Vec3{from + (to - from) * f, cable.y, cable.z - cable.sag * 4 * f * (1 - f)};
-            };
-            for (int i = 0; i < pieces; ++i)
-                b.Tube(at(i), at(i + 1), cable.radius, 4, kPipe, cable.colour, static_cast<float>(i) / pieces,
-                       static_cast<float>(i + 1) / pieces);
-        }
+                const float x = stops[k] + (stops[k + 1] - stops[k]) * f;
+                points.push_back({x, cable.y, cable.z - cable.sag * 4 * f * (1 - f)});
+                u.push_back(x / kPeriod);
+            }
+        b.Tube(points, u, cable.radius, 3, kCable, cable.colour);
+    }
 }
 
-// The walls, the ceiling, the floor and both ends, in panels of 3 x 3 units.
+// The walls, the ceiling, the floor and both ends: each a few long faces, their bands repeating along them.
 void Shell(Builder& b)
 {
-    const float half = CorridorWidth / 2, top = CorridorHeight, panel = 3;
-    const int columns = static_cast<int>(CorridorLength / panel);
-    for (int i = 0; i < columns; ++i)
-    {
-        const float x0 = static_cast<float>(i) * panel;
-        // The walls: kick plates, the guide stripe, riveted panels with a vent now and then.
-        for (int row = 0; row < 3; ++row)
-        {
-            const float z1 = static_cast<float>(row + 1) * panel;
-            for (float side : {-1.0f, 1.0f})
-            {
-                const int wall = side < 0 ? 0 : 1;
-                const Region& r = row == 0   ? kKick
-                                  : row == 1 ? kStripe
-                                             : (Hash(i, wall, 20) < 0.22f ? kVent : kPanel);
-                const Colour c = Shade(i * 3 + row, wall, 21, 0.9f, 1.04f);
-                if (side < 0)
-                    b.Rect({x0 + panel, -half, z1}, {-panel, 0, 0}, {0, 0, -panel}, r, c);
-                else
-                    b.Rect({x0, half, z1}, {panel, 0, 0}, {0, 0, -panel}, r, c);
-            }
-        }
-        for (int j = 0; j < 4; ++j)
-            b.Rect({x0, -half + static_cast<float>(j) * panel, top}, {panel, 0, 0}, {0, panel, 0}, kCeiling,
-                   Shade(i, j, 22, 0.92f, 1.02f));
-        // The floor: two rows of tread plates on each side of the grating, all CorridorPlate long.
-        const float plate = CorridorPlate;
-        const float rows[5][2] = {{half, half - 2.25f},
-                                  {half - 2.25f, 1.5f},
-                                  {1.5f, -1.5f},
-                                  {-1.5f, -half + 2.25f},
-                                  {-half + 2.25f, -half}};
-        for (int k = 0; k < 5; ++k)
-        {
-            const Region& r = k == 2 ? kGrating : kPlate;
-            b.Rect({x0, rows[k][0], 0}, {plate, 0, 0}, {0, rows[k][1] - rows[k][0], 0}, r,
-                   k == 2 ? Colour{1, 1, 1, 0} : Shade(i, k, 23, 0.88f, 1.0f));
-        }
-    }
-    // The ends: panels, the kick plates below.
+    const float half = CorridorWidth / 2, top = CorridorHeight, length = CorridorLength;
+    const Colour plain = {1, 1, 1, 0};
+    const float periods = length / kPeriod;
+    b.Rect({length, -half, top}, {-length, 0, 0}, {0, 0, -top}, kWall, plain, 0, periods);
+    b.Rect({0, half, top}, {length, 0, 0}, {0, 0, -top}, kWall, plain, 0, periods);
     for (int j = 0; j < 4; ++j)
-        for (int row = 0; row < 3; ++row)
-        {
-            const float y0 = -half + static_cast<float>(j) * panel, z1 = static_cast<float>(row + 1) * panel;
-            const Region& r = row == 0 ? kKick : kPanel;
-            b.Rect({0, y0, z1}, {0, panel, 0}, {0, 0, -panel}, r, Shade(j, row, 24, 0.9f, 1.04f));
-            b.Rect({CorridorLength, y0 + panel, z1}, {0, -panel, 0}, {0, 0, -panel}, r,
-                   Shade(j, row, 25, 0.9f, 1.04f));
-        }
+        b.Rect({0, -half + static_cast<float>(j) * 3, top}, {length, 0, 0}, {0, 3, 0}, kCeiling, plain, 0,
+               periods);
+    // The floor: two rows of tread plates on each side of the grating, their seams every CorridorPlate.
+    const float rows[5][2] = {{half, half - 2.25f},
+                              {half - 2.25f, 1.5f},
+                              {1.5f, -1.5f},
+                              {-1.5f, -half + 2.25f},
+                              {-half + 2.25f, -half}};
+    for (int k = 0; k < 5; ++k)
+        b.Rect({0, rows[k][0], 0}, {length, 0, 0}, {0, rows[k][1] - rows[k][0], 0},
+               k == 2 ? kGrating : kPlate, plain, 0, periods);
+    // The ends: a period of the wall each.
+    b.Rect({0, -half, top}, {0, CorridorWidth, 0}, {0, 0, -top}, kWall, plain, 0, CorridorWidth / kPeriod);
+    b.Rect({length, half, top}, {0, -CorridorWidth, 0}, {0, 0, -top}, kWall, plain, 0,
+           CorridorWidth / kPeriod);
 }
 
 // ---- The lamps ----
