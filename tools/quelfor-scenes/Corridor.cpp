@@ -20,13 +20,6 @@ namespace
 
 const float Pi = 3.14159265f;
 
-std::string Number(float v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.4f", static_cast<double>(v));
-    return text;
-}
-
 // The geometry's long arrays: five significant digits, no trailing zeros.
 std::string Short(float v)
 {
