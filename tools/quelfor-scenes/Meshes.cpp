@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <vector>
 
 namespace QuelforScenes
@@ -298,9 +299,9 @@ Authoring::ZebGeometry Mesh::ToZeb() const
 namespace
 {
 
-// The balls' bowl: its centre (the rim's middle), outer and inner radius; the table top below it.
-const Vec3 kBowl = {33, -45, -20};
-const float kBowlOuter = 40, kBowlInner = 37;
+// The balls' bowl: its centre, outer (Meshes.h) and inner radius; the table top below it.
+const Vec3 kBowl = BallsBowlCentre;
+const float kBowlOuter = BallsBowlOuter, kBowlInner = 37;
 const float kTable = -60.2f;
 const int kBallCount = 12;
 const float kBallCycle = 120.0f;
@@ -400,11 +401,9 @@ std::string PixelCubeCollada()
            "<scene><instance_visual_scene url=\"#scene\"/></scene>\n</COLLADA>\n";
 }
 
-namespace
-{
+const char* const ScrollText = "QUELFOR * GREETINGS TO LOWFIELD * NINTH ORBIT * SALTMARSH * ";
 
-// Five by seven letters, rows from the top.
-const char* Glyph(char c)
+const char* ScrollGlyph(char c)
 {
     switch (c)
     {
@@ -461,280 +460,28 @@ const char* Glyph(char c)
     }
 }
 
-} // namespace
-
 std::string ScrollPng()
 {
     QuelforPictures::Picture picture;
-    picture.width = 512;
+    picture.width = ScrollWidth;
     picture.height = 64;
-    picture.pixels.assign(512 * 64, {0, 0, 0});
-    const std::string text = "QUELFOR * GREETINGS TO LOWFIELD * NINTH ORBIT * SALTMARSH * ";
-    // Letters twice their size, six columns apart, rows 25 to 38.
+    picture.pixels.assign(static_cast<size_t>(ScrollWidth) * 64, {0, 0, 0});
+    const std::string text = ScrollText;
+    // The line and the gap after it fit the strip: the scroller wraps the strip, never the line within it.
+    if (ScrollLeft + static_cast<int>(text.size()) * ScrollAdvance > ScrollWidth)
+        throw std::runtime_error("the scroller's line is longer than its strip");
     for (size_t i = 0; i < text.size(); ++i)
     {
-        const char* glyph = Glyph(text[i]);
-        const int left = static_cast<int>(i) * 12 + 4;
+        const char* glyph = ScrollGlyph(text[i]);
+        const int left = static_cast<int>(i) * ScrollAdvance + ScrollLeft;
         for (int gy = 0; gy < 7; ++gy)
             for (int gx = 0; gx < 5; ++gx)
                 if (glyph[gy * 5 + gx] == '#')
                     for (int dy = 0; dy < 2; ++dy)
                         for (int dx = 0; dx < 2; ++dx)
-                        {
-                            const int x = (left + gx * 2 + dx) % 512, y = 25 + gy * 2 + dy;
-                            picture.At(x, y) = {1, 1, 1};
-                        }
+                            picture.At(left + gx * 2 + dx, ScrollTop + gy * 2 + dy) = {1, 1, 1};
     }
     return QuelforPictures::WritePng(picture);
-}
-
-namespace
-{
-
-// The lamps circle their middle once every eight bars (at 140 beats a minute) while it travels down the
-// corridor ahead of the camera; they flare on alternate beats.
-const float kBeat = 60.0f / 140.0f;
-const float kOrbit = 32 * kBeat;
-// The paths end with the corridor's section (34.3 s) and a little more; later times hold.
-const float kLampPathEnd = 36.0f;
-
-Vec3 LampOnOrbit(float time, float side)
-{
-    const float t = std::min(std::max(time, 0.0f), kLampPathEnd);
-    const float a = 2 * Pi * t / kOrbit;
-    return {22 + CorridorSpeed * t - side * 14 * std::cos(a), side * 3 * std::sin(a),
-            6 + side * 0.8f * std::sin(2 * a)};
-}
-
-// The brightness of a lamp that flares on beats offset, offset + 2, ...: 1.7 on the beat, back to 1 half a
-// beat later, rising again over the last tenth of a beat before the next.
-float Flare(float time, int offset)
-{
-    const float t = std::min(std::max(time, 0.0f), kLampPathEnd);
-    const float p = std::fmod(t / kBeat + 2 - static_cast<float>(offset), 2.0f);
-    if (p < 0.5f)
-        return 1.7f - 0.7f * p / 0.5f;
-    if (p < 1.9f)
-        return 1.0f;
-    return 1.0f + 0.7f * (p - 1.9f) / 0.1f;
-}
-
-// The times where a flaring lamp's brightness turns: where its keys go, so that the keys' straight lines
-// are the flare itself.
-std::vector<float> FlareKnots(int offset)
-{
-    std::vector<float> knots = {0.0f};
-    // From the cycle before the first, whose rise ends on the first beat.
-    for (int k = -1;; ++k)
-    {
-        const float start = (2.0f * static_cast<float>(k) + static_cast<float>(offset)) * kBeat;
-        if (start > kLampPathEnd)
-            break;
-        for (float f : {0.0f, 0.5f, 1.9f})
-        {
-            const float t = start + f * kBeat;
-            if (t > 0 && t <= kLampPathEnd)
-                knots.push_back(t);
-        }
-    }
-    std::sort(knots.begin(), knots.end());
-    return knots;
-}
-
-const Vec3 kWarm = {1.6f, 0.85f, 0.4f}, kCold = {0.35f, 0.6f, 1.5f};
-
-Vec3 Scaled(Vec3 v, float f)
-{
-    return {v.x * f, v.y * f, v.z * f};
-}
-
-// One COLLADA animation: three floats at each time, linear in between, driving target.
-std::string Animation(const std::string& id, const std::vector<float>& times, const std::vector<Vec3>& values,
-                      const std::string& target)
-{
-    const int keys = static_cast<int>(times.size());
-    std::string in, out, interpolation;
-    for (int k = 0; k < keys; ++k)
-    {
-        in += Number(times[static_cast<size_t>(k)]) + " ";
-        const Vec3& v = values[static_cast<size_t>(k)];
-        out += Number(v.x) + " " + Number(v.y) + " " + Number(v.z) + " ";
-        interpolation += "LINEAR ";
-    }
-    auto source = [keys](const std::string& name, const std::string& floats, int stride)
-    {
-        return "<source id=\"" + name + "\"><float_array id=\"" + name + "-array\" count=\"" +
-               std::to_string(keys * stride) + "\">" + floats +
-               "</float_array><technique_common><accessor source=\"#" + name + "-array\" count=\"" +
-               std::to_string(keys) + "\" stride=\"" + std::to_string(stride) +
-               "\"/></technique_common></source>\n";
-    };
-    return "<animation id=\"" + id + "\">\n" + source(id + "-times", in, 1) + source(id + "-values", out, 3) +
-           "<source id=\"" + id + "-interpolation\"><Name_array id=\"" + id +
-           "-interpolation-array\" count=\"" + std::to_string(keys) + "\">" + interpolation +
-           "</Name_array><technique_common><accessor count=\"" + std::to_string(keys) +
-           "\" stride=\"1\"/></technique_common></source>\n"
-           "<sampler id=\"" +
-           id + "-sampler\"><input semantic=\"INPUT\" source=\"#" + id +
-           "-times\"/><input semantic=\"OUTPUT\" source=\"#" + id +
-           "-values\"/><input semantic=\"INTERPOLATION\" source=\"#" + id +
-           "-interpolation\"/></sampler>\n"
-           "<channel source=\"#" +
-           id + "-sampler\" target=\"" + target + "\"/></animation>\n";
-}
-
-} // namespace
-
-Vec3 CorridorWarmLamp(float time)
-{
-    return LampOnOrbit(time, 1);
-}
-
-Vec3 CorridorColdLamp(float time)
-{
-    return LampOnOrbit(time, -1);
-}
-
-Vec3 CorridorWarmColour(float time)
-{
-    return Scaled(kWarm, Flare(time, 0));
-}
-
-Vec3 CorridorColdColour(float time)
-{
-    return Scaled(kCold, Flare(time, 1));
-}
-
-std::string CorridorCollada()
-{
-    Mesh m;
-    const Colour grey = {0.8f, 0.8f, 0.8f, 0};
-    // Ribs every 20 units: two posts and a beam, a grating strip along the floor's middle. They come before
-    // the walls, so that the walls' pixels behind them fail the depth test before they are shaded, and they
-    // lack the faces that lie on the walls, the floor or the ceiling, which nothing sees.
-    const int across = Mesh::PlusX | Mesh::MinusX;
-    for (float x = 10; x < 240; x += 20)
-    {
-        m.Box({x, -5.6f, 4.5f}, {1.2f, 0.8f, 9}, grey, false, across | Mesh::PlusY);
-        m.Box({x, 5.6f, 4.5f}, {1.2f, 0.8f, 9}, grey, false, across | Mesh::MinusY);
-        m.Box({x, 0, 8.6f}, {1.2f, 12, 0.8f}, grey, false, across | Mesh::MinusZ);
-    }
-    m.Box({120, 0, 0.05f}, {240, 3, 0.1f}, {0.5f, 0.5f, 0.5f, 0}, false,
-          Mesh::PlusY | Mesh::MinusY | Mesh::PlusZ);
-    m.Box({120, 0, 4.5f}, {240, 12, 9}, grey, true);
-    std::string positions, normals, p;
-    for (size_t i = 0; i < m.Positions().size(); ++i)
-        positions += Number(m.Positions()[i]) + " ";
-    for (size_t i = 0; i < m.Normals().size(); ++i)
-        normals += Number(m.Normals()[i]) + " ";
-    for (uint32_t index : m.Indices())
-        p += std::to_string(index) + " ";
-    const int count = m.VertexCount();
-    auto source = [count](const std::string& id, const std::string& floats)
-    {
-        return "<source id=\"" + id + "\"><float_array id=\"" + id + "-array\" count=\"" +
-               std::to_string(count * 3) + "\">" + floats +
-               "</float_array><technique_common><accessor source=\"#" + id + "-array\" count=\"" +
-               std::to_string(count) + "\" stride=\"3\"/></technique_common></source>\n";
-    };
-    // The paths: a key every quarter second (the straight lines between stay within a few hundredths of
-    // the orbit); the flares: a key where each turns.
-    std::vector<float> pathTimes;
-    std::vector<Vec3> warmPath, coldPath;
-    for (int k = 0; k * 0.25f <= kLampPathEnd; ++k)
-    {
-        const float t = static_cast<float>(k) * 0.25f;
-        pathTimes.push_back(t);
-        warmPath.push_back(CorridorWarmLamp(t));
-        coldPath.push_back(CorridorColdLamp(t));
-    }
-    const std::vector<float> warmKnots = FlareKnots(0), coldKnots = FlareKnots(1);
-    std::vector<Vec3> warmColours, coldColours;
-    for (float t : warmKnots)
-        warmColours.push_back(CorridorWarmColour(t));
-    for (float t : coldKnots)
-        coldColours.push_back(CorridorColdColour(t));
-    const Vec3 warmStart = CorridorWarmLamp(0), coldStart = CorridorColdLamp(0);
-    auto colour = [](Vec3 c)
-    { return "<color sid=\"colour\">" + Number(c.x) + " " + Number(c.y) + " " + Number(c.z) + "</color>"; };
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-           "<COLLADA xmlns=\"http://www.collada.org/2005/11/COLLADASchema\" version=\"1.4.1\">\n"
-           "<library_animations>\n" +
-           Animation("warm-walk", pathTimes, warmPath, "warm/t") +
-           Animation("cold-walk", pathTimes, coldPath, "cold/t") +
-           Animation("warm-flare", warmKnots, warmColours, "warm-light/colour") +
-           Animation("cold-flare", coldKnots, coldColours, "cold-light/colour") +
-           "</library_animations>\n"
-           "<library_lights><light id=\"warm-light\"><technique_common><point>" +
-           colour(CorridorWarmColour(0)) +
-           "</point></technique_common></light><light id=\"cold-light\"><technique_common><point>" +
-           colour(CorridorColdColour(0)) +
-           "</point></technique_common></light></library_lights>\n"
-           "<library_geometries><geometry id=\"corridor\" name=\"corridor\"><mesh>\n" +
-           source("corridor-positions", positions) + source("corridor-normals", normals) +
-           "<vertices id=\"corridor-vertices\"><input semantic=\"POSITION\" source=\"#corridor-positions\"/>"
-           "<input semantic=\"NORMAL\" source=\"#corridor-normals\"/></vertices>\n"
-           "<triangles count=\"" +
-           std::to_string(m.TriangleCount()) +
-           "\"><input semantic=\"VERTEX\" source=\"#corridor-vertices\" offset=\"0\"/><p>" + p +
-           "</p></triangles>\n</mesh></geometry></library_geometries>\n"
-           "<library_visual_scenes><visual_scene id=\"scene\" name=\"corridor\">\n"
-           "<node id=\"warm\"><translate sid=\"t\">" +
-           Number(warmStart.x) + " " + Number(warmStart.y) + " " + Number(warmStart.z) +
-           "</translate><instance_light url=\"#warm-light\"/></node>\n"
-           "<node id=\"cold\"><translate sid=\"t\">" +
-           Number(coldStart.x) + " " + Number(coldStart.y) + " " + Number(coldStart.z) +
-           "</translate><instance_light url=\"#cold-light\"/></node>\n"
-           "<node id=\"walls\"><instance_geometry url=\"#corridor\"/></node>\n"
-           "</visual_scene></library_visual_scenes>\n<scene><instance_visual_scene url=\"#scene\"/></scene>\n"
-           "</COLLADA>\n";
-}
-
-std::string CorridorPanelsPng()
-{
-    QuelforPictures::Picture picture;
-    picture.width = picture.height = 256;
-    picture.pixels.resize(256 * 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
-        {
-            // Two by two panels with dark seams, rivets near their corners, brushed grain.
-            const int px = x % 128, py = y % 128;
-            const bool seam = px < 2 || py < 2;
-            const bool rivet = (px - 10) * (px - 10) + (py - 10) * (py - 10) < 10 ||
-                               (px - 118) * (px - 118) + (py - 118) * (py - 118) < 10;
-            const unsigned h =
-                (static_cast<unsigned>(y) * 2654435761u) ^ (static_cast<unsigned>(x / 3) * 40503u);
-            const float grain = 0.85f + 0.15f * static_cast<float>((h >> 20) & 0xff) / 255.0f;
-            const float v = seam ? 0.15f : (rivet ? 0.95f : 0.6f * grain);
-            picture.At(x, y) = {v, v * 0.98f, v * 0.95f};
-        }
-    return QuelforPictures::WritePng(picture);
-}
-
-std::string CorridorNormalsJpeg()
-{
-    QuelforPictures::Picture picture;
-    picture.width = picture.height = 256;
-    picture.pixels.resize(256 * 256);
-    for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 256; ++x)
-        {
-            // The panels' seams as grooves: the normal leans away from each seam.
-            const int px = x % 128, py = y % 128;
-            float nx = 0, ny = 0;
-            if (px < 4)
-                nx = 0.6f;
-            else if (px > 124)
-                nx = -0.6f;
-            if (py < 4)
-                ny = 0.6f;
-            else if (py > 124)
-                ny = -0.6f;
-            const float nz = std::sqrt(std::max(0.0f, 1 - nx * nx - ny * ny));
-            picture.At(x, y) = {nx * 0.5f + 0.5f, ny * 0.5f + 0.5f, nz * 0.5f + 0.5f};
-        }
-    return QuelforPictures::WriteJpeg(picture, 92);
 }
 
 std::string BallsLibrary()

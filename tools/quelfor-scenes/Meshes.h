@@ -109,6 +109,9 @@ std::string BallsAloneScene();
 std::string BallsBowlScene();
 std::string BallsFluffyScene();
 std::string BallsIceBlockScene();
+// The bowl: the middle of its rim and the radius of its outside, a half sphere below the rim.
+const Vec3 BallsBowlCentre = {33, -45, -20};
+const float BallsBowlOuter = 40;
 // The cube room of key 4: cubestuff.wyn and cubestuff.wynml, inside the light's view from (48.5, 22.1,
 // 237.5) towards -x; the tall glossy cube TallCube stands on the floor before the light, the other glossy
 // cubes as CubeRoomCubes gives them.
@@ -130,16 +133,31 @@ std::string FloorJpeg();
 // The cube of the CubePixels wall (tavikcube.DAE): a COLLADA cube of edge 26 at the origin with positions
 // and normals, without the face towards -z, which the camera above the wall never sees.
 std::string PixelCubeCollada();
-// The scroller's text (scroll.png): white letters on black in a band across the middle of a 512 x 64 strip.
+// The scroller's line (scroll.png): ScrollText in letters of 5 x 7 dots (ScrollGlyph: rows from the top, '#'
+// lit), each dot 2 x 2 texels, a letter every ScrollAdvance texels from ScrollLeft on, the top of the letters
+// on row ScrollTop; white on black across a strip of ScrollWidth x 64 that holds the whole line once.
+extern const char* const ScrollText;
+const int ScrollWidth = 768, ScrollAdvance = 12, ScrollLeft = 4, ScrollTop = 25;
+const char* ScrollGlyph(char c);
 std::string ScrollPng();
 
-// The corridor of key 3 (corridor/corridor.dae): 240 units along +x, 12 wide, 9 high, ribbed, with two
-// lamps, a warm one and a cold one, that circle each other while they travel down its length ahead of the
-// show's camera (which moves at CorridorSpeed units a second along +x), and flare on alternate beats; its
-// textures corridor/gra.png (panels) and corridor/lamp-nm.jpg (their normal map).
+// The corridor of key 3 (corridor/corridor.dae): 240 units along +x, 12 wide, 9 high, panelled, ribbed, with
+// a grating down the middle of its plated floor, pipes along one wall, cables along the other and a fixture
+// under the ceiling between each two ribs; two lamps, a warm one and a cold one, circle each other while they
+// travel down its length ahead of the show's camera (which moves at CorridorSpeed units a second along +x),
+// and flare on alternate beats. Every surface has its place on one atlas, corridor/gra.png, whose normal map
+// is corridor/lamp-nm.jpg; each vertex carries its atlas coordinate, its tangent along the atlas's u and a
+// colour that tints it (alpha: glow).
 std::string CorridorCollada();
 std::string CorridorPanelsPng();
 std::string CorridorNormalsJpeg();
+// Its floor runs from x = 0 to CorridorLength between y = -CorridorWidth / 2 and +CorridorWidth / 2, at z =
+// 0. A rib crosses it every CorridorRibSpacing from CorridorFirstRib on: a post at each wall,
+// CorridorRibWidth along x and CorridorPostDepth deep, and a beam under the ceiling. The floor's plates are
+// CorridorPlate long: their seams cross the whole floor at every whole multiple of it.
+const float CorridorLength = 240, CorridorWidth = 12, CorridorHeight = 9;
+const float CorridorFirstRib = 10, CorridorRibSpacing = 20, CorridorRibWidth = 1.2f, CorridorPostDepth = 0.8f;
+const float CorridorPlate = 3;
 const float CorridorSpeed = 5.55f;
 // Where each lamp is at time t (seconds from the corridor's start), and its colour then.
 Vec3 CorridorWarmLamp(float time);

@@ -110,6 +110,81 @@ TEST_F(BallsTest, BowlFollowsItsColourProbe)
     EXPECT_GT(blue[2], blue[0] + 40);
 }
 
+// The sky map's longitude wraps behind -y: on the bowl's front, where its normals and the views they mirror
+// turn from +x to -x, both of its lookups cross the wrap. Through the show's cameras across the section, the
+// bowl changes smoothly across that line: along each row, no pixel near it stands out from the line through
+// its neighbours two to either side. The show's cameras see that side of the bowl now and then; two
+// cameras before it, one above the table and one level with the bowl, see it in the show's light.
+TEST_F(BallsTest, TheBowlShowsNoSeamWhereTheSkyLookupWraps)
+{
+    Managed<Balls> part(new Balls(app));
+    struct View
+    {
+        double seconds;
+        bool own;
+        float x, y, z, turn, pitch, fov;
+    };
+    std::vector<View> views = {{180.0, true, 33, -150, 15, 270, 335, 50},
+                               {190.0, true, 33, -110, -45, 270, 0, 30}};
+    for (double seconds = 166.0; seconds < 205.0; seconds += 2.0)
+        views.push_back({seconds, false, 0, 0, 0, 0, 0, 0});
+    int frames = 0;
+    for (const View& view : views)
+    {
+        const double seconds = view.seconds;
+        ASSERT_EQ(6, ShowAt(seconds)) << seconds;
+        if (view.own)
+            SetCamera("Camera", view.x, view.y, view.z, view.turn, view.pitch, view.fov);
+        const std::vector<Pixel> picture = Frame(seconds, [&](State* s) { part->Render(s); });
+        State* state = app->GetState();
+        const Math::Matrix4 viewProjection = state->Projection.Peek() * state->View.Peek();
+        const Math::Vector3t<float> eye = state->CameraPosition.Peek();
+        // The front of the bowl's outside below its rim, where it faces the camera: far enough inside its
+        // outline that the pixels either side are the bowl's too, not what shows beside it.
+        int worst = 0, worstX = 0, worstY = 0, seen = 0;
+        for (float a = 0.1f; a < 1.5f; a += 0.05f)
+        {
+            const QuelforScenes::Vec3 c = QuelforScenes::BallsBowlCentre;
+            const float r = QuelforScenes::BallsBowlOuter;
+            const Math::Vector3t<float> normal(0, -std::cos(a), -std::sin(a));
+            const Math::Vector3t<float> point(c.x + r * normal.x, c.y + r * normal.y, c.z + r * normal.z);
+            const Math::Vector3t<float> toEye(eye.x - point.x, eye.y - point.y, eye.z - point.z);
+            const float facing = (normal.x * toEye.x + normal.y * toEye.y + normal.z * toEye.z) /
+                                 std::sqrt(toEye.x * toEye.x + toEye.y * toEye.y + toEye.z * toEye.z);
+            if (facing < 0.6f)
+                continue;
+            const Math::Vector4t<float> clip =
+                viewProjection.Transform(Math::Vector4t<float>(point.x, point.y, point.z, 1));
+            const int x = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
+            const int y = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kHeight);
+            if (x < 4 || x >= kWidth - 4 || y < 0 || y >= kHeight)
+                continue;
+            ++seen;
+            for (int dx = -1; dx <= 1; ++dx)
+            {
+                const Pixel left = At(picture, x + dx - 2, y), here = At(picture, x + dx, y),
+                            right = At(picture, x + dx + 2, y);
+                for (size_t k = 0; k < 3; ++k)
+                {
+                    const int off = std::abs(2 * here[k] - left[k] - right[k]);
+                    if (off > worst)
+                    {
+                        worst = off;
+                        worstX = x + dx;
+                        worstY = y;
+                    }
+                }
+            }
+        }
+        if (seen < 5)
+            continue;
+        ++frames;
+        EXPECT_LT(worst, 16) << "at " << seconds << " s" << (view.own ? " from before the bowl" : "")
+                             << ", pixel " << worstX << ", " << worstY;
+    }
+    EXPECT_GE(frames, 4);
+}
+
 TEST_F(BallsTest, IceBlockAddsLightToWhatLiesBehindIt)
 {
     Managed<Balls> part(new Balls(app));

@@ -1,14 +1,16 @@
 // The cube wall from the built archive on the headless device: 8192 cubes of the model, placed by column,
 // row and layer and jittered along z; the cubes showing the picture (the metaballs) and the scroller moving
-// with "Scroll"; the stacks kept; a missing cube model named by the constructor, a model without normals
-// refused.
+// with "Scroll", its strip read back letter by letter; the stacks kept; a missing cube model named by the
+// constructor, a model without normals refused.
 #include "PartFixture.h"
 
 #include "demos/quelfor/CubePixels.h"
 #include "korvan/graphics/Program.h"
 #include "korvan2utils/resources/Resource.h"
+#include "tools/quelfor-scenes/Meshes.h"
 
 #include <cmath>
+#include <set>
 
 using namespace Korvan;
 using namespace Korvan::Utils;
@@ -89,6 +91,73 @@ TEST_F(CubePixelsTest, CubesShowThePictureAndTheScrollerMoves)
         if (first[k] != scrolled[k])
             ++changed;
     EXPECT_GT(changed, 50);
+}
+
+// The scroller alone in the wall's picture (the metaballs' camera looks away from them), read back after each
+// frame at "Scroll" steps of the picture's width and laid end to end over one length of the strip: each cell
+// of the line holds exactly one of the letters, and they spell the scroller's text once, in order, with the
+// blank cells of the gap before it repeats.
+TEST_F(CubePixelsTest, TheScrollerSpellsItsTextOnceInOrder)
+{
+    Managed<CubePixels> part(new CubePixels(app));
+    SetCamera("Metaballs.Camera", -1400, 2500, 2500, 180, 0, 60);
+    const int size = 64, cells = QuelforScenes::ScrollWidth / QuelforScenes::ScrollAdvance;
+    std::vector<std::vector<bool>> lit(size, std::vector<bool>(QuelforScenes::ScrollWidth + size));
+    for (int scroll = 0; scroll < QuelforScenes::ScrollWidth; scroll += size)
+    {
+        SetProbe("Scroll", static_cast<float>(scroll));
+        Render(part.Get(), 1.0);
+        // The part unlocks its picture when it is done; locked again it takes back the pool's one instance
+        // of its size, as the frame left it.
+        Framebuffer* pixels = part->GetPixelFramebuffer();
+        pixels->Lock();
+        Graphics::Texture2D* texture = pixels->BindAsTexture();
+        const std::vector<uint32_t> argb =
+            EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
+        pixels->UnbindAsTexture();
+        pixels->Unlock();
+        ASSERT_EQ(static_cast<size_t>(size * size), argb.size());
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                const uint32_t red = argb[static_cast<size_t>(y) * size + x] >> 16 & 0xFF;
+                ASSERT_TRUE(red < 40 || red > 200) << "a half-lit texel at " << x + scroll << ", " << y;
+                lit[static_cast<size_t>(y)][static_cast<size_t>(x + scroll)] = red > 200;
+            }
+    }
+    const std::string text = QuelforScenes::ScrollText;
+    std::set<char> letters(text.begin(), text.end());
+    std::string read;
+    for (int cell = 0; cell < cells; ++cell)
+    {
+        const int left = QuelforScenes::ScrollLeft + cell * QuelforScenes::ScrollAdvance;
+        char found = '?';
+        for (char letter : letters)
+        {
+            const char* glyph = QuelforScenes::ScrollGlyph(letter);
+            bool same = true;
+            for (int gy = 0; gy < 7 && same; ++gy)
+                for (int gx = 0; gx < 5 && same; ++gx)
+                    for (int d = 0; d < 4 && same; ++d)
+                        same = lit[static_cast<size_t>(QuelforScenes::ScrollTop + gy * 2 + d / 2)]
+                                  [static_cast<size_t>(left + gx * 2 + d % 2)] == (glyph[gy * 5 + gx] == '#');
+            if (same)
+                found = letter;
+        }
+        read += found;
+    }
+    std::string expected = text.substr(0, static_cast<size_t>(cells));
+    expected.resize(static_cast<size_t>(cells), ' ');
+    EXPECT_EQ(expected, read);
+    EXPECT_LE(text.size(), static_cast<size_t>(cells)) << "the strip holds only part of the line";
+    // Nothing lit outside the letters' rows.
+    for (int y = 0; y < size; ++y)
+    {
+        if (y >= QuelforScenes::ScrollTop && y < QuelforScenes::ScrollTop + 14)
+            continue;
+        for (int x = 0; x < QuelforScenes::ScrollWidth; ++x)
+            ASSERT_FALSE(lit[static_cast<size_t>(y)][static_cast<size_t>(x)]) << x << ", " << y;
+    }
 }
 
 TEST_F(CubePixelsTest, ProgramsHaveTheParametersThePartFeeds)

@@ -1,16 +1,22 @@
 // What the parts' tests share: an application on the headless Direct3D 9 device over the archive the build
 // made, a frame rendered as the playback loop renders one (the part into a cleared, locked 16:9
 // framebuffer at a studio time), the framebuffer read back, probes set by name, the pixel where a world
-// point was seen, and the depths of the stacks a part must leave as it found them. With QUELFOR_TEST_DUMP
-// set to a folder, every frame is also written there as a PPM picture, for a look at what the parts draw.
+// point was seen, and the depths of the stacks a part must leave as it found them, every probe set as the
+// show sets it at a time from the sync data the build made. With QUELFOR_TEST_DUMP set to a folder, every
+// frame is also written there as a PPM picture, for a look at what the parts draw.
 #pragma once
 
 #include "DemoFixture.h"
 
 #include "korvan/core/Managed.h"
+#include "korvan/graphics/Texture2D.h"
+#include "korvan/io/MemoryStream.h"
 #include "korvan/math/Matrix4.h"
 #include "korvan2utils/probes/ProbeValue.h"
 #include "korvan2utils/render/State.h"
+#include "korvan2utils/resources/ZipFileSystem.h"
+#include "korvan2utils/studio/SyncData.h"
+#include "korvan2utils/studio/SyncDataFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +43,7 @@ protected:
 
     void TearDown() override
     {
+        sync = nullptr;
         framebuffer.reset();
         DemoFixture::TearDown();
     }
@@ -62,6 +69,27 @@ protected:
         SetProbe(name + ".Pitch", pitch);
         SetProbe(name + ".Roll", 0);
         SetProbe(name + ".Fov", fov);
+    }
+
+    // Every probe as the show's sync data leaves it at the time in seconds (at 140 beats a minute); the
+    // value of "Part" then.
+    int ShowAt(double seconds)
+    {
+        if (!sync.IsValid())
+        {
+            std::ifstream file(QUELFOR_MADE "/syncdata.bin", std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            EXPECT_FALSE(bytes.empty()) << "no sync data in the build";
+            Korvan::Managed<Korvan::IO::MemoryStream> stream(new Korvan::IO::MemoryStream());
+            stream->Write(bytes.data(), 1, static_cast<int>(bytes.size()));
+            stream->Seek(Korvan::IO::SeekOriginBegin, 0);
+            sync = new Korvan::Utils::Studio::SyncData();
+            Korvan::Utils::Studio::SyncDataFile::Read(sync.Get(), stream.Get());
+        }
+        const double qticksPerSecond = 140.0 / 60.0 * 16.0;
+        app->GetProbeProxy()->Reset();
+        sync->Apply(seconds * qticksPerSecond);
+        return Korvan::Utils::ProbeValue<int>("Part").GetValue();
     }
 
     // The depths of the stacks a part pushes on and pops.
@@ -146,6 +174,7 @@ protected:
     }
 
     std::unique_ptr<Korvan::Utils::Framebuffer> framebuffer;
+    Korvan::Managed<Korvan::Utils::Studio::SyncData> sync;
     int dumped = 0;
 };
 

@@ -148,10 +148,10 @@ TEST_F(ArchiveTest, EveryEntryLoadsByTheDescriptorTheDemoUses)
         };
     };
     const std::map<std::string, std::function<void()>> loads = {
-        {"scroll.png", texture("scroll.png", 512, 64)},
+        {"scroll.png", texture("scroll.png", 768, 64)},
         {"corridor/floor.jpg", texture("corridor/floor.jpg", 256, 256)},
-        {"corridor/gra.png", texture("corridor/gra.png", 256, 256)},
-        {"corridor/lamp-nm.jpg", texture("corridor/lamp-nm.jpg", 256, 256)},
+        {"corridor/gra.png", texture("corridor/gra.png", 512, 1024)},
+        {"corridor/lamp-nm.jpg", texture("corridor/lamp-nm.jpg", 512, 1024)},
         {"balls.cg", program("balls.cg")},
         {"tgroom.cg", program("tgroom.cg")},
         {"cubes.cg", program("cubes.cg")},
