@@ -152,10 +152,17 @@ void Postproc::FullscreenPass(Graphics::Program* program, Framebuffer* source, F
     state.DiffuseMapSampler.Peek().minFilter = Graphics::FilterModeLinear;
     // A program that reads each pixel's own texel of a picture no larger than the target reads only level
     // 0, so the mip levels need not be made for its pass; the distortion's wavy coordinates read below it.
+    // Of a picture of the target's size it reads texel centres, where the nearest texel is what the linear
+    // filter gives.
     const bool levelZero =
         ownTexels && source->GetWidth() <= target->GetWidth() && source->GetHeight() <= target->GetHeight();
     state.DiffuseMapSampler.Peek().mipFilter =
         levelZero ? Graphics::FilterModeNone : Graphics::FilterModeLinear;
+    if (levelZero && source->GetWidth() == target->GetWidth() && source->GetHeight() == target->GetHeight())
+    {
+        state.DiffuseMapSampler.Peek().magFilter = Graphics::FilterModePoint;
+        state.DiffuseMapSampler.Peek().minFilter = Graphics::FilterModePoint;
+    }
     Pushed<Graphics::Program*> pushedProgram(state.GraphicsProgram, program);
     state.Begin();
     try
