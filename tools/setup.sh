@@ -9,8 +9,9 @@ packages=(
   # platform stand-in: windows, sound, input, OpenGL on Mesa, the shader compiler
   libsdl2-dev libepoxy-dev libegl-dev libegl-mesa0 libgl1-mesa-dri
   glslang-dev glslang-tools spirv-tools libspirv-cross-c-shared-dev
-  # dialogs and message boxes of the launcher
-  libgtk-3-dev
+  # dialogs and message boxes of the launcher; GTK's theme draws its check marks and arrows from SVG
+  # pictures, which GDK reads through the SVG loader (a recommendation that --no-install-recommends drops)
+  libgtk-3-dev librsvg2-common
   # media and archives
   zlib1g-dev libminizip-dev libpng-dev libjpeg62-turbo-dev libfreetype-dev libtinyxml-dev
   libogg-dev libvorbis-dev fonts-dejavu-core
@@ -20,8 +21,9 @@ packages=(
   imagemagick vorbis-tools sound-theme-freedesktop
   # XML that ships with the system, and a conforming XML reader
   iso-codes libxml2-utils
-  # COLLADA documents written by a tool of its own, read back in the importer tests
-  python3-collada
+  # COLLADA documents written by a tool of its own, read back in the importer tests; the sources of a
+  # locale with a decimal comma, which the importer's tests compile for themselves
+  python3-collada locales
 )
 
 missing=()

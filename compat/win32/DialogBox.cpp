@@ -1,7 +1,7 @@
 // Modal dialogs on GTK 3 from the executable's dialog templates: controls placed at their exact
 // rectangles in dialog units, the dialog procedure with WM_INITDIALOG, WM_COMMAND and WM_CLOSE, the
 // dialog and control messages, the keyboard rules of a dialog (Tab order from the template, Return for the
-// default button, Escape for IDCANCEL) and the steps of the test script.
+// default button, Escape and a quit request for IDCANCEL) and the steps of the test script.
 #include "compat/win32/GtkToolkit.h"
 #include "compat/win32/ModuleResources.h"
 #include "compat/win32/WindowObject.h"
@@ -206,7 +206,8 @@ GdkPixbuf* PixbufOf(const ResourcePicture& picture)
     return copy;
 }
 
-// Theme sizes do not fit controls of 14 dialog units: everything gets only the room it needs.
+// Theme sizes do not fit controls of 14 dialog units: everything gets only the room it needs, but for
+// the drop-down lists' arrows, icons that the theme draws at its own size.
 void InstallCompactStyle()
 {
     static bool installed = false;
@@ -216,7 +217,7 @@ void InstallCompactStyle()
     GtkCssProvider* css = gtk_css_provider_new();
     gtk_css_provider_load_from_data(
         css,
-        ".korvan-dialog * { min-height: 0; min-width: 0; }"
+        ".korvan-dialog *:not(arrow) { min-height: 0; min-width: 0; }"
         ".korvan-dialog button { padding: 0 6px; }"
         ".korvan-dialog combobox button { padding: 0 4px; }"
         ".korvan-dialog checkbutton { padding: 0; }"
@@ -655,6 +656,13 @@ INT_PTR WINAPI DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND own
             gtk_widget_grab_focus(first);
         if (TestScriptActive())
             g_signal_connect(dialog.window, "map-event", G_CALLBACK(StartSteps), &dialog);
+        // A quit request is Escape's IDCANCEL; a procedure that keeps the dialog open then is overruled.
+        QuitWatch quit(
+            [&dialog]
+            {
+                SendCommand(&dialog, IDCANCEL);
+                EndDialog(dialog.handle, IDCANCEL);
+            });
         gtk_widget_show_all(dialog.window);
         dialog.loop = g_main_loop_new(nullptr, FALSE);
         if (!dialog.ended)

@@ -1,14 +1,21 @@
 // GTK 3 under the dialogs: start-up without touching the C locale, focus without a window manager,
-// owners, and the test script.
+// owners, quit requests by signal while a dialog runs, and the test script.
 #include "compat/win32/GtkToolkit.h"
 #include "compat/win32/WindowObject.h"
 
 #include <SDL2/SDL_syswm.h>
+#include <fcntl.h>
 #include <gdk/gdkx.h>
+#include <glib-unix.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <vector>
 
 namespace compat
 {
@@ -73,7 +80,135 @@ gboolean FocusOnMap(GtkWidget* widget, GdkEvent*, gpointer)
         return 0;
     return info.info.x11.window;
 }
+
+const int QuitSignals[] = {SIGINT, SIGTERM};
+// The first quit signal since the watch began, set by the handler on whichever thread takes it; 0 for none.
+volatile std::sig_atomic_t quitSignal = 0;
+// The handler's way to wake the main loop: it may do no more than write a byte.
+int wakePipe[2] = {-1, -1};
+
+void OnQuitSignal(int which)
+{
+    if (!quitSignal)
+        quitSignal = which;
+    const int saved = errno;
+    // A full pipe has a wake-up pending already.
+    (void)!write(wakePipe[1], "q", 1);
+    errno = saved;
+}
 } // namespace
+
+// The runs being watched, innermost last, and the handlers the signals had before.
+struct QuitWatchState
+{
+    std::vector<QuitWatch*> runs;
+    struct sigaction previous[2];
+    bool replaced[2] = {false, false};
+    guint wakeSource = 0;
+    guint cancelSource = 0;
+
+    static QuitWatchState& Get()
+    {
+        static QuitWatchState* state = new QuitWatchState;
+        return *state;
+    }
+
+    // From an idle source of the main loop, not from the signal's wake-up itself: a cancel may open a box
+    // of its own, whose run must be woken and cancelled in turn.
+    static gboolean CancelInnermost(gpointer)
+    {
+        QuitWatchState& state = Get();
+        state.cancelSource = 0;
+        if (quitSignal && !state.runs.empty() && !state.runs.back()->cancelled_)
+        {
+            QuitWatch* innermost = state.runs.back();
+            innermost->cancelled_ = true;
+            innermost->cancel_();
+        }
+        return G_SOURCE_REMOVE;
+    }
+
+    void ScheduleCancel()
+    {
+        if (!cancelSource)
+            cancelSource = g_idle_add(CancelInnermost, nullptr);
+    }
+
+    static gboolean OnWake(gint fd, GIOCondition, gpointer)
+    {
+        char bytes[16];
+        while (read(fd, bytes, sizeof bytes) > 0)
+        {
+        }
+        Get().ScheduleCancel();
+        return G_SOURCE_CONTINUE;
+    }
+
+    void Start()
+    {
+        if (wakePipe[0] < 0 && pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        wakeSource = g_unix_fd_add(wakePipe[0], G_IO_IN, OnWake, nullptr);
+        for (int i = 0; i < 2; ++i)
+        {
+            sigaction(QuitSignals[i], nullptr, &previous[i]);
+            const bool ignored = !(previous[i].sa_flags & SA_SIGINFO) && previous[i].sa_handler == SIG_IGN;
+            replaced[i] = !ignored;
+            if (ignored)
+                continue;
+            struct sigaction watch = {};
+            watch.sa_handler = OnQuitSignal;
+            sigemptyset(&watch.sa_mask);
+            watch.sa_flags = SA_RESTART;
+            sigaction(QuitSignals[i], &watch, nullptr);
+        }
+    }
+
+    void Stop()
+    {
+        for (int i = 0; i < 2; ++i)
+            if (replaced[i])
+                sigaction(QuitSignals[i], &previous[i], nullptr);
+        replaced[0] = replaced[1] = false;
+        if (wakeSource)
+            g_source_remove(wakeSource);
+        if (cancelSource)
+            g_source_remove(cancelSource);
+        wakeSource = cancelSource = 0;
+        if (wakePipe[0] >= 0)
+        {
+            char bytes[16];
+            while (read(wakePipe[0], bytes, sizeof bytes) > 0)
+            {
+            }
+        }
+        // The request goes on to the handler it was meant for.
+        const int which = quitSignal;
+        quitSignal = 0;
+        if (which)
+            raise(which);
+    }
+};
+
+QuitWatch::QuitWatch(std::function<void()> cancel) : cancel_(std::move(cancel))
+{
+    QuitWatchState& state = QuitWatchState::Get();
+    if (state.runs.empty())
+        state.Start();
+    state.runs.push_back(this);
+    if (quitSignal)
+        state.ScheduleCancel();
+}
+
+QuitWatch::~QuitWatch()
+{
+    QuitWatchState& state = QuitWatchState::Get();
+    state.runs.erase(std::find(state.runs.begin(), state.runs.end(), this));
+    if (state.runs.empty())
+        state.Stop();
+    else if (quitSignal)
+        state.ScheduleCancel();
+}
 
 bool StartGtk(const char* caller)
 {

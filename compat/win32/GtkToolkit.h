@@ -6,6 +6,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
 
 namespace compat
@@ -25,6 +26,25 @@ void ReturnFocus(HWND owner);
 void SetOwner(GtkWindow* window, HWND owner);
 // Handles GTK's pending events, so that a destroyed window is gone from the screen.
 void FlushGtk();
+
+// Covers one run of a dialog, a message box or the file chooser: while any runs, SIGINT and SIGTERM are a
+// request to quit. The innermost run ends as its Cancel would, then each around it in turn; once the last
+// has ended, the signal goes on to whatever handled it before (SDL's quit handlers, or the default
+// action). Signals ignored before stay ignored. Main thread only.
+class QuitWatch
+{
+public:
+    // cancel ends the covered run as Cancel would; it is called from the main loop.
+    explicit QuitWatch(std::function<void()> cancel);
+    ~QuitWatch();
+    QuitWatch(const QuitWatch&) = delete;
+    QuitWatch& operator=(const QuitWatch&) = delete;
+
+private:
+    friend struct QuitWatchState;
+    std::function<void()> cancel_;
+    bool cancelled_ = false;
+};
 
 // The GTK window of a dialog handle, or null.
 GtkWindow* GtkWindowOfDialog(HWND dialog);

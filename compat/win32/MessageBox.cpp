@@ -103,14 +103,18 @@ int WINAPI MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
     compat::SetOwner(GTK_WINDOW(box), owner);
     compat::FocusWhenMapped(box);
 
-    const int response = gtk_dialog_run(GTK_DIALOG(box));
+    int response = GTK_RESPONSE_NONE;
+    {
+        compat::QuitWatch quit([box] { gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_CANCEL); });
+        response = gtk_dialog_run(GTK_DIALOG(box));
+    }
     gtk_widget_destroy(box);
     compat::FlushGtk();
     compat::ReturnFocus(owner);
     for (const Answer& answer : answers)
         if (answer.response == response)
             return answer.result;
-    // Escape or the window's close button: the box's cancel answer where it has one.
+    // Escape, the window's close button or a quit request: the box's cancel answer where it has one.
     if (buttons == MB_OKCANCEL)
         return IDCANCEL;
     if (buttons == MB_YESNO)

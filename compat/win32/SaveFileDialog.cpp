@@ -159,7 +159,13 @@ BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA parameters)
     g_signal_connect(chooser, "map-event", G_CALLBACK(FitToScreen), nullptr);
 
     BOOL result = FALSE;
-    if (gtk_dialog_run(GTK_DIALOG(chooser)) == GTK_RESPONSE_ACCEPT)
+    int response = GTK_RESPONSE_NONE;
+    {
+        // A quit request cancels the chooser.
+        compat::QuitWatch quit([chooser] { gtk_dialog_response(GTK_DIALOG(chooser), GTK_RESPONSE_CANCEL); });
+        response = gtk_dialog_run(GTK_DIALOG(chooser));
+    }
+    if (response == GTK_RESPONSE_ACCEPT)
     {
         gchar* path = gtk_file_chooser_get_filename(files);
         result = path ? Answer(parameters, path) : FALSE;

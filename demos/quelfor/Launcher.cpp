@@ -9,10 +9,16 @@
 #include "korvan/io/FileSystem.h"
 #include "korvan/io/Stream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cmath>
-#include <cstdio>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 using namespace Korvan;
 
@@ -100,22 +106,105 @@ void Accept(HWND dialog)
     }
 }
 
-// Writes the whole buffer to the path; a failed write or close leaves no partial file behind.
+[[noreturn]] void CouldNotSave(const String& path, int error)
+{
+    throw Exception("Could not save " + path + ": " + std::strerror(error));
+}
+
+// Every byte to the descriptor: 0, or the error of the first write that failed.
+int WriteAll(int file, const unsigned char* bytes, size_t size)
+{
+    while (size > 0)
+    {
+        const ssize_t done = write(file, bytes, size);
+        if (done < 0 && errno != EINTR)
+            return errno;
+        if (done > 0)
+        {
+            bytes += done;
+            size -= (size_t)done;
+        }
+    }
+    return 0;
+}
+
+// While it lives, a file-size limit makes a write fail with its error instead of ending the process.
+class FileSizeSignalIgnored
+{
+public:
+    FileSizeSignalIgnored()
+    {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGXFSZ, &ignore, &saved);
+    }
+    ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &saved, nullptr); }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+private:
+    struct sigaction saved;
+};
+
+// Writes the whole buffer to the path. A file (or a link to one, which stays a link) is written beside
+// its name and moved into place once every byte is on disk, with the old file's permissions: a failure
+// leaves the old file as it was and nothing of the new one. Anything else there, such as a device like
+// /dev/full, is written in place: it cannot be replaced, and nothing is left of a failed write.
 void WriteWhole(const String& path, const Buffer& data)
 {
-    FILE* file = std::fopen(path.GetCString(), "wb");
-    if (!file)
-        throw Exception("Could not open " + path + " for writing");
+    FileSizeSignalIgnored fileSizeSignal;
+    const unsigned char* bytes = data.GetData();
     const size_t size = (size_t)data.GetSize();
-    bool written = size == 0 || std::fwrite(data.GetData(), 1, size, file) == size;
-    written = std::fclose(file) == 0 && written;
-    if (!written)
+    struct stat status;
+    const bool exists = stat(path.GetCString(), &status) == 0;
+    if (exists && !S_ISREG(status.st_mode))
     {
-        // Only a file of our own goes: never a device such as /dev/full.
-        struct stat status;
-        if (stat(path.GetCString(), &status) == 0 && S_ISREG(status.st_mode))
-            std::remove(path.GetCString());
-        throw Exception("Could not save " + path);
+        const int file = open(path.GetCString(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (file < 0)
+            throw Exception("Could not open " + path + " for writing");
+        int error = WriteAll(file, bytes, size);
+        if (close(file) != 0 && !error)
+            error = errno;
+        if (error)
+            CouldNotSave(path, error);
+        return;
+    }
+    // A file that may not be written is not replaced either.
+    if (exists && access(path.GetCString(), W_OK) != 0)
+        throw Exception("Could not open " + path + " for writing");
+    std::string target = path.GetCString();
+    if (exists)
+        if (char* resolved = realpath(path.GetCString(), nullptr))
+        {
+            target = resolved;
+            std::free(resolved);
+        }
+    // A name of its own beside the target: one already there (another program's) is left alone.
+    std::string beside;
+    int file = -1;
+    for (int attempt = 0; file < 0 && attempt < 100; ++attempt)
+    {
+        beside = target + ".part" + (attempt ? std::to_string(attempt) : "");
+        file = open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file < 0 && errno != EEXIST)
+            break;
+    }
+    if (file < 0)
+        throw Exception("Could not open " + path + " for writing");
+    int error = exists && fchmod(file, status.st_mode & 07777) != 0 ? errno : 0;
+    if (!error)
+        error = WriteAll(file, bytes, size);
+    if (!error && fsync(file) != 0)
+        error = errno;
+    if (close(file) != 0 && !error)
+        error = errno;
+    if (!error && rename(beside.c_str(), target.c_str()) != 0)
+        error = errno;
+    if (error)
+    {
+        unlink(beside.c_str());
+        CouldNotSave(path, error);
     }
 }
 

@@ -1,6 +1,8 @@
 # The files of the archive that the build makes: the pictures drawn by quelfor-pictures, and the DejaVu
 # fonts of fonts-dejavu-core packed under the names the demo asks for, with their copyright notice.
-set(quelfor_pictures lines.png white.png mooooo.jpg dock.hdr dock-diffuse.hdr)
+set(quelfor_pictures lines.png white.png mooooo.jpg dock.hdr dock-diffuse.hdr tgroom/oakfloor.jpg tgroom/walnut.jpg
+                     tgroom/wall.jpg tgroom/ceiling.jpg tgroom/board.png tgroom/details.png cuberoom/terrazzo.jpg
+                     cuberoom/concrete.jpg)
 set(quelfor_picture_paths "")
 foreach(picture ${quelfor_pictures})
   list(APPEND quelfor_picture_paths ${QUELFOR_MADE_DIR}/${picture})
@@ -20,9 +22,10 @@ quelfor_made(arial.ttf ${QUELFOR_SANS})
 quelfor_made(dejavu-copyright.txt ${QUELFOR_DEJAVU_COPYRIGHT})
 
 # The score: music.ogg and the sync data, both following the table of sections in sync/sections.txt. The
-# text timeline is the part key made from the table followed by sync/timeline.txt; tools/syncdata turns it
-# into studio/syncdata.bin.
+# text timeline is the part key made from the table, the cameras' shots and the probes' rhythm made from
+# sync/staging.txt, then sync/timeline.txt; tools/syncdata turns it into studio/syncdata.bin.
 set(QUELFOR_SECTIONS ${CMAKE_CURRENT_SOURCE_DIR}/sync/sections.txt)
+set(QUELFOR_STAGING ${CMAKE_CURRENT_SOURCE_DIR}/sync/staging.txt)
 set(QUELFOR_TIMELINE ${CMAKE_CURRENT_SOURCE_DIR}/sync/timeline.txt)
 add_custom_command(OUTPUT ${QUELFOR_MADE_DIR}/music.ogg
                    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUELFOR_MADE_DIR}
@@ -32,8 +35,9 @@ add_custom_command(OUTPUT ${QUELFOR_MADE_DIR}/music.ogg
                    VERBATIM)
 add_custom_command(OUTPUT ${QUELFOR_MADE_DIR}/timeline.txt
                    COMMAND ${CMAKE_COMMAND} -E make_directory ${QUELFOR_MADE_DIR}
-                   COMMAND quelfor-timeline ${QUELFOR_SECTIONS} ${QUELFOR_TIMELINE} ${QUELFOR_MADE_DIR}/timeline.txt
-                   DEPENDS quelfor-timeline ${QUELFOR_SECTIONS} ${QUELFOR_TIMELINE}
+                   COMMAND quelfor-timeline ${QUELFOR_SECTIONS} ${QUELFOR_STAGING} ${QUELFOR_TIMELINE}
+                           ${QUELFOR_MADE_DIR}/timeline.txt
+                   DEPENDS quelfor-timeline ${QUELFOR_SECTIONS} ${QUELFOR_STAGING} ${QUELFOR_TIMELINE}
                    COMMENT "Writing the demo's timeline"
                    VERBATIM)
 add_custom_command(OUTPUT ${QUELFOR_MADE_DIR}/syncdata.bin

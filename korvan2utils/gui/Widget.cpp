@@ -105,6 +105,17 @@ void Widget::SetSize(Math::Vector2t<int> s)
     Invalidate(this);
     for (int i = 0; i < children.GetCount(); ++i)
         children[i]->ApplyAnchors(old);
+    // A clipping widget's new size is a new clip for everything below it, moved or not: each rebuilds.
+    if (clipping)
+        for (int i = 0; i < children.GetCount(); ++i)
+            children[i]->InvalidateTree();
+}
+
+void Widget::InvalidateTree()
+{
+    Invalidate(this);
+    for (int i = 0; i < children.GetCount(); ++i)
+        children[i]->InvalidateTree();
 }
 
 void Widget::SetClipping(bool clipping)

@@ -139,6 +139,8 @@ private:
     // The hover and release walks over the whole tree below this widget, pre-order.
     void UpdateHover(Widget* target);
     void ReleaseButton(Widget* sender, int button);
+    // Invalidate for the widget and every widget below it.
+    void InvalidateTree();
     void LoseFocusOffPath();
 
     Array<Widget*> closeListeners;

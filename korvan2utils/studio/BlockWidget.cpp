@@ -34,6 +34,7 @@ void BlockWidget::SetColor(Math::Vector4t<unsigned char> color)
 
 void BlockWidget::SetName(String name)
 {
+    this->name = name;
     if (nameBox->GetText() != name)
         nameBox->SetText(name);
 }
@@ -41,6 +42,17 @@ void BlockWidget::SetName(String name)
 String BlockWidget::GetName()
 {
     return nameBox->GetText();
+}
+
+bool BlockWidget::HasEdit()
+{
+    return nameBox->GetText() != name;
+}
+
+String BlockWidget::TakeEdit()
+{
+    name = nameBox->GetText();
+    return name;
 }
 
 void BlockWidget::OnMouseDown(GUI::Widget*, Input::MouseEvent event)
@@ -78,8 +90,16 @@ void BlockWidget::OnKey(GUI::Widget* sender, int key, int kind)
 
 void BlockWidget::OnNotify(GUI::Widget* sender, int code, GUI::Widget* source)
 {
-    if (sender == nameBox && GetParent())
-        GetParent()->OnNotify(this, code, source);
+    if (sender != nameBox || !GetParent())
+        return;
+    // Text the box was given, or rebuilt with after a move, is the name already: no edit to tell.
+    if (code == 0)
+    {
+        if (!HasEdit())
+            return;
+        TakeEdit();
+    }
+    GetParent()->OnNotify(this, code, source);
 }
 
 } // namespace Studio

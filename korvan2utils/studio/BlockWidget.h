@@ -22,9 +22,13 @@ public:
 
     void SetColor(Math::Vector4t<unsigned char> color);
     Math::Vector4t<unsigned char> GetColor() const { return panel->GetColor(); }
-    // An unchanged name leaves the box alone, so that it tells of no change.
+    // The block's name as the widget is to show it. An unchanged name leaves the box alone.
     void SetName(String name);
     String GetName();
+    // Whether the box holds text typed since the name was last set or told: an edit not yet told.
+    bool HasEdit();
+    // The typed text, which the widget then counts as its name.
+    String TakeEdit();
     GUI::TextBox* GetNameBox() { return nameBox; }
 
     void OnMouseDown(GUI::Widget* sender, Input::MouseEvent event) override;
@@ -37,6 +41,9 @@ public:
 private:
     GUI::Panel* panel;
     GUI::TextBox* nameBox;
+    // The name last set or told. The box also tells of its text when it is rebuilt or set: only text that
+    // differs from this name is an edit.
+    String name;
 };
 
 } // namespace Studio

@@ -2,10 +2,12 @@
 // controller and key input, the main menu's commands and the project files.
 #include "korvan2utils/studio/Root.h"
 
+#include "compat/win32/windows.h"
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
 #include "korvan/platform/Clock.h"
 #include "korvan/platform/StaticTables.h"
+#include "korvan/platform/Window.h"
 #include "korvan2utils/application/Application.h"
 #include "korvan2utils/audio/Outlet.h"
 #include "korvan2utils/draw2d/Default2DEffect.h"
@@ -124,6 +126,12 @@ Root::Root(Application* application)
 
 Root::~Root()
 {
+    // The resource cache keeps the windows the layout made, closed ones too, and may let go of them only
+    // after the root: no tracker may tell a root that is gone about its end.
+    for (int i = 0; i < GlobalWidgets.GetCount(); ++i)
+        if (Tracker* window = dynamic_cast<Tracker*>(GlobalWidgets[i]))
+            if (window->GetHost() == static_cast<ToolHost*>(this))
+                window->ForgetHost();
     // The tool windows and the menus hold quads of the blitter: they go first, while it exists.
     while (GetChildCount() > 0)
     {
@@ -334,7 +342,16 @@ void Root::OnClick(Widget* sender, Input::MouseEvent event)
     }
     else if (sender == menuItems[EntrySaveProject])
     {
-        Save();
+        // A project that cannot be saved stays as it is in the studio, which goes on: the box tells why.
+        try
+        {
+            Save();
+        }
+        catch (const Exception& e)
+        {
+            MessageBoxA(application->GetWindow()->GetHandle(), e.GetMessage().GetCString(), "Save Project",
+                        MB_ICONERROR);
+        }
         mainMenu->Hide();
     }
     else if (sender == menuItems[EntryLoadProject])

@@ -31,7 +31,7 @@ Sequencer::Sequencer(ToolHost* root, GUI::Skin* skin)
       trackerItem(nullptr), cameraEditorItem(nullptr), copyItem(nullptr), pasteItem(nullptr),
       deleteBlocksItem(nullptr), deleteTrackItem(nullptr), selectedGroup(nullptr), timeline(nullptr),
       scrollStart(0.0), zoom(1.0), lastRefreshTime(0.0), lastMouseX(0), lastMouseY(0), dragging(false),
-      seeking(false), namesChanged(true), random(1), root(root), skin(skin)
+      seeking(false), random(1), root(root), skin(skin)
 {
     SetTitle("Sequencer");
     SetSize(960, 240);
@@ -270,6 +270,15 @@ void Sequencer::Refresh()
         barLines[j]->SetPosition(static_cast<int>(x), 0);
     }
 
+    // A name typed since the boxes last told belongs to the block its widget showed: it is taken before
+    // the widgets are handed out again, which may give a widget another block.
+    for (int k = 0; k < blockWidgets.GetCount(); ++k)
+    {
+        int shown = -1;
+        if (blockWidgets[k]->HasEdit() && widgetBlocks.TryGetValue(blockWidgets[k], shown))
+            data->SetBlockName(shown, blockWidgets[k]->TakeEdit());
+    }
+
     int used = 0;
     for (int index = 0; index < data->GetBlockCount(); ++index)
     {
@@ -301,11 +310,10 @@ void Sequencer::Refresh()
         widget->SetSize(TimeToPixel(block->start + block->length) - left,
                         trackTable->GetCell(0, 0)->GetSize().y);
         widget->SetVisible(true);
-        if (namesChanged)
-            widget->SetName(block->name);
+        // Whatever block the widget showed before, and whoever renamed this one.
+        widget->SetName(block->name);
         widgetBlocks[widget] = index;
     }
-    namesChanged = false;
     for (int k = used; k < blockWidgets.GetCount(); ++k)
     {
         blockWidgets[k]->Hide();
@@ -509,7 +517,6 @@ void Sequencer::OnNotify(GUI::Widget* sender, int code, GUI::Widget*)
     int index = BlockOf(sender);
     if (index < 0 || code != 0)
         return;
-    namesChanged = true;
     root->GetSyncData()->SetBlockName(index, static_cast<BlockWidget*>(sender)->GetName());
 }
 

@@ -122,7 +122,6 @@ private:
     int lastMouseY;
     bool dragging;
     bool seeking;
-    bool namesChanged;
     Math::Random random;
     ToolHost* root;
     GUI::Skin* skin;

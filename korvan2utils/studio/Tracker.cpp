@@ -129,7 +129,8 @@ Tracker::Tracker(ToolHost* root)
 Tracker::~Tracker()
 {
     // A tracker destroyed without being closed (its layout container dropped) leaves no stale pointer.
-    root->ForgetTracker(this);
+    if (root)
+        root->ForgetTracker(this);
     block->Release();
     for (GUI::Menu* m : subMenus)
     {

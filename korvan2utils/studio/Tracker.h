@@ -34,6 +34,10 @@ public:
     explicit Tracker(ToolHost* root);
     ~Tracker() override;
 
+    // The studio root, null once it went: a tracker the resource cache still holds may outlive it.
+    ToolHost* GetHost() const { return root; }
+    void ForgetHost() { root = nullptr; }
+
     // Null edits an empty block of no tracks.
     void SetBlock(Block* block);
     Block* GetBlock() { return block; }

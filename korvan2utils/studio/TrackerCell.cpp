@@ -118,7 +118,9 @@ void TrackerCell::ShowKey(float left, float right, int mode)
 
 void TrackerCell::Clear()
 {
-    if (hasKey)
+    // Text that was told and refused goes as a key's does: the cell may show another row next. Text not yet
+    // told stays, to be judged at the next update.
+    if (hasKey || (textBox->GetLength() > 0 && textBox->GetText() == toldText))
     {
         shownText = String("");
         textBox->SetText(shownText);
@@ -159,6 +161,7 @@ void TrackerCell::OnNotify(GUI::Widget*, int, GUI::Widget*)
 {
     ignoreNextChange = false;
     String text = textBox->GetText();
+    toldText = text;
     if (text == shownText && status != StatusInvalid)
         return;
     try

@@ -74,6 +74,8 @@ private:
     // The text the cell itself last wrote: a notification of it is no edit, however many refreshes wrote
     // it before the text box told of the change.
     String shownText;
+    // The text the box last told of.
+    String toldText;
 
     // Shared by all cells: the focus moves between them.
     static bool shiftHeld;

@@ -82,6 +82,8 @@ void AppendRuns(std::string& out, const std::vector<uint8_t>& bytes)
     }
 }
 
+} // namespace
+
 // A smooth value noise in 0..1 that wraps with the period (in cells) on both axes.
 float Noise(double x, double y, int period, uint32_t seed)
 {
@@ -101,6 +103,9 @@ float Noise(double x, double y, int period, uint32_t seed)
     float a = hash(i, j), b = hash(i + 1, j), c = hash(i, j + 1), d = hash(i + 1, j + 1);
     return (a + (b - a) * fx) + ((c + (d - c) * fx) - (a + (b - a) * fx)) * fy;
 }
+
+namespace
+{
 
 Colour Mix(const Colour& a, const Colour& b, float t)
 {
@@ -229,8 +234,9 @@ Picture Lines()
     picture.pixels.resize(16 * 128);
     for (int y = 0; y < picture.height; ++y)
     {
-        // A band every four rows: bright in the middle of the band, dark between bands.
-        float s = static_cast<float>(0.5 + 0.5 * std::cos((y % 4 + 0.5) / 4.0 * 2.0 * Pi));
+        // A band every eight rows, bright in its middle and dark between bands: sixteen bands over the glow's
+        // tenth-size picture, about three of its pixels each, so that they outlast the way up to full size.
+        float s = static_cast<float>(0.5 + 0.5 * std::cos((y % 8 + 0.5) / 8.0 * 2.0 * Pi));
         float shade = 0.2f + 0.8f * s;
         for (int x = 0; x < picture.width; ++x)
             picture.At(x, y) = {shade, shade, shade};

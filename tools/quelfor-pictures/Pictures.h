@@ -38,6 +38,10 @@ uint8_t SharedExponent(float peak);
 // engine maps to v = 0.
 std::string WriteHdr(const Picture& picture);
 
+// A smooth value noise in 0..1 at (x, y) in cells, wrapping with the period (in cells) on both axes; the
+// seed picks the lattice.
+float Noise(double x, double y, int period, uint32_t seed);
+
 // The scan-line texture multiplied into the glow: horizontal bands of light and dark, RGB.
 Picture Lines();
 // A small white texture.

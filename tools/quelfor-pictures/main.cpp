@@ -1,7 +1,9 @@
 // quelfor-pictures FOLDER: writes lines.png, white.png, mooooo.jpg, dock.hdr and dock-diffuse.hdr into the
-// folder, each beside its name first and then moved into place.
-#include "tools/quelfor-pictures/Pictures.h"
+// folder, and the board room's pictures under tgroom/ and the cube room's under cuberoom/, each beside its
+// name first and then moved into place.
 #include "tools/SaveFile.h"
+#include "tools/quelfor-pictures/Pictures.h"
+#include "tools/quelfor-pictures/RoomPictures.h"
 
 #include <cstdio>
 #include <exception>
@@ -38,6 +40,16 @@ int main(int argc, char** argv)
         Picture sky = DockSky(512, 256);
         Save(folder, "dock.hdr", WriteHdr(sky));
         Save(folder, "dock-diffuse.hdr", WriteHdr(DiffuseOf(sky, 64, 32)));
+        std::filesystem::create_directories(folder + "/tgroom");
+        Save(folder, "tgroom/oakfloor.jpg", WriteJpeg(OakFloor(), 88));
+        Save(folder, "tgroom/walnut.jpg", WriteJpeg(Walnut(), 88));
+        Save(folder, "tgroom/wall.jpg", WriteJpeg(ClassroomWall(), 88));
+        Save(folder, "tgroom/ceiling.jpg", WriteJpeg(CeilingTiles(), 88));
+        Save(folder, "tgroom/board.png", WritePng(Chalkboard(QUELFOR_BOARD_FONT)));
+        Save(folder, "tgroom/details.png", WritePng(ClassroomDetails()));
+        std::filesystem::create_directories(folder + "/cuberoom");
+        Save(folder, "cuberoom/terrazzo.jpg", WriteJpeg(TerrazzoFloor(), 88));
+        Save(folder, "cuberoom/concrete.jpg", WriteJpeg(ConcreteWall(), 88));
     }
     catch (const std::exception& e)
     {

@@ -39,12 +39,33 @@ Vec3 Normalised(Vec3 a)
 
 } // namespace
 
+Mesh Mesh::Planar(float across, float down, float top)
+{
+    Mesh m;
+    m.textured = true;
+    m.across = across;
+    m.down = down;
+    m.top = top;
+    return m;
+}
+
 uint32_t Mesh::Vertex(Vec3 p, Vec3 n, Colour c)
+{
+    if (across <= 0)
+        return Vertex(p, n, c, 0, 0);
+    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    if (az >= ax && az >= ay)
+        return Vertex(p, n, c, p.x / across, p.y / down);
+    return Vertex(p, n, c, (ax > ay ? p.y : p.x) / across, (p.z - top) / down + 1);
+}
+
+uint32_t Mesh::Vertex(Vec3 p, Vec3 n, Colour c, float u, float v)
 {
     const uint32_t index = static_cast<uint32_t>(VertexCount());
     positions.insert(positions.end(), {p.x, p.y, p.z});
     normals.insert(normals.end(), {n.x, n.y, n.z});
     colours.insert(colours.end(), {c.r, c.g, c.b, c.glow});
+    texcoords.insert(texcoords.end(), {u, v});
     return index;
 }
 
@@ -55,6 +76,17 @@ void Mesh::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour)
     Vertex(b, n, colour);
     Vertex(c, n, colour);
     Vertex(d, n, colour);
+    indices.insert(indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
+}
+
+void Mesh::Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour, PictureRect picture)
+{
+    textured = true;
+    const Vec3 n = Normalised(Cross(Sub(b, a), Sub(d, a)));
+    const uint32_t i = Vertex(a, n, colour, picture.u0, 1 - picture.v1);
+    Vertex(b, n, colour, picture.u1, 1 - picture.v1);
+    Vertex(c, n, colour, picture.u1, 1 - picture.v0);
+    Vertex(d, n, colour, picture.u0, 1 - picture.v0);
     indices.insert(indices.end(), {i, i + 1, i + 2, i, i + 2, i + 3});
 }
 
@@ -249,109 +281,18 @@ Authoring::ZebGeometry Mesh::ToZeb() const
     colour.components = 4;
     colour.data = Authoring::FloatData(colours);
     g.attributes = {position, normal, colour};
+    if (textured)
+    {
+        Authoring::ZebAttribute texcoord;
+        texcoord.semantic = "TEXCOORD";
+        texcoord.components = 2;
+        texcoord.data = Authoring::FloatData(texcoords);
+        g.attributes.push_back(texcoord);
+    }
     g.indices = indices;
     g.subMeshes = {
         Authoring::ZebSubMesh{"triangles", 0, VertexCount(), static_cast<int32_t>(indices.size()), 0}};
     return g;
-}
-
-namespace
-{
-
-// The board room: 40 x 30 x 12 units, floor at z = 0, its middle at the origin.
-Mesh Room()
-{
-    Mesh m;
-    m.Box({0, 0, 6}, {40, 30, 12}, {0.62f, 0.58f, 0.52f, 0}, true);
-    // Floor boards: darker strips laid just above the floor.
-    for (int i = 0; i < 10; ++i)
-    {
-        const float y = -13.5f + i * 3.0f;
-        m.Box({0, y, 0.02f}, {39.8f, 2.8f, 0.04f}, {0.36f + 0.03f * (i % 3), 0.22f, 0.13f, 0});
-    }
-    // The board on the far wall and its frame, the window band on the side wall.
-    m.Box({19.85f, 0, 6.5f}, {0.3f, 16.6f, 6.6f}, {0.35f, 0.24f, 0.14f, 0});
-    m.Box({19.6f, 0, 6.5f}, {0.3f, 16, 6}, {0.07f, 0.2f, 0.13f, 0});
-    for (int i = 0; i < 5; ++i)
-        m.Box({-8.0f + i * 5.0f, 14.85f, 7.5f}, {3.6f, 0.3f, 5}, {0.75f, 0.85f, 1.0f, 1});
-    // Pillars in the corners.
-    for (float x : {-18.5f, 18.5f})
-        for (float y : {-13.5f, 13.5f})
-            m.Box({x, y, 6}, {1.5f, 1.5f, 12}, {0.55f, 0.5f, 0.45f, 0});
-    return m;
-}
-
-Mesh Furniture()
-{
-    Mesh m;
-    const Colour wood = {0.45f, 0.28f, 0.15f, 0}, seat = {0.18f, 0.2f, 0.26f, 0};
-    m.Box({0, 0, 3.0f}, {16, 5, 0.3f}, wood);
-    for (float x : {-7.4f, 7.4f})
-        for (float y : {-2.1f, 2.1f})
-            m.Box({x, y, 1.45f}, {0.4f, 0.4f, 2.9f}, wood);
-    for (int i = 0; i < 5; ++i)
-        for (float side : {-1.0f, 1.0f})
-        {
-            const float x = -6.0f + i * 3.0f, y = side * 4.0f;
-            m.Box({x, y, 1.8f}, {1.8f, 1.8f, 0.25f}, seat);
-            m.Box({x, y + side * 0.8f, 3.2f}, {1.8f, 0.25f, 2.6f}, seat);
-            m.Cylinder({x, y, 0}, 0.15f, 1.7f, 8, {0.6f, 0.6f, 0.62f, 0});
-        }
-    // Lamps over the table: a cord and a glowing shade each.
-    for (float x : {-5.0f, 5.0f})
-    {
-        m.Cylinder({x, 0, 9.0f}, 0.05f, 3.0f, 6, {0.1f, 0.1f, 0.1f, 0});
-        m.Cylinder({x, 0, 8.4f}, 1.0f, 0.6f, 20, {1.0f, 0.85f, 0.6f, 1});
-    }
-    return m;
-}
-
-// The sculpture that turns above the table, on a thin stand.
-Mesh Sculpture()
-{
-    Mesh m;
-    m.Torus({0, 0, 0}, 1.6f, 0.35f, 40, 16, {0.85f, 0.45f, 0.2f, 0});
-    m.Torus({0, 0, 0}, 0.9f, 0.2f, 30, 12, {0.2f, 0.55f, 0.8f, 0});
-    return m;
-}
-
-} // namespace
-
-std::string TavleromLibrary()
-{
-    return Authoring::WynWriter()
-        .Geometry("tgroom_room", Room().ToZeb())
-        .Geometry("tgroom_furniture", Furniture().ToZeb())
-        .Geometry("tgroom_sculpture", Sculpture().ToZeb())
-        .Bytes();
-}
-
-std::string TavleromScene()
-{
-    // The sculpture turns a full circle every 12 seconds about z and tumbles slowly about x. Nearer things
-    // first: the sculpture, the furniture, then the room behind them.
-    return "<wynml>\n"
-           "  <import desc=\"tgroom.wyn\"/>\n"
-           "  <linear_controller id=\"tgroom_spin\" components=\"4\">\n"
-           "    <key time=\"0\" value=\"0, 0, 1, 0\"/>\n"
-           "    <key time=\"1200\" value=\"0, 0, 1, 36000\"/>\n"
-           "  </linear_controller>\n"
-           "  <linear_controller id=\"tgroom_tumble\" components=\"4\">\n"
-           "    <key time=\"0\" value=\"1, 0, 0, 0\"/>\n"
-           "    <key time=\"1200\" value=\"1, 0, 0, 10800\"/>\n"
-           "  </linear_controller>\n"
-           "  <name value=\"tgroom\">\n"
-           "    <translate value=\"(0, 0, 5.6)\">\n"
-           "      <rotate value=\"tgroom_spin\">\n"
-           "        <rotate value=\"tgroom_tumble\">\n"
-           "          <draw_geometry id=\"tgroom_sculpture\"/>\n"
-           "        </rotate>\n"
-           "      </rotate>\n"
-           "    </translate>\n"
-           "    <draw_geometry id=\"tgroom_furniture\"/>\n"
-           "    <draw_geometry id=\"tgroom_room\"/>\n"
-           "  </name>\n"
-           "</wynml>\n";
 }
 
 namespace
@@ -363,6 +304,8 @@ const float kBowlOuter = 40, kBowlInner = 37;
 const float kTable = -60.2f;
 const int kBallCount = 12;
 const float kBallCycle = 120.0f;
+
+} // namespace
 
 std::string Number(float v)
 {
@@ -376,8 +319,6 @@ std::string Triple(Vec3 v)
     return Number(v.x) + ", " + Number(v.y) + ", " + Number(v.z);
 }
 
-} // namespace
-
 Vec3 BallCentre(int ball, float time)
 {
     // Each ball circles the bowl's middle at its own radius, speed and phase, bobbing up and down; pairs of
@@ -388,91 +329,6 @@ Vec3 BallCentre(int ball, float time)
     const float a = phase + speed * time;
     const float bob = std::sin(time * (0.8f + 0.13f * static_cast<float>(ball % 3)) + phase * 2);
     return {kBowl.x + radius * std::cos(a), kBowl.y + radius * std::sin(a), -38.0f + 5.0f * bob};
-}
-
-std::string CubesLibrary()
-{
-    Mesh room, glossy, floating;
-    room.Box({-200, 20, 150}, {440, 440, 300}, {0.95f, 0.9f, 0.85f, 0}, true);
-    glossy.Box(TallCubeCentre, {TallCubeSize, TallCubeSize, TallCubeSize}, {0.85f, 0.25f, 0.15f, 0});
-    const Colour palette[5] = {{0.9f, 0.55f, 0.2f, 0},
-                               {0.25f, 0.5f, 0.85f, 0},
-                               {0.85f, 0.85f, 0.8f, 0},
-                               {0.35f, 0.7f, 0.4f, 0},
-                               {0.8f, 0.3f, 0.45f, 0}};
-    unsigned seed = 7;
-    auto next = [&]()
-    {
-        seed = seed * 1103515245u + 12345u;
-        return static_cast<float>((seed >> 8) & 0xffff) / 65535.0f;
-    };
-    int n = 0;
-    for (float x = -360; x <= -40; x += 55)
-        for (float y = -160; y <= 200; y += 55)
-        {
-            const float size = 14 + 26 * next();
-            const Vec3 c = {x + (next() - 0.5f) * 20, y + (next() - 0.5f) * 20, size / 2};
-            // Keep the tall cube's place and the stretch of floor beside its shadow free.
-            const bool nearTall =
-                std::fabs(c.x - TallCubeCentre.x) < 60 && std::fabs(c.y - TallCubeCentre.y) < 60;
-            const bool besideShadow = c.x > -260 && c.x < -110 && c.y > 60 && c.y < 190;
-            const bool inShadowPath = c.x > -260 && c.x < -60 && c.y > -40 && c.y < 80;
-            if (nearTall || besideShadow || inShadowPath)
-                continue;
-            glossy.Box(c, {size, size, size}, palette[n % 5]);
-            if (next() < 0.3f)
-                glossy.Box({c.x, c.y, size + size * 0.35f}, {size * 0.7f, size * 0.7f, size * 0.7f},
-                           palette[(n + 2) % 5]);
-            ++n;
-        }
-    floating.Box({0, 0, 0}, {22, 22, 22}, {0.95f, 0.95f, 0.9f, 0});
-    return Authoring::WynWriter()
-        .Geometry("cubes_room", room.ToZeb())
-        .Geometry("cubes_glossy", glossy.ToZeb())
-        .Geometry("cubes_floating", floating.ToZeb())
-        .Bytes();
-}
-
-std::string CubesScene()
-{
-    // Six cubes circle above the others, each spinning, on EffectTime.
-    std::string controllers, nodes;
-    for (int k = 0; k < 6; ++k)
-    {
-        const std::string path = "cubes_orbit" + std::to_string(k), spin = "cubes_spin" + std::to_string(k);
-        controllers += "  <linear_controller id=\"" + path + "\" components=\"3\">\n";
-        for (int step = 0; step <= 240; ++step)
-        {
-            const float t = step * 0.5f;
-            const float a = 2 * Pi * k / 6 + t * 0.4f;
-            const Vec3 p = {-220 + 70 * std::cos(a), -60 + 70 * std::sin(a),
-                            150 + 25 * std::sin(t * 1.3f + static_cast<float>(k))};
-            controllers += "    <key time=\"" + Number(t) + "\" value=\"" + Triple(p) + "\"/>\n";
-        }
-        controllers += "  </linear_controller>\n";
-        controllers += "  <linear_controller id=\"" + spin +
-                       "\" components=\"4\">\n"
-                       "    <key time=\"0\" value=\"" +
-                       Triple(Normalised({1, static_cast<float>(k) - 2.5f, 1})) +
-                       ", 0\"/>\n    <key time=\"120\" value=\"" +
-                       Triple(Normalised({1, static_cast<float>(k) - 2.5f, 1})) + ", " +
-                       Number(7200.0f + 900.0f * static_cast<float>(k)) + "\"/>\n  </linear_controller>\n";
-        nodes += "    <translate value=\"" + path + "\"><rotate value=\"" + spin +
-                 "\"><draw_geometry id=\"cubes_floating\"/></rotate></translate>\n";
-    }
-    return "<wynml>\n  <import desc=\"cubestuff.wyn\"/>\n"
-           "  <material id=\"cubes_room_material\"><program desc=\"cuberoom.cg\"/></material>\n"
-           "  <material id=\"cubes_glossy_material\"><program desc=\"cubesSpec.cg\"/></material>\n" +
-           controllers +
-           // The room comes last: drawn after the cubes, its pixels hidden behind them fail the depth test
-           // before they are shaded.
-           "  <name value=\"cubes\">\n"
-           "    <apply_material id=\"cubes_glossy_material\"><draw_geometry "
-           "id=\"cubes_glossy\"/></apply_material>\n" +
-           nodes +
-           "    <apply_material id=\"cubes_room_material\"><draw_geometry "
-           "id=\"cubes_room\"/></apply_material>\n"
-           "  </name>\n</wynml>\n";
 }
 
 std::string FloorJpeg()

@@ -24,9 +24,25 @@ struct Colour
     float r, g, b, glow;
 };
 
+// A rectangle of a picture, from (u0, v0) at its top left to (u1, v1) at its bottom right, as fractions of
+// the picture's width and height from its top left corner.
+struct PictureRect
+{
+    float u0, v0, u1, v1;
+};
+
 class Mesh
 {
 public:
+    // A mesh without texture coordinates.
+    Mesh() = default;
+    // A mesh whose texture coordinates lay a picture on in world units, by the axis its faces turn to: up
+    // or down, u along x and v along y; along x or y, u along the other of them and the picture upright
+    // with its top row at the height top; a picture spans across units in u and down units in v. Quads
+    // given a PictureRect take it instead. The engine reads a picture's bottom row at v = 0 and its top
+    // row at v = 1 (its image loaders keep the bottom row first).
+    static Mesh Planar(float across, float down, float top);
+
     // The faces of a box, to leave out those nothing can see.
     enum BoxFace
     {
@@ -54,6 +70,9 @@ public:
     void Spikes(Vec3 centre, float radius, float length, int count, Colour colour);
     // A quad of corners a, b, c, d counter-clockwise seen from the front.
     void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour);
+    // The same with the picture's rectangle on it, a at its bottom left and c at its top right; the mesh
+    // gets texture coordinates (0, 0 where nothing else gives them).
+    void Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, Colour colour, PictureRect picture);
 
     int VertexCount() const { return static_cast<int>(positions.size() / 3); }
     int TriangleCount() const { return static_cast<int>(indices.size() / 3); }
@@ -61,15 +80,23 @@ public:
     const std::vector<float>& Normals() const { return normals; }
     const std::vector<uint32_t>& Indices() const { return indices; }
 
-    // POSITION, NORMAL (three floats each) and COLOR (four floats), one sub-mesh of triangles.
+    // POSITION, NORMAL (three floats each) and COLOR (four floats), with texture coordinates TEXCOORD
+    // (two floats) after them when the mesh has any, one sub-mesh of triangles.
     Authoring::ZebGeometry ToZeb() const;
 
 private:
     uint32_t Vertex(Vec3 p, Vec3 n, Colour c);
+    uint32_t Vertex(Vec3 p, Vec3 n, Colour c, float u, float v);
 
-    std::vector<float> positions, normals, colours;
+    std::vector<float> positions, normals, colours, texcoords;
     std::vector<uint32_t> indices;
+    bool textured = false;
+    float across = 0, down = 0, top = 0;
 };
+
+// Numbers as the scene files write them: four decimals; three of them with ", " between.
+std::string Number(float v);
+std::string Triple(Vec3 v);
 
 // The board room of keys 1 and 7: tgroom.wyn (its geometries) and tgroom.wynml (the scene).
 std::string TavleromLibrary();
@@ -83,11 +110,20 @@ std::string BallsBowlScene();
 std::string BallsFluffyScene();
 std::string BallsIceBlockScene();
 // The cube room of key 4: cubestuff.wyn and cubestuff.wynml, inside the light's view from (48.5, 22.1,
-// 237.5) towards -x; the tall glossy cube TallCube stands on the floor before the light.
+// 237.5) towards -x; the tall glossy cube TallCube stands on the floor before the light, the other glossy
+// cubes as CubeRoomCubes gives them.
 std::string CubesLibrary();
 std::string CubesScene();
 const Vec3 TallCubeCentre = {-120, 22, 30};
 const float TallCubeSize = 60;
+struct PlacedCube
+{
+    Vec3 centre;
+    float size;
+    Colour colour;
+};
+// The glossy cubes on the floor and on each other, the tall one first.
+std::vector<PlacedCube> CubeRoomCubes();
 // The floor texture of the cube room (corridor/floor.jpg): stone tiles, JPEG.
 std::string FloorJpeg();
 

@@ -1,9 +1,11 @@
-// quelfor-timeline SECTIONS TIMELINE OUTPUT: the show's text timeline, the part key and the parts' clocks
-// made from the table of sections followed by the rest of the timeline as written.
+// quelfor-timeline SECTIONS STAGING TIMELINE OUTPUT: the show's text timeline: the part key and the parts'
+// clocks made from the table of sections, the cameras' shots and the probes' rhythm made from the staging,
+// then the rest of the timeline as written.
+#include "tools/SaveFile.h"
 #include "tools/quelfor-score/Sections.h"
+#include "tools/quelfor-score/Staging.h"
 
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -23,37 +25,41 @@ bool Read(const char* path, std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 5)
     {
-        std::fprintf(stderr, "usage: quelfor-timeline SECTIONS TIMELINE OUTPUT\n");
+        std::fprintf(stderr, "usage: quelfor-timeline SECTIONS STAGING TIMELINE OUTPUT\n");
         return 2;
     }
-    std::string sections, rest;
-    if (!Read(argv[1], sections) || !Read(argv[2], rest))
-    {
-        std::fprintf(stderr, "quelfor-timeline: cannot read %s or %s\n", argv[1], argv[2]);
-        return 1;
-    }
-    std::string text;
-    try
-    {
-        text = QuelforScore::PartTimeline(QuelforScore::ParseSections(sections)) + "\n" + rest;
-    }
-    catch (const QuelforScore::SectionError& e)
-    {
-        std::fprintf(stderr, "quelfor-timeline: %s: %s\n", argv[1], e.what());
-        return 1;
-    }
-    const std::string output = argv[3], partial = output + ".part";
-    {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out << text;
-        if (!out)
+    std::string sectionsText, staging, rest;
+    for (auto [path, text] : {std::make_pair(argv[1], &sectionsText), std::make_pair(argv[2], &staging),
+                              std::make_pair(argv[3], &rest)})
+        if (!Read(path, *text))
         {
-            std::fprintf(stderr, "quelfor-timeline: cannot write %s\n", partial.c_str());
+            std::fprintf(stderr, "quelfor-timeline: cannot read %s\n", path);
             return 1;
         }
+    std::string text;
+    const char* reading = argv[1];
+    try
+    {
+        const std::vector<QuelforScore::Section> sections = QuelforScore::ParseSections(sectionsText);
+        reading = argv[2];
+        text = QuelforScore::PartTimeline(sections) + "\n" +
+               QuelforScore::StagingTimeline(sections, staging) + "\n" + rest;
     }
-    std::filesystem::rename(partial, output);
+    catch (const std::runtime_error& e)
+    {
+        std::fprintf(stderr, "quelfor-timeline: %s: %s\n", reading, e.what());
+        return 1;
+    }
+    try
+    {
+        QuelforTools::SaveFile(argv[4], text);
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "quelfor-timeline: %s\n", e.what());
+        return 1;
+    }
     return 0;
 }

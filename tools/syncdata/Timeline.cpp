@@ -10,6 +10,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -124,6 +125,9 @@ private:
         auto result = std::from_chars(text.data(), end, value);
         if (result.ec != std::errc() || result.ptr != end)
             Fail("not a number: '" + text + "'");
+        // from_chars reads "nan" and "inf" too: keys hold finite values only.
+        if (!std::isfinite(value))
+            Fail("not a finite number: '" + text + "'");
         return value;
     }
 

@@ -7,7 +7,8 @@
 // "group NAME TRACK..." makes a track group whose tracks are full probe names, each linked to its probe;
 // "block GROUP START LENGTH [NAME]" places the group on the timeline; "key TRACK TIME MODE VALUE [VALUE]"
 // keys a track of the last block at a time from its start, with one value or a left and a right one.
-// Times are qticks or bar:beat:tick:qtick (64, 16 and 4 qticks); modes are hold, linear or cosine.
+// Times are qticks or bar:beat:tick:qtick (64, 16 and 4 qticks); modes are hold, linear or cosine; values are
+// finite floats.
 #pragma once
 
 #include "korvan2utils/studio/SyncData.h"

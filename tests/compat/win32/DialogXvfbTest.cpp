@@ -1,7 +1,9 @@
 // Dialogs on GTK in a real X server: a template of every control kind built at its dialog-unit
 // rectangles, the procedure's messages under real X input from a thread of its own (Down and Return in a
 // drop-down list, clicks on enabled and disabled check boxes, Escape, the window manager's close request),
-// the icon set with WM_SETICON, quiet changes by the program, and an exception from the procedure.
+// the icon set with WM_SETICON, quiet changes by the program, an exception from the procedure, the
+// drop-down arrow's size in pixels, and quit signals while a dialog or a box over it runs.
+#include "compat/win32/GtkToolkit.h"
 #include "compat/win32/ModuleResources.h"
 #include "compat/win32/windows.h"
 #include "tests/compat/win32/WindowFixture.h"
@@ -11,11 +13,16 @@
 
 #include <glib.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -209,6 +216,87 @@ TEST_F(DialogXvfbTest, DialogUnitsComeFromTheFontAndTheProgramsOwnChangesNotifyN
     EXPECT_STREQ("C", std::setlocale(LC_NUMERIC, nullptr));
 }
 
+// The dark pixels of what GTK draws into a part of the dialog: their bounding box.
+struct Extent
+{
+    int left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+    int Width() const { return right < left ? 0 : right - left + 1; }
+    int Height() const { return bottom < top ? 0 : bottom - top + 1; }
+};
+
+Extent DarkPixels(GtkWidget* window, const RECT& area)
+{
+    GtkAllocation size;
+    gtk_widget_get_allocation(window, &size);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height);
+    cairo_t* cairo = cairo_create(surface);
+    gtk_widget_draw(window, cairo);
+    cairo_destroy(cairo);
+    cairo_surface_flush(surface);
+    const unsigned char* pixels = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    Extent extent;
+    for (int y = std::max(0, (int)area.top); y < std::min(size.height, (int)area.bottom); ++y)
+        for (int x = std::max(0, (int)area.left); x < std::min(size.width, (int)area.right); ++x)
+        {
+            const unsigned char* p = pixels + y * stride + 4 * x;
+            if (p[0] < 128 && p[1] < 128 && p[2] < 128)
+            {
+                extent.left = std::min(extent.left, x);
+                extent.right = std::max(extent.right, x);
+                extent.top = std::min(extent.top, y);
+                extent.bottom = std::max(extent.bottom, y);
+            }
+        }
+    cairo_surface_destroy(surface);
+    return extent;
+}
+
+TEST_F(DialogXvfbTest, TheDropDownListsArrowIsDrawnAtTheThemesIconSize)
+{
+    // Once the dialog has been drawn on the screen, it is drawn once more into a picture.
+    struct Measure
+    {
+        Session* session = nullptr;
+        bool scheduled = false;
+        Extent arrow;
+    } measure;
+    Session session;
+    measure.session = &session;
+    session.init = [&measure](Session& s)
+    {
+        auto drawn = +[](GtkWidget*, cairo_t*, gpointer data) -> gboolean
+        {
+            Measure* m = static_cast<Measure*>(data);
+            if (!std::exchange(m->scheduled, true))
+                g_idle_add(
+                    [](gpointer data) -> gboolean
+                    {
+                        Measure* m = static_cast<Measure*>(data);
+                        HWND dialog = m->session->dialog;
+                        // The right half of the closed box holds the arrow and nothing else dark.
+                        RECT box = {17 + 60, 62, 17 + 120, 62 + 14};
+                        MapDialogRect(dialog, &box);
+                        m->arrow = DarkPixels(GTK_WIDGET(compat::GtkWindowOfDialog(dialog)), box);
+                        EndDialog(dialog, IDOK);
+                        return G_SOURCE_REMOVE;
+                    },
+                    m);
+            return FALSE;
+        };
+        g_signal_connect_after(compat::GtkWindowOfDialog(s.dialog), "draw", G_CALLBACK(drawn), &measure);
+    };
+    EXPECT_EQ(IDOK, Run(session));
+    // The theme draws the arrow as a symbolic icon of the menu size, whose glyph spans half its width
+    // or more.
+    int iconWidth = 0, iconHeight = 0;
+    ASSERT_TRUE(gtk_icon_size_lookup(GTK_ICON_SIZE_MENU, &iconWidth, &iconHeight));
+    const Extent& arrow = measure.arrow;
+    EXPECT_GE(arrow.Width(), iconWidth / 2) << arrow.Width() << " x " << arrow.Height();
+    EXPECT_GE(arrow.Height(), iconHeight / 4) << arrow.Width() << " x " << arrow.Height();
+    EXPECT_LE(arrow.Width(), iconWidth);
+}
+
 TEST_F(DialogXvfbTest, DownInTheDropDownListSelectsTheNextLineAndReturnThereIsOk)
 {
     Session session;
@@ -352,6 +440,125 @@ TEST_F(DialogXvfbTest, AMessageBoxOwnedByTheDialogAnswersReturnAndGivesTheFocusB
     EXPECT_EQ(IDCANCEL, Run(session));
     EXPECT_EQ(IDOK, answer);
 }
+// What had the quit signals before the dialog ran (SDL's handlers in a program): it counts them here.
+std::atomic<int> signalsBefore[2];
+const int QuitSignals[] = {SIGINT, SIGTERM};
+
+void CountSignal(int which)
+{
+    ++signalsBefore[which == SIGTERM];
+}
+
+class QuitSignalXvfbTest : public DialogXvfbTest
+{
+protected:
+    void SetUp() override
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            signalsBefore[i] = 0;
+            struct sigaction counting = {};
+            counting.sa_handler = CountSignal;
+            sigemptyset(&counting.sa_mask);
+            sigaction(QuitSignals[i], &counting, &saved[i]);
+        }
+    }
+
+    void TearDown() override
+    {
+        for (int i = 0; i < 2; ++i)
+            sigaction(QuitSignals[i], &saved[i], nullptr);
+    }
+
+    static void (*HandlerOf(int which))(int)
+    {
+        struct sigaction now = {};
+        sigaction(which, nullptr, &now);
+        return now.sa_handler;
+    }
+
+    struct sigaction saved[2];
+};
+
+TEST_F(QuitSignalXvfbTest, AQuitSignalClosesTheBoxAndTheDialogAsCancelThenGoesToTheHandlerBefore)
+{
+    struct Case
+    {
+        int signal;
+        bool box;
+        bool keepsOpen;
+        const char* what;
+    } cases[] = {
+        {SIGTERM, false, false, "SIGTERM, the dialog"},
+        {SIGINT, false, false, "SIGINT, the dialog"},
+        {SIGINT, true, false, "SIGINT, a box over the dialog"},
+        {SIGTERM, false, true, "SIGTERM, a procedure that keeps the dialog open on IDCANCEL"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        signalsBefore[0] = signalsBefore[1] = 0;
+        Session session;
+        int answer = 0;
+        session.command = [&answer, &c](Session& s, int id, int code)
+        {
+            if (id == OtherButtonId)
+                answer = MessageBoxA(s.dialog, "The text", "The caption", MB_OKCANCEL);
+            else if ((id == IDCANCEL && !c.keepsOpen) || id == IDOK)
+                EndDialog(s.dialog, id);
+        };
+        session.init = [&c](Session& s)
+        {
+            POINT other = CentreOf(s.dialog, Controls[5]);
+            StartInput(s,
+                       [other, &c](testing_xinput::XTestInput& x)
+                       {
+                           if (c.box)
+                           {
+                               x.MoveToWindowPoint(other.x, other.y);
+                               x.Click(1);
+                               x.Sync();
+                               testing_xinput::XTestInput box;
+                               if (!box.AttachToTopLevel("The caption") || !box.WaitForFocus())
+                                   return;
+                           }
+                           kill(getpid(), c.signal);
+                       });
+        };
+        EXPECT_EQ(IDCANCEL, Run(session));
+        EXPECT_EQ(1, Commands(session, IDCANCEL, BN_CLICKED));
+        EXPECT_EQ(0, Commands(session, IDOK, BN_CLICKED));
+        if (c.box)
+        {
+            EXPECT_EQ(IDCANCEL, answer);
+        }
+        // The signal went on once to the handler it had before, which has it again.
+        EXPECT_EQ(c.signal == SIGINT ? 1 : 0, signalsBefore[0]);
+        EXPECT_EQ(c.signal == SIGTERM ? 1 : 0, signalsBefore[1]);
+        EXPECT_EQ(CountSignal, HandlerOf(SIGINT));
+        EXPECT_EQ(CountSignal, HandlerOf(SIGTERM));
+    }
+}
+
+TEST_F(QuitSignalXvfbTest, AnIgnoredSignalStaysIgnored)
+{
+    // As a shell leaves SIGINT for a program it starts in the background.
+    signal(SIGINT, SIG_IGN);
+    Session session;
+    session.init = [](Session& s)
+    {
+        StartInput(s,
+                   [](testing_xinput::XTestInput& x)
+                   {
+                       kill(getpid(), SIGINT);
+                       x.Tap(XK_Return);
+                   });
+    };
+    EXPECT_EQ(IDOK, Run(session));
+    EXPECT_EQ(0, Commands(session, IDCANCEL, BN_CLICKED));
+    EXPECT_EQ(SIG_IGN, HandlerOf(SIGINT));
+}
+
 TEST(MessageBoxXvfbTest, ABoxOwnedByAWindowIsTransientForItAndGivesTheFocusBack)
 {
     HWND owner = CreateWindowExA(0, testing_window::ClassName(false), "Owner window", WS_OVERLAPPEDWINDOW,

@@ -196,8 +196,24 @@ public:
     // Returns once the X server has handled everything sent so far.
     void Sync() { XSync(display, False); }
 
-    // A viewable child of the root named so, or 0.
+    // A viewable child of the root named so, or 0. The server is held meanwhile: a window that another
+    // client (or the end of one) destroys between the listing and the questions would be an X error that
+    // ends the test.
     ::Window FindTopLevel(const std::string& title, ::Window except = 0)
+    {
+        XGrabServer(display);
+        ::Window found = FindTopLevelHeld(title, except);
+        XUngrabServer(display);
+        XSync(display, False);
+        return found;
+    }
+
+    Display* display = nullptr;
+    ::Window xWindow = 0;
+    HWND handle = nullptr;
+
+private:
+    ::Window FindTopLevelHeld(const std::string& title, ::Window except)
     {
         ::Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
@@ -218,9 +234,5 @@ public:
             XFree(children);
         return found;
     }
-
-    Display* display = nullptr;
-    ::Window xWindow = 0;
-    HWND handle = nullptr;
 };
 } // namespace testing_xinput

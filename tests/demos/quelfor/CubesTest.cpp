@@ -1,7 +1,8 @@
 // The cube room from the built archive on the headless device, with R32F and RGBA8 shadow maps: the floor
-// behind the tall cube (seen from the light) darker than the floor beside its shadow; the floating cubes
-// moving with EffectTime and the same picture twice for one time; the stacks kept and the map unlocked;
-// the programs with the parameters the part feeds; a missing scene named by the constructor.
+// behind the tall cube (seen from the light) darker than the floor beside its shadow; lit cube tops of one
+// even colour; walls and floor that hold still under a sub-pixel move; the floating cubes moving with
+// EffectTime and the same picture twice for one time; the stacks kept and the map unlocked; the programs
+// with the parameters the part feeds; a missing scene named by the constructor.
 #include "PartFixture.h"
 
 #include "demos/quelfor/Cubes.h"
@@ -22,18 +23,6 @@ protected:
     std::vector<Pixel> Render(Cubes* part)
     {
         return Frame(0.0, [&](State* s) { part->Render(s); });
-    }
-
-    // The pixel of a world point in the last frame's camera.
-    Pixel Seen(const std::vector<Pixel>& picture, float x, float y, float z)
-    {
-        State* state = app->GetState();
-        const Math::Matrix4 viewProjection = state->Projection.Peek() * state->View.Peek();
-        const Math::Vector4t<float> clip = viewProjection.Transform(Math::Vector4t<float>(x, y, z, 1));
-        const int px = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
-        const int py = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kHeight);
-        EXPECT_TRUE(px >= 0 && px < kWidth && py >= 0 && py < kHeight) << x << ", " << y;
-        return At(picture, std::min(std::max(px, 0), kWidth - 1), std::min(std::max(py, 0), kHeight - 1));
     }
 };
 
@@ -60,6 +49,85 @@ TEST_P(CubesTest, FloorBehindTheTallCubeLiesInItsShadow)
     EXPECT_GT(Brightness(open), Brightness(shadowed) * 3 / 2 + 20)
         << Brightness(open) << " " << Brightness(shadowed);
     EXPECT_GT(Brightness(shadowed), 0);
+}
+
+// The lamp lights the tops of these glossy cubes (of QuelforScenes::CubeRoomCubes), far from it and near,
+// each wholly: each top reads one even colour, its brightness changing only slowly with the lamp's fall-off,
+// not in stripes where the shadow map's texels shadow the very surface they were drawn from.
+TEST_P(CubesTest, LitCubeTopsReadOneEvenColour)
+{
+    Managed<Cubes> part(new Cubes(app, GetParam()));
+    SetProbe("EffectTime", 1.0f);
+    const std::vector<QuelforScenes::PlacedCube> cubes = QuelforScenes::CubeRoomCubes();
+    for (size_t index : {7u, 10u, 14u, 17u, 24u})
+    {
+        const QuelforScenes::PlacedCube& cube = cubes.at(index);
+        const float top = cube.centre.z + cube.size / 2;
+        SCOPED_TRACE("the cube at " + std::to_string(cube.centre.x) + ", " + std::to_string(cube.centre.y));
+        SetCamera("Camera", cube.centre.x, cube.centre.y, top + 40, 0, 270, 60);
+        const std::vector<Pixel> picture = Render(part.Get());
+        // Samples over the middle of the top, about a pixel apart, row by row.
+        int lowest = 765, highest = 0, step = 0, sum = 0, count = 0;
+        for (int j = -15; j <= 15; ++j)
+        {
+            int before = -1;
+            for (int i = -15; i <= 15; ++i)
+            {
+                const int b = Brightness(Seen(picture, cube.centre.x + i * 0.02f * cube.size,
+                                              cube.centre.y + j * 0.02f * cube.size, top));
+                lowest = std::min(lowest, b);
+                highest = std::max(highest, b);
+                if (before >= 0)
+                    step = std::max(step, std::abs(b - before));
+                before = b;
+                sum += b;
+                ++count;
+            }
+        }
+        // Lit: a top in the shadow reads 45.
+        EXPECT_GT(sum / count, 120);
+        EXPECT_LE(highest - lowest, 36);
+        EXPECT_LE(step, 12);
+    }
+}
+
+// A move of the camera by a little more than half a pixel moves the picture of the walls and the floor
+// by as much: the pictures filtered through their mipmaps and the shadow test holding still, few pixels
+// change by more than a little. Point-sampled pictures, joints thinner than a pixel and stripes of the
+// shadow map's texels flicker instead.
+TEST_P(CubesTest, WallsAndFloorHoldStillUnderASubPixelMove)
+{
+    Managed<Cubes> part(new Cubes(app, GetParam()));
+    SetProbe("EffectTime", 1.0f);
+    const struct
+    {
+        const char* what;
+        float x, y, z, turn, pitch, fov, dx, dy;
+    } views[] = {
+        {"the +y wall up high", -200, 100, 220, 90, 0, 30, 0.45f, 0},
+        {"the -y wall up high", -200, -60, 220, 270, 0, 30, 0.45f, 0},
+        {"the wall across the room from the lamp", -300, 20, 150, 180, 0, 30, 0, 0.45f},
+        {"the floor from above", -185, 125, 290, 0, 270, 20, 0.47f, 0},
+    };
+    for (const auto& view : views)
+    {
+        SCOPED_TRACE(view.what);
+        SetCamera("Camera", view.x, view.y, view.z, view.turn, view.pitch, view.fov);
+        const std::vector<Pixel> here = Render(part.Get());
+        SetCamera("Camera", view.x + view.dx, view.y + view.dy, view.z, view.turn, view.pitch, view.fov);
+        const std::vector<Pixel> moved = Render(part.Get());
+        // The middle of the picture, where neither edges of cubes nor their shadows lie.
+        int changed = 0, count = 0;
+        for (int y = kHeight / 4; y < kHeight * 3 / 4; ++y)
+            for (int x = kWidth / 4; x < kWidth * 3 / 4; ++x)
+            {
+                const Pixel a = At(here, x, y), b = At(moved, x, y);
+                if (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]) > 30)
+                    ++changed;
+                ++count;
+            }
+        EXPECT_LT(changed, count / 50) << changed << " of " << count;
+    }
 }
 
 TEST_P(CubesTest, FloatingCubesMoveWithEffectTime)

@@ -13,6 +13,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -249,6 +250,16 @@ protected:
     }
 
     void TearDown() override { LauncherBackend = nullptr; }
+
+    // The aspect ratio of a line of the launcher's list (filled by the dialog), as OK gives it in full
+    // screen; the line is the screen's default moved by some lines, kept in the list.
+    static float RatioOfLine(int moved)
+    {
+        const Screen screen = TheScreen();
+        const int line = std::min(ClosestAspectRatio(screen.width, screen.height) + moved,
+                                  LauncherAspectRatios.GetCount() - 1);
+        return (float)LauncherAspectRatios[line].x / (float)LauncherAspectRatios[line].y;
+    }
 };
 
 TEST_F(LauncherXvfbTest, ReturnTakesTheDefaults)
@@ -268,7 +279,7 @@ TEST_F(LauncherXvfbTest, ReturnTakesTheDefaults)
     EXPECT_TRUE(r.fullscreen);
     EXPECT_TRUE(r.swap == 1 || r.swap == -1) << r.swap;
     EXPECT_EQ(4, r.samples);
-    EXPECT_FLOAT_EQ(5.0f / 4.0f, r.aspect);
+    EXPECT_FLOAT_EQ(RatioOfLine(0), r.aspect);
     // The program's icon: width, height, then ARGB pixels.
     ASSERT_GE(icon.size(), 2u + LauncherIconWidth * LauncherIconHeight);
     EXPECT_EQ((unsigned long)LauncherIconWidth, icon[0]);
@@ -291,9 +302,9 @@ TEST_F(LauncherXvfbTest, DownInTheAspectRatioListThenReturnThereIsOk)
                          x.Tap(XK_Down);
                          x.Tap(XK_Return);
                      });
-    // 5:4 on this screen, and the next line 16:9.
+    // The line after the screen's own.
     EXPECT_TRUE(r.fullscreen) << Describe(r);
-    EXPECT_FLOAT_EQ(16.0f / 9.0f, r.aspect);
+    EXPECT_FLOAT_EQ(RatioOfLine(1), r.aspect);
 }
 
 TEST_F(LauncherXvfbTest, AClickTogglesFullscreenButNotTheDisabledBox)

@@ -1,19 +1,21 @@
 // What the parts' tests share: an application on the headless Direct3D 9 device over the archive the build
 // made, a frame rendered as the playback loop renders one (the part into a cleared, locked 16:9
-// framebuffer at a studio time), the framebuffer read back, probes set by name, and the depths of the
-// stacks a part must leave as it found them. With QUELFOR_TEST_DUMP set to a folder, every frame is also
-// written there as a PPM picture, for a look at what the parts draw.
+// framebuffer at a studio time), the framebuffer read back, probes set by name, the pixel where a world
+// point was seen, and the depths of the stacks a part must leave as it found them. With QUELFOR_TEST_DUMP
+// set to a folder, every frame is also written there as a PPM picture, for a look at what the parts draw.
 #pragma once
 
 #include "DemoFixture.h"
 
 #include "korvan/core/Managed.h"
 #include "korvan/graphics/Texture2D.h"
+#include "korvan/math/Matrix4.h"
 #include "korvan2utils/probes/ProbeValue.h"
 #include "korvan2utils/render/Framebuffer.h"
 #include "korvan2utils/render/State.h"
 #include "korvan2utils/resources/ZipFileSystem.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -145,6 +147,19 @@ protected:
     static Pixel At(const std::vector<Pixel>& pixels, int x, int y)
     {
         return pixels[static_cast<size_t>(y) * kWidth + x];
+    }
+
+    // The pixel of a world point in the last frame's camera (the tops of View and Projection).
+    Pixel Seen(const std::vector<Pixel>& picture, float x, float y, float z)
+    {
+        Korvan::Utils::State* state = app->GetState();
+        const Korvan::Math::Matrix4 viewProjection = state->Projection.Peek() * state->View.Peek();
+        const Korvan::Math::Vector4t<float> clip =
+            viewProjection.Transform(Korvan::Math::Vector4t<float>(x, y, z, 1));
+        const int px = static_cast<int>((clip.x / clip.w * 0.5f + 0.5f) * kWidth);
+        const int py = static_cast<int>((0.5f - clip.y / clip.w * 0.5f) * kHeight);
+        EXPECT_TRUE(px >= 0 && px < kWidth && py >= 0 && py < kHeight) << x << ", " << y << ", " << z;
+        return At(picture, std::min(std::max(px, 0), kWidth - 1), std::min(std::max(py, 0), kHeight - 1));
     }
 
     std::unique_ptr<Korvan::Utils::Framebuffer> framebuffer;

@@ -2,7 +2,8 @@
 // (no archive, the loading bar's costs against a scripted start, Cancel and close, the scripts that fail,
 // Save Soundtrack and its failures, Open NFO; the whole show on the virtual clock with pictures at chosen
 // times, the parts drawing and the typed pages' text where the timeline puts it, in a CTest entry of its own)
-// and by real X input (Escape, the window manager's close request, a save typed into GTK's chooser).
+// and by real X input (Escape, the window manager's close request, a save typed into GTK's chooser) and
+// by quit signals while the launcher or a box over it is open.
 #include "tests/compat/win32/XTestInput.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
 
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -118,6 +120,16 @@ Picture ReadPicture(const std::string& path)
     return picture;
 }
 
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 // The name the picture dump gives a picture at a time, and the list item that asks for it.
 std::string TimeText(double seconds)
 {
@@ -166,6 +178,9 @@ protected:
         const pid_t child = fork();
         if (child == 0)
         {
+            // The quit signals as a viewer's shell would leave them, even where this test's were ignored.
+            signal(SIGINT, SIG_DFL);
+            signal(SIGTERM, SIG_DFL);
             execl("/bin/sh", "sh", "-c", command.c_str(), (char*)nullptr);
             _exit(127);
         }
@@ -227,7 +242,8 @@ TEST_F(ProgramXvfbTest, CancelOrClosingEndsAtOnce)
 
 // The built archive's loading costs against a scripted start: the virtual clock at 100 seconds a Present
 // ends the show three frames after loading, the log counts every Present (the bar's frames, the one that
-// ends loading, the show's frames at 0, 100 and 200 seconds), and the bar's last frame is full to the frame's right edge.
+// ends loading, the show's frames at 0, 100 and 200 seconds), and the bar's last frame is full to the frame's
+// right edge.
 TEST_F(ProgramXvfbTest, TheBuiltLoadingCostsHaveOneEntryPerBarFrameAndTheBarEndsAtItsRightEdge)
 {
     CopyBuiltArchive();
@@ -242,8 +258,8 @@ TEST_F(ProgramXvfbTest, TheBuiltLoadingCostsHaveOneEntryPerBarFrameAndTheBarEnds
     if (bars > 1)
         frames += "," + std::to_string(bars - 1);
     Outcome outcome = Run("click 1", "",
-                          "KORVAN_TEST_CLOCK=100 KORVAN_TEST_PRESENT_LOG='" + log + "' KORVAN_TEST_PICTURES='" +
-                              pictures.Root() + ":" + frames + "'");
+                          "KORVAN_TEST_CLOCK=100 KORVAN_TEST_PRESENT_LOG='" + log +
+                              "' KORVAN_TEST_PICTURES='" + pictures.Root() + ":" + frames + "'");
     ASSERT_EQ(0, outcome.status) << outcome.err;
     EXPECT_EQ("", outcome.err);
 
@@ -427,11 +443,7 @@ TEST_F(ProgramShowXvfbTest, OkPlaysTheShowToItsEndOnTheVirtualClockAndEachPartDr
     }
 
     // The program wrote nothing into its folder.
-    std::vector<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(scratch.Root()))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ((std::vector<std::string>{"err", "out", "quelfor.vxq"}), names);
+    EXPECT_EQ((std::vector<std::string>{"err", "out", "quelfor.vxq"}), NamesIn(scratch.Root()));
 }
 
 TEST_F(ProgramXvfbTest, AScriptThatFindsNothingOrEndsWithTheDialogOpenFails)
@@ -475,34 +487,64 @@ TEST_F(ProgramXvfbTest, SaveSoundtrackWritesAByteExactCopyAndCancelWritesNothing
     EXPECT_FALSE(fs::exists(path));
 }
 
-TEST_F(ProgramXvfbTest, AFailedSaveEndsInTheExceptionBoxAndLeavesNoFile)
+TEST_F(ProgramXvfbTest, SavingOverAFileKeepsItsPermissionsAndALinkStaysALink)
+{
+    WriteArchive();
+    const std::string path = scratch.File("old.ogg"), link = scratch.File("link.ogg");
+    std::ofstream(path) << "the old soundtrack";
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(path, link);
+    for (const std::string& chosen : {path, link})
+    {
+        Outcome saved = Run("save " + chosen + ";click 4;click 2");
+        EXPECT_EQ(0, saved.status);
+        EXPECT_EQ("quelfor: Soundtrack saved as: " + chosen + "\n", saved.err);
+        EXPECT_TRUE(KorvanTest::ReadFile(path) == music) << chosen;
+        EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+                  fs::status(path).permissions());
+        EXPECT_TRUE(fs::is_symlink(link));
+        std::ofstream(path) << "the old soundtrack";
+    }
+    EXPECT_EQ((std::vector<std::string>{"err", "link.ogg", "old.ogg", "out", "quelfor.vxq"}),
+              NamesIn(scratch.Root()));
+}
+
+TEST_F(ProgramXvfbTest, AFailedSaveEndsInTheExceptionBoxWithTheReasonAndLeavesTheOldFileOrNone)
 {
     WriteArchive();
     const std::string missingFolder = scratch.File("missing/saved.ogg"),
-                      limited = scratch.File("limited.ogg");
+                      limited = scratch.File("limited.ogg"), existing = scratch.File("existing.ogg");
+    const std::string old = "the old soundtrack";
+    std::ofstream(existing) << old;
+    // A limit of 100 blocks of 512 bytes: the music is 1 MiB.
+    const std::string limit = "ulimit -f 100;";
     struct Case
     {
         std::string path, prefix, said;
     } cases[] = {
         {missingFolder, "", "Korvan Exception: Could not open " + missingFolder + " for writing\n"},
-        // The write stops at the limit; the signal the limit sends is ignored, as a shell may have it.
-        {limited, "trap '' XFSZ; ulimit -f 100;", "Korvan Exception: Could not save " + limited + "\n"},
-        {"/dev/full", "", "Korvan Exception: Could not save /dev/full\n"},
+        {limited, limit, "Korvan Exception: Could not save " + limited + ": File too large\n"},
+        {existing, limit, "Korvan Exception: Could not save " + existing + ": File too large\n"},
+        // A device is written in place: nothing can be put beside it in /dev, nor moved onto it.
+        {"/dev/full", "", "Korvan Exception: Could not save /dev/full: No space left on device\n"},
     };
     for (const Case& c : cases)
     {
         Outcome outcome = Run("save " + c.path + ";click 4;click 2", c.prefix);
         EXPECT_EQ(0, outcome.status) << c.path;
         EXPECT_EQ(c.said, outcome.err);
-        if (c.path != "/dev/full")
-        {
-            EXPECT_FALSE(fs::exists(c.path)) << c.path;
-        }
+        // Nothing of the new file, and the old one as it was.
+        EXPECT_EQ((std::vector<std::string>{"err", "existing.ogg", "out", "quelfor.vxq"}),
+                  NamesIn(scratch.Root()))
+            << c.path;
+        EXPECT_TRUE(KorvanTest::ReadFile(existing) == old) << "the old file changed";
     }
-    // The device stays.
+    // The device stays, and nothing came beside it.
     struct stat status;
     ASSERT_EQ(0, stat("/dev/full", &status));
     EXPECT_TRUE(S_ISCHR(status.st_mode));
+    for (const fs::directory_entry& entry : fs::directory_iterator("/dev"))
+        EXPECT_EQ(std::string::npos, entry.path().filename().string().find("full.")) << entry.path();
 
     WriteArchive(false);
     Outcome noMusic = Run("save " + limited + ";click 4;click 2");
@@ -553,13 +595,23 @@ protected:
     Outcome RunWithInput(std::function<std::string(testing_xinput::XTestInput&)> act)
     {
         Outcome outcome = {-1, ""};
-        std::thread program([this, &outcome] { outcome = Run(""); });
+        std::promise<void> ended;
+        std::future<void> end = ended.get_future();
+        std::thread program(
+            [this, &outcome, &ended]
+            {
+                outcome = Run("");
+                ended.set_value();
+            });
         testing_xinput::XTestInput x;
         testing::AssertionResult found = x.AttachToTopLevel("quelfor");
         if (found)
             found = x.WaitForFocus();
         std::string problem = found ? act(x) : std::string("no launcher: ") + found.message();
         x.Sync();
+        // Once the input is done the program ends by itself, well within a generous deadline.
+        if (problem.empty() && end.wait_for(std::chrono::seconds(30)) != std::future_status::ready)
+            problem = "the program still ran 30 seconds after the input";
         if (!problem.empty())
         {
             ADD_FAILURE() << problem;
@@ -570,6 +622,38 @@ protected:
         }
         program.join();
         return outcome;
+    }
+
+    // Presses "Save Soundtrack" and waits for the focused chooser.
+    static std::string OpenChooser(testing_xinput::XTestInput& x, testing_xinput::XTestInput& chooser)
+    {
+        // "Save Soundtrack" at 223, 164, 77 x 14 dialog units of 7 x 14 pixels per 4 x 8.
+        x.MoveToWindowPoint((2 * 223 + 77) * 7 / 8, (2 * 164 + 14) * 14 / 16);
+        x.Click(1);
+        x.Sync();
+        if (!chooser.AttachToTopLevel("Save Soundtrack") || !chooser.WaitForFocus())
+            return "no focused chooser";
+        return "";
+    }
+
+    // Saves as "typed.ogg" in the chooser, which opens in the working directory: a name of letters typed
+    // over the proposed one; then waits for the focused box that tells the save.
+    static std::string SaveTyped(testing_xinput::XTestInput& x, testing_xinput::XTestInput& box)
+    {
+        testing_xinput::XTestInput chooser;
+        std::string problem = OpenChooser(x, chooser);
+        if (!problem.empty())
+            return problem;
+        // The name field has the focus with the proposed name in it.
+        chooser.Key(XK_Control_L, true);
+        chooser.Tap(XK_a);
+        chooser.Key(XK_Control_L, false);
+        Type(chooser, "typed.ogg");
+        chooser.Tap(XK_Return);
+        chooser.Sync();
+        if (!box.AttachToTopLevel("quelfor", x.xWindow) || !box.WaitForFocus())
+            return "no focused box after the save";
+        return "";
     }
 
     // Types text into the focused widget, one key per character.
@@ -617,28 +701,14 @@ TEST_F(ProgramInputXvfbTest, TheCloseRequestEndsTheProgramWithZero)
 TEST_F(ProgramInputXvfbTest, ASaveTypedIntoTheChooser)
 {
     WriteArchive();
-    // The chooser opens in the working directory; a name of letters is typed over the proposed one.
     const std::string path = scratch.File("typed.ogg");
     Outcome outcome = RunWithInput(
         [](testing_xinput::XTestInput& x) -> std::string
         {
-            // "Save Soundtrack" at 223, 164, 77 x 14 dialog units of 7 x 14 pixels per 4 x 8.
-            x.MoveToWindowPoint((2 * 223 + 77) * 7 / 8, (2 * 164 + 14) * 14 / 16);
-            x.Click(1);
-            x.Sync();
-            testing_xinput::XTestInput chooser;
-            if (!chooser.AttachToTopLevel("Save Soundtrack") || !chooser.WaitForFocus())
-                return std::string("no focused chooser");
-            // The name field has the focus with the proposed name in it.
-            chooser.Key(XK_Control_L, true);
-            chooser.Tap(XK_a);
-            chooser.Key(XK_Control_L, false);
-            Type(chooser, "typed.ogg");
-            chooser.Tap(XK_Return);
-            chooser.Sync();
             testing_xinput::XTestInput box;
-            if (!box.AttachToTopLevel("quelfor", x.xWindow) || !box.WaitForFocus())
-                return std::string("no focused box after the save");
+            std::string problem = SaveTyped(x, box);
+            if (!problem.empty())
+                return problem;
             box.Tap(XK_Return);
             box.Sync();
             if (!x.WaitForFocus())
@@ -648,5 +718,46 @@ TEST_F(ProgramInputXvfbTest, ASaveTypedIntoTheChooser)
         });
     EXPECT_EQ(0, outcome.status);
     EXPECT_TRUE(KorvanTest::ReadFile(path) == music);
+}
+
+// A quit request by signal closes what is open as its Cancel would, and the launcher's Cancel ends the
+// program at once with its code.
+TEST_F(ProgramInputXvfbTest, SigtermOrSigintEndsTheProgramAsCancelWhateverTheLauncherHasOpen)
+{
+    WriteArchive();
+    enum Open
+    {
+        Launcher,
+        Chooser,
+        SavedBox
+    };
+    struct Case
+    {
+        int signal;
+        Open open;
+        const char* what;
+    } cases[] = {
+        {SIGTERM, Launcher, "SIGTERM, the launcher"},
+        {SIGINT, Launcher, "SIGINT, the launcher"},
+        {SIGTERM, Chooser, "SIGTERM, the save chooser over it"},
+        {SIGINT, SavedBox, "SIGINT, the box after a save over it"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Outcome outcome = RunWithInput(
+            [this, &c](testing_xinput::XTestInput& x) -> std::string
+            {
+                testing_xinput::XTestInput chooser, box;
+                std::string problem = c.open == Chooser    ? OpenChooser(x, chooser)
+                                      : c.open == SavedBox ? SaveTyped(x, box)
+                                                           : "";
+                if (problem.empty())
+                    kill(pid, c.signal);
+                return problem;
+            });
+        EXPECT_EQ(0, outcome.status);
+        EXPECT_EQ("", outcome.err);
+    }
 }
 } // namespace

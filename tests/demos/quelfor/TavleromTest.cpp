@@ -1,7 +1,8 @@
 // The board room from the built archive on the headless device: two instances draw the same picture for
 // the same probes and time, the room fills the picture with the lamps brighter than the walls, the
 // sculpture turns with the studio time, the camera's matrices stay on the tops and the stacks are kept;
-// a camera of all-zero probes still renders; a missing scene is named by the constructor.
+// the pictures lie upright; a camera of all-zero probes still renders; a missing scene is named by the
+// constructor.
 #include "PartFixture.h"
 
 #include "demos/quelfor/Tavlerom.h"
@@ -78,6 +79,27 @@ TEST_F(TavleromTest, LampsGlowAboveTheTable)
     SetCamera("Camera", 0, 0, 6, 180, 0, 40);
     const Pixel wall = At(Render(part.Get(), 0.0), kWidth / 2, kHeight / 2);
     EXPECT_LT(wall[0] + wall[1] + wall[2], centre[0] + centre[1] + centre[2]);
+}
+
+// The pictures lie on the walls upright, as the engine reads them (a picture's bottom row at v = 0): on the
+// wall with the door the painted panels below the rail, the cream plaster above it; the chalkboard's slate
+// dark green, the floor's boards warm.
+TEST_F(TavleromTest, ThePicturesLieUprightOnTheWalls)
+{
+    Managed<Tavlerom> part(new Tavlerom(app->GetGraphicsDevice()));
+    SetCamera("Camera", -10, 5, 5, 90, 0, 60);
+    std::vector<Pixel> picture = Render(part.Get(), 0.0);
+    const Pixel panel = Seen(picture, -10, -14.9f, 2), plaster = Seen(picture, -10, -14.9f, 6.5f);
+    EXPECT_GT(panel[1], panel[0]);
+    EXPECT_GT(plaster[0], plaster[2] + 20);
+    EXPECT_GT(plaster[0] + plaster[1] + plaster[2], panel[0] + panel[1] + panel[2] + 120);
+    SetCamera("Camera", 6, 0, 6.5f, 0, 0, 60);
+    picture = Render(part.Get(), 0.0);
+    const Pixel slate = Seen(picture, 19.4f, 2, 5);
+    EXPECT_GT(slate[1], slate[0] + 10);
+    EXPECT_LT(slate[0] + slate[1] + slate[2], 240);
+    const Pixel boards = Seen(picture, 18.5f, 3, 0);
+    EXPECT_GT(boards[0], boards[2] + 40);
 }
 
 TEST_F(TavleromTest, AllZeroCameraProbesStillRender)

@@ -14,6 +14,8 @@
 #include "korvan2utils/audio/Outlet.h"
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/resources/ResourceProxy.h"
+#include "korvan2utils/resources/SubFileSystem.h"
+#include "korvan2utils/resources/ZipFileSystem.h"
 #include "korvan2utils/studio/Banner.h"
 #include "korvan2utils/studio/CameraEditor.h"
 #include "korvan2utils/studio/FormatVector2.h"
@@ -30,7 +32,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -473,6 +477,64 @@ TEST_F(RootTest, SavesAndLoadsTheProjectInItsDataFolder)
     EXPECT_EQ(menus + 2, root->GetChildCount());
     EXPECT_EQ(2, root->GetSyncData()->GetTrackCount());
     EXPECT_EQ(0, root->GetSyncData()->GetBlockCount());
+}
+
+TEST_F(RootTest, AFailedSaveProjectIsShownWithItsReasonAndTheEditsStay)
+{
+    // Message boxes say their text on stderr instead of waiting for a click, also where a display is.
+    setenv("KORVAN_TEST_UI", "", 1);
+    Root* root = host.root;
+    MakeRamp();
+    SyncData* data = root->GetSyncData();
+    data->SetBlockName(0, "Edited");
+    const std::string edited = SyncBytes(*data);
+
+    KorvanTest::ScratchFolder scratch("studio_root_save");
+    const std::string archive = scratch.File("data.zip");
+    KorvanTest::WriteZip(archive, {{"studio/syncdata.bin", std::string(20, '\0'), false}});
+    Managed<IO::FileSystem> zip(Loaders::ZipFileSystem::Create(String(archive.c_str())));
+    std::filesystem::create_directories(scratch.path / "layout" / "gui_layout.xml");
+    std::filesystem::create_directories(scratch.path / "sync" / "syncdata.bin");
+    struct Case
+    {
+        const char* what;
+        std::function<IO::FileSystem*()> folder;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"the archive's read-only folder",
+         [&] { return new SubFileSystem("studio", FolderResource(zip.Get())); },
+         "ZipFileSystem::OpenFile: Invalid FileMode; this FileSystem is Read-Only"},
+        {"a folder whose layout file cannot be written",
+         [&] { return IO::NativeFileSystem::Create(String(scratch.File("layout/").c_str())); },
+         "gui_layout.xml"},
+        {"a folder whose sync data cannot be written",
+         [&] { return IO::NativeFileSystem::Create(String(scratch.File("sync/").c_str())); }, "syncdata.bin"},
+    };
+    GUI::MenuItem* save = root->GetMenuEntry(Root::EntrySaveProject);
+    Input::MouseEvent left = {};
+    left.kind = Input::MouseEventUp;
+    left.buttons = 1;
+    for (const Case& c : cases)
+    {
+        Managed<IO::FileSystem> folder(c.folder());
+        root->SetDataFolder(FolderResource(folder.Get()));
+        root->GetMainMenu()->Show();
+        testing::internal::CaptureStderr();
+        std::string message = MessageOf([&] { root->OnClick(save, left); });
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ("(no exception)", message) << c.what;
+        EXPECT_EQ(0u, said.find("Save Project: ")) << c.what << ": " << said;
+        EXPECT_NE(std::string::npos, said.find(c.reason)) << c.what << ": " << said;
+        EXPECT_FALSE(root->GetMainMenu()->IsVisible()) << c.what;
+        EXPECT_EQ(edited, SyncBytes(*data)) << c.what << ": the edits stay";
+        root->Render();
+    }
+
+    // Once the folder can be written, the same edits are saved.
+    std::filesystem::remove_all(scratch.path / "sync" / "syncdata.bin");
+    root->OnClick(save, left);
+    EXPECT_EQ(edited, KorvanTest::ReadFile(scratch.File("sync/syncdata.bin")));
 }
 
 TEST_F(RootTest, AFailingLayoutPassesItsErrorAndTheProxyKeepsItsFileSystem)

@@ -161,6 +161,28 @@ TEST_F(RootToolsTest, TheLayoutOfEveryToolSurvivesAFreshApplication)
     EXPECT_EQ(first, KorvanTest::ReadFile(scratch.File("gui_layout.xml")));
 }
 
+TEST_F(RootToolsTest, ATrackerOfTheLayoutThatOutlivesTheRootLetsItGo)
+{
+    KorvanTest::ScratchFolder scratch("studio_tools_outlive");
+    KorvanTest::WriteFile(scratch.File("gui_layout.xml"), "<studio_root><tracker/></studio_root>");
+    KorvanTest::WriteFile(scratch.File("syncdata.bin"), std::string(20, '\0'));
+    Managed<IO::FileSystem> folder(IO::NativeFileSystem::Create(String(scratch.Root().c_str())));
+    host.root->SetDataFolder(FolderResource(folder.Get()));
+    host.root->Load();
+    Tracker* tracker = host.root->GetTracker();
+    ASSERT_NE(nullptr, tracker);
+    // Held as the resource cache holds the layout's windows, which may let go of them after the root went
+    // (the root the application's input listener, as in the demo's studio loop).
+    tracker->AddRef();
+    host.Listen();
+    host.root->Release();
+    host.root = nullptr;
+    host.app.reset();
+    EXPECT_EQ(nullptr, tracker->GetHost());
+    tracker->Release();
+    GUI::Widget::CollectGarbage();
+}
+
 TEST_F(RootToolsTest, ALoadLeavesNoToolPointingIntoTheOldModelAndASpaceStaysInAName)
 {
     KorvanTest::ScratchFolder scratch("studio_tools_reload");

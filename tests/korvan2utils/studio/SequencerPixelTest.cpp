@@ -63,3 +63,45 @@ TEST_F(SequencerPixelTest, SelectedBlocksReadBackRed)
 }
 
 } // namespace
+
+TEST_F(SequencerPixelTest, EnlargedItShowsTheLastRowAndThePlayLineBelowItsOldBottom)
+{
+    Studio::TrackGroup* groups[3];
+    for (int i = 0; i < 3; ++i)
+    {
+        groups[i] = data->GetGroup(data->AddGroup(String("G") + String(i)));
+        groups[i]->tracks.Add(data->GetTrack(data->AddTrack(String(".G.T") + String(i))));
+    }
+    int last = data->CreateBlock(0, 256, groups[2]);
+    Studio::Sequencer* sequencer = new Studio::Sequencer(this, skin);
+    root->AddChild(sequencer);
+    sequencer->SetPosition(-190, 0);
+    // The timeline ends at y 75, within the last row (y 74 to 91).
+    sequencer->SetSize(960, 100);
+    for (int i = 0; i < 3; ++i)
+    {
+        sequencer->Invalidate(sequencer);
+        Frame();
+    }
+    Studio::BlockWidget* widget = sequencer->FindBlockWidget(last);
+    ASSERT_NE(nullptr, widget);
+    // The first letter of the block's name, black in the test font's 4 x 8 blocks from the box at (2, 2).
+    Math::Vector2t<int> name = widget->GetParentOrigin() + widget->GetPosition() + Math::Vector2t<int>(3, 7);
+    Studio::MarkerWidget* marker = sequencer->GetMarker();
+    Math::Vector2t<int> line = marker->GetParentOrigin() + marker->GetPosition() + Math::Vector2t<int>(6, 0);
+    line.y = 90;
+    ASSERT_GT(name.y, 75);
+    auto black = [](uint32_t p) { return ((p >> 16) & 255) < 60 && ((p >> 8) & 255) < 60 && (p & 255) < 60; };
+    std::vector<uint32_t> pixels = Read();
+    EXPECT_FALSE(black(At(pixels, name.x, name.y))) << std::hex << At(pixels, name.x, name.y);
+    EXPECT_FALSE(black(At(pixels, line.x, line.y))) << std::hex << At(pixels, line.x, line.y);
+
+    sequencer->SetSize(960, 150);
+    sequencer->Invalidate(sequencer);
+    Frame();
+    pixels = Read();
+    EXPECT_TRUE(black(At(pixels, name.x, name.y)))
+        << std::hex << At(pixels, name.x, name.y) << " the last row's block name";
+    EXPECT_TRUE(black(At(pixels, line.x, line.y)))
+        << std::hex << At(pixels, line.x, line.y) << " the play line";
+}

@@ -6,6 +6,9 @@
 #include "tests/korvan2utils/studio/ToolTesting.h"
 
 #include <cmath>
+#include <functional>
+#include <map>
+#include <string>
 
 using namespace ToolTesting;
 
@@ -200,6 +203,98 @@ TEST_F(SequencerTest, CopiesPastesAndDeletesBlocks)
     sequencer->OnKey(sequencer, Input::KeyDelete, Input::KeyEventUp);
     EXPECT_EQ(nullptr, BlockAt(2));
     EXPECT_EQ(6, syncData->GetBlockCount()) << "slots stay";
+}
+
+TEST_F(SequencerTest, EveryBlockKeepsItsNameWhileOthersComeAndGo)
+{
+    std::map<int, std::string> names;
+    for (const char* name : {"P", "Q", "R", "S", "T"})
+    {
+        int index = Block(static_cast<int>(names.size()) * 128, 64);
+        syncData->SetBlockName(index, name);
+        names[index] = name;
+    }
+    auto select = [this](int index) { Click(On(index).x, On(index).y); };
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int gone;
+        int renamed;
+        const char* name;
+    };
+    const Step steps[] = {
+        {"the names given", [] {}, -1, -1, nullptr},
+        {"the first deleted",
+         [&]
+         {
+             select(0);
+             MenuClick("Delete Block(s)");
+         },
+         0, -1, nullptr},
+        {"a middle one deleted by its key",
+         [&]
+         {
+             select(2);
+             Key(Input::KeyDelete, Input::KeyEventDown);
+             Key(Input::KeyDelete, Input::KeyEventUp);
+         },
+         2, -1, nullptr},
+        {"the last deleted",
+         [&]
+         {
+             select(4);
+             MenuClick("Delete Block(s)");
+         },
+         4, -1, nullptr},
+        {"one drawn",
+         [&]
+         {
+             Mouse(Input::MouseEventDown, 1, X(20 * 64), RowY(1));
+             Move(X(24 * 64), RowY(1));
+             Mouse(Input::MouseEventUp, 1, X(24 * 64), RowY(1));
+         },
+         -1, 5, "Block"},
+        {"one renamed",
+         [&]
+         {
+             select(3);
+             Key(Input::KeyBackspace, Input::KeyEventDown);
+             Key(Input::KeyBackspace, Input::KeyEventUp);
+             for (char c : std::string("Xy"))
+                 Key(c, Input::KeyEventCharacter);
+         },
+         -1, 3, "Xy"},
+        {"the renamed one's neighbour deleted",
+         [&]
+         {
+             select(1);
+             MenuClick("Delete Block(s)");
+         },
+         1, -1, nullptr},
+    };
+    for (const Step& step : steps)
+    {
+        step.act();
+        if (step.gone >= 0)
+            names.erase(step.gone);
+        if (step.renamed >= 0)
+            names[step.renamed] = step.name;
+        // The widgets take their places in one frame; their boxes tell of it in the next.
+        Frame();
+        Frame();
+        for (int index = 0; index < syncData->GetBlockCount(); ++index)
+        {
+            Studio::Block* block = BlockAt(index);
+            ASSERT_EQ(names.count(index) > 0, block != nullptr) << step.what << ": slot " << index;
+            if (!block)
+                continue;
+            EXPECT_EQ(names[index], block->name.GetCString()) << step.what << ": block " << index;
+            Studio::BlockWidget* widget = sequencer->FindBlockWidget(index);
+            ASSERT_NE(nullptr, widget) << step.what << ": block " << index;
+            EXPECT_EQ(names[index], widget->GetName().GetCString()) << step.what << ": widget of " << index;
+        }
+    }
 }
 
 TEST_F(SequencerTest, DeleteTrackRemovesTheRowsGroupOnce)

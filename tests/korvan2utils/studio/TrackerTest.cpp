@@ -5,6 +5,8 @@
 #include "korvan/input/Key.h"
 #include "tests/korvan2utils/studio/ToolTesting.h"
 
+#include <functional>
+
 using namespace ToolTesting;
 
 namespace
@@ -250,6 +252,55 @@ TEST_F(TrackerTest, NavigatesWrappingScrollsAndKeepsTheTopRowsTime)
     tracker->OnClick(tracker->GetEditModeButton(), GuiTesting::MouseEvent(Input::MouseEventUp, 1, 0, 0));
     EXPECT_TRUE(tracker->IsRightOnly());
     EXPECT_EQ(String("Right"), tracker->GetEditModeButton()->GetText());
+}
+
+TEST_F(TrackerTest, RefusedTextGoesWhenTheGridShowsOtherRows)
+{
+    PatternOf(0)->SetKey(MakeKey(16, 1.5f));
+    struct Change
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Change changes[] = {
+        {"a wheel notch", [this] { Mouse(Input::MouseEventWheel, 0, 200, 100, -120); }},
+        {"the resolution", [this] { tracker->SetResolution(4); }},
+        {"the resolution back", [this] { tracker->SetResolution(16); }},
+    };
+    for (const Change& change : changes)
+    {
+        // Typed at the grid's second cell of track 1, whatever row it shows.
+        Edit(1, 2, "abc");
+        ASSERT_EQ(Studio::TrackerCell::StatusInvalid, tracker->GetCell(1, 2)->GetStatus()) << change.what;
+        change.apply();
+        Frame();
+        for (int r = 0; r < tracker->GetVisibleRows(); ++r)
+            for (int c = 0; c < tracker->GetVisibleColumns(); ++c)
+            {
+                Studio::TrackerCell* cell = tracker->GetCell(c, r);
+                if (cell->IsVisible() && !cell->HasKey())
+                {
+                    EXPECT_STREQ("", cell->GetTextBox()->GetText().GetCString())
+                        << change.what << " cell " << c << ", " << r;
+                }
+            }
+        EXPECT_EQ(0, PatternOf(1)->GetKeyCount()) << change.what;
+        EXPECT_EQ(1, PatternOf(0)->GetKeyCount()) << change.what;
+    }
+    // The key still shows where its row is.
+    tracker->GetVerticalScrollBar()->SetScrollPosition(0);
+    Frame();
+    EXPECT_STREQ("1.5", tracker->GetCell(0, 1)->GetTextBox()->GetText().GetCString());
+
+    // Text typed but not yet told stays through the refresh of a move in the same frame, and is judged then.
+    tracker->FocusCell(2, 5);
+    Frame();
+    Key('7', Input::KeyEventCharacter);
+    Press(Input::KeyArrowDown);
+    Frame();
+    Studio::Key key;
+    ASSERT_TRUE(PatternOf(2)->GetKeyAt(5 * 16, key));
+    EXPECT_EQ(7.0f, key.rightValue);
 }
 
 TEST_F(TrackerTest, AnEmptyBlockLeavesTheFocusAndClosingReleasesTheBlock)

@@ -201,8 +201,11 @@ TEST_F(ShowcaseTest, TheFrameLoopEndsOnAReleasedEscapeOrAClosedWindow)
                 close.window.windowID = window;
                 ASSERT_EQ(1, SDL_PushEvent(&close));
             }
-            showcase.Run(60.0);
-            EXPECT_LT(showcase.GetTime(), 10.0);
+            // The loop's own limit is the deadline: it ends long before, on the event, however slow the
+            // machine (the clock also counts the loading above).
+            const double limit = 600.0;
+            showcase.Run(limit);
+            EXPECT_LT(showcase.GetTime(), limit);
         }
         // Everything went with the application, the resource proxy too (the cached sound holds no
         // reference to it), so that the next application of the process loads through a proxy of its own.

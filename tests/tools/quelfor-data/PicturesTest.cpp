@@ -1,6 +1,8 @@
 // The picture tool: the Radiance writer (its header, every scanline run-length coded per component and
-// decoding to the picture, one exponent for the whole map), the PNG writer's RGB, and the diffuse blur.
+// decoding to the picture, one exponent for the whole map), the PNG writer's RGB, the diffuse blur, and the
+// rooms' pictures that repeat across walls and floors meeting themselves without a seam.
 #include "tools/quelfor-pictures/Pictures.h"
+#include "tools/quelfor-pictures/RoomPictures.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -163,3 +165,45 @@ TEST(PicturesTest, TheDiffuseBlurKeepsAnEvenSkyAndLightsNormalsTowardsTheBrightS
 }
 
 } // namespace
+
+// Where a repeating picture meets itself (its last column beside its first, its last row above its first)
+// the step is no larger than between neighbouring columns or rows inside it; the wall repeats across only.
+TEST(PicturesTest, RepeatingRoomPicturesMeetThemselvesWithoutASeam)
+{
+    const struct
+    {
+        const char* name;
+        Picture picture;
+        bool down;
+    } pictures[] = {{"oak floor", OakFloor(), true},
+                    {"walnut", Walnut(), true},
+                    {"classroom wall", ClassroomWall(), false},
+                    {"ceiling tiles", CeilingTiles(), true},
+                    {"terrazzo", TerrazzoFloor(), true},
+                    {"concrete", ConcreteWall(), true}};
+    auto step = [](const Colour& a, const Colour& b)
+    { return std::fabs(a.r - b.r) + std::fabs(a.g - b.g) + std::fabs(a.b - b.b); };
+    for (const auto& p : pictures)
+    {
+        SCOPED_TRACE(p.name);
+        const Picture& q = p.picture;
+        double inside = 0, seam = 0;
+        for (int y = 0; y < q.height; ++y)
+        {
+            for (int x = 1; x < q.width; ++x)
+                inside += step(q.At(x - 1, y), q.At(x, y)) / (q.width - 1);
+            seam += step(q.At(q.width - 1, y), q.At(0, y));
+        }
+        EXPECT_LE(seam, inside * 2) << "across";
+        if (!p.down)
+            continue;
+        inside = seam = 0;
+        for (int x = 0; x < q.width; ++x)
+        {
+            for (int y = 1; y < q.height; ++y)
+                inside += step(q.At(x, y - 1), q.At(x, y)) / (q.height - 1);
+            seam += step(q.At(x, q.height - 1), q.At(x, 0));
+        }
+        EXPECT_LE(seam, inside * 2) << "down";
+    }
+}

@@ -30,15 +30,39 @@ TEST(RebuildTest, EveryToolMakesTheSameBytesAgain)
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_MUSIC_TOOL) + " " + Quote(QUELFOR_SECTIONS) + " " +
                          Quote(scratch.File("music.ogg"))));
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_TIMELINE_TOOL) + " " + Quote(QUELFOR_SECTIONS) + " " +
-                         Quote(QUELFOR_TIMELINE) + " " + Quote(scratch.File("timeline.txt"))));
+                         Quote(QUELFOR_STAGING) + " " + Quote(QUELFOR_TIMELINE) + " " +
+                         Quote(scratch.File("timeline.txt"))));
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_SYNCDATA_TOOL) + " " + Quote(scratch.File("timeline.txt")) + " " +
                          Quote(scratch.File("syncdata.bin"))));
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_COSTS_TOOL) + " " + Quote(QUELFOR_COSTS) + " " +
                          Quote(scratch.File("progressbar.bin"))));
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_SLIME_TOOL) + " " + Quote(scratch.Root())));
-    for (const char* name :
-         {"lines.png", "white.png", "mooooo.jpg", "dock.hdr", "dock-diffuse.hdr", "music.ogg", "timeline.txt",
-          "syncdata.bin", "progressbar.bin", "slime_me.dae", "slime/slimehall.wyn", "slime/slimehall.wynml"})
+    ASSERT_EQ(0, RunTool(Quote(QUELFOR_SCENES_TOOL) + " " + Quote(scratch.Root())));
+    const char* const names[] = {"lines.png",
+                                 "white.png",
+                                 "mooooo.jpg",
+                                 "dock.hdr",
+                                 "dock-diffuse.hdr",
+                                 "tgroom/oakfloor.jpg",
+                                 "tgroom/walnut.jpg",
+                                 "tgroom/wall.jpg",
+                                 "tgroom/ceiling.jpg",
+                                 "tgroom/board.png",
+                                 "tgroom/details.png",
+                                 "cuberoom/terrazzo.jpg",
+                                 "cuberoom/concrete.jpg",
+                                 "music.ogg",
+                                 "timeline.txt",
+                                 "syncdata.bin",
+                                 "progressbar.bin",
+                                 "slime_me.dae",
+                                 "slime/slimehall.wyn",
+                                 "slime/slimehall.wynml",
+                                 "tgroom.wyn",
+                                 "tgroom.wynml",
+                                 "cubestuff.wyn",
+                                 "cubestuff.wynml"};
+    for (const char* name : names)
     {
         const std::string again = KorvanTest::ReadFile(scratch.File(name));
         EXPECT_FALSE(again.empty()) << name;

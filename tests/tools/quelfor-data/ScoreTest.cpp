@@ -1,18 +1,23 @@
 // The score: the table of sections refused where it has gaps or unknown values, and the show's own table and
 // sync data as built: probes evaluated every 1/30 s over 230 s give the part of the table, a field of view
-// above 0 for every camera, neutral post-processing, each part's clock rising in seconds from 0, and a typed
-// page of the table whose clock rises in seconds from its block's start; each part seen through its own
-// camera from its first frame to its last, at every border; the pages one after another, each typed to its
-// end inside its block and the show.
+// above 0 and no angle below 0 for every camera, post-processing within what the chain takes, each part's
+// clock rising in seconds from 0, and a typed page of the table whose clock rises in seconds from its block's
+// start; each part seen through its own camera from its first frame to its last, at every border, cut only
+// on the phrases of four bars and never held for more than eight; each part's camera inside its room and
+// never nearly still for four seconds; the picture answering the music (post-processing in most sections,
+// the glow pulsing on the peak's beats) and fading to black with it; the cameras' tracks in the order the
+// controller flies them; the pages one after another, each typed to its end inside its block and the show.
 #include "demos/quelfor/Typewriter.h"
 #include "korvan/core/Managed.h"
 #include "korvan/io/MemoryStream.h"
 #include "korvan2utils/probes/ProbeProxy.h"
+#include "korvan2utils/render/PCamera.h"
 #include "korvan2utils/studio/Block.h"
 #include "korvan2utils/studio/SyncData.h"
 #include "korvan2utils/studio/SyncDataFile.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
 #include "tools/quelfor-score/Sections.h"
+#include "tools/quelfor-score/Staging.h"
 #include "tools/syncdata/Timeline.h"
 
 #include <gtest/gtest.h>
@@ -105,11 +110,28 @@ TEST_F(ShowSyncTest, EveryFrameShowsThePartOfItsSectionThroughCamerasInView)
         {
             ASSERT_EQ(now->part, part) << "at " << seconds << " s";
         }
-        for (const char* fov : {"Camera.Fov", "Typewriter.Camera.Fov", "Metaballs.Camera.Fov", "Light.Fov"})
-            ASSERT_GT(Probe(fov), 0.0f) << fov << " at " << seconds << " s";
-        for (const char* neutral :
-             {"Saturation", "Value", "Postproc.Fuckup", "Postproc.Glow", "Postproc.Lines"})
-            ASSERT_EQ(0.0f, Probe(neutral)) << neutral << " at " << seconds << " s";
+        for (const std::string camera : {"Camera", "Typewriter.Camera", "Metaballs.Camera", "Light"})
+        {
+            ASSERT_GT(Probe((camera + ".Fov").c_str()), 0.0f) << camera << " at " << seconds << " s";
+            // A camera reads an angle below 0 as twice itself.
+            for (const char* angle : {".Turn", ".Roll", ".Pitch"})
+                ASSERT_GE(Probe((camera + angle).c_str()), 0.0f)
+                    << camera << angle << " at " << seconds << " s";
+        }
+        // The post-processing within what its programs take: saturation and value from -1 to 1 (1 grey or
+        // white, -1 stronger colours or black), distortion from 0 to 1, the glow and its lines at most 1.
+        const struct
+        {
+            const char* name;
+            float low, high;
+        } chain[] = {{"Saturation", -1, 1},
+                     {"Value", -1, 1},
+                     {"Postproc.Fuckup", 0, 1},
+                     {"Postproc.Glow", 0, 1},
+                     {"Postproc.Lines", 0, 1}};
+        for (const auto& probe : chain)
+            ASSERT_TRUE(Probe(probe.name) >= probe.low && Probe(probe.name) <= probe.high)
+                << probe.name << " " << Probe(probe.name) << " at " << seconds << " s";
         ASSERT_EQ(1.0f, Probe("ClearColor.w")) << seconds;
         // The part's clock: seconds since its section began; on a border, the part shown still runs on
         // its own section's clock, at its end.
@@ -142,18 +164,64 @@ TEST_F(ShowSyncTest, EveryFrameShowsThePartOfItsSectionThroughCamerasInView)
 struct CameraTrack
 {
     const char* name;
-    bool angle;
+    bool angle, position;
 };
-const CameraTrack CameraTracks[] = {{"Camera.Position.x", false}, {"Camera.Position.y", false},
-                                    {"Camera.Position.z", false}, {"Camera.Turn", true},
-                                    {"Camera.Pitch", true},       {"Camera.Roll", true},
-                                    {"Camera.Fov", false}};
+const CameraTrack CameraTracks[] = {{"Camera.Position.x", false, true}, {"Camera.Position.y", false, true},
+                                    {"Camera.Position.z", false, true}, {"Camera.Turn", true, false},
+                                    {"Camera.Roll", true, false},       {"Camera.Pitch", true, false},
+                                    {"Camera.Fov", false, false}};
+
+// Each part's scene: the room its camera stays in, by the part's key. The camera keeps two units from every
+// wall (the near plane's corners lie 1.7 units from the eye at the show's widest view, so a camera nearer a
+// wall sees through it); the scene's size is the room's diagonal.
+struct Scene
+{
+    int part;
+    const char* room;
+    double low[3], high[3];
+
+    double Size() const
+    {
+        double sum = 0;
+        for (int i = 0; i < 3; ++i)
+            sum += (high[i] - low[i]) * (high[i] - low[i]);
+        return std::sqrt(sum);
+    }
+};
+const Scene Scenes[] = {
+    {1, "the board room", {-20, -15, 0}, {20, 15, 12}},
+    {2, "the slime's hall", {-450, -450, -100}, {450, 450, 400}},
+    {3, "the corridor between its ribs", {0, -5.2, 0}, {240, 5.2, 8.2}},
+    {4, "the cube room", {-420, -200, 0}, {20, 240, 300}},
+    // The wall has no room: the air over it, above its highest cubes and no farther out than a third of its
+    // width, which keeps the whole wall within the far plane.
+    {5, "the air over the cube wall", {-700, -700, 150}, {2600, 2600, 2000}},
+    {6, "the air over the balls' table", {-167, -195, -60.2}, {233, 105, 300}},
+    {7, "the board room", {-20, -15, 0}, {20, 15, 12}},
+};
+const double WallClearance = 2.0;
+
+const Scene& SceneOf(int part)
+{
+    for (const Scene& scene : Scenes)
+        if (scene.part == part)
+            return scene;
+    ADD_FAILURE() << "no scene for part " << part;
+    return Scenes[0];
+}
+
+// The camera moves at most a scene's size in eight seconds, and turns or zooms at most two degrees a qtick
+// (75 a second), while one set-up shows: a neighbour's camera lies farther away. Between two set-ups the
+// picture cuts, on a phrase's border (every four bars) and at least every eight bars.
+const double SizePerSecond = 1.0 / 8, DegreesPerQtick = 2.0;
+const int PhraseBars = 4, LongestSetUpBars = 8;
 
 // Each part is seen through its own camera from its first frame to its last, at every border: probed every
 // eighth of a qtick over the show (the borders' exact qticks among them, where the ending part still shows),
 // the camera keeps within the values of the keys in its own section (a key on a border ends the one section
-// with its left value and starts the next with its right one) and never jumps while one part shows, so the
-// new part is never seen through its neighbour's camera, nor does the camera leap to its own a moment late.
+// with its left value and starts the next with its right one) and never jumps while one set-up shows, so the
+// new part is never seen through its neighbour's camera, nor does the camera leap to its own a moment late;
+// inside a section it cuts only right after a phrase's border.
 TEST_F(ShowSyncTest, EachPartIsSeenThroughItsOwnCameraFromItsFirstFrameToItsLast)
 {
     Studio::Block* camera = nullptr;
@@ -214,16 +282,16 @@ TEST_F(ShowSyncTest, EachPartIsSeenThroughItsOwnCameraFromItsFirstFrameToItsLast
         }
     }
 
-    // At most two units or degrees a qtick (75 a second) while one part shows: the parts' own cameras move
-    // far slower, and a neighbour's camera lies farther away.
-    const double step = 1.0 / 8, maxChange = 2.0 * step;
+    const double step = 1.0 / 8, qticksPerSecond = BeatsPerMinute / 60.0 * QticksPerBeat;
     std::vector<std::vector<bool>> reported(sections.size(), std::vector<bool>(trackCount, false));
     std::vector<float> before(trackCount);
     size_t beforeSection = sections.size();
     int borders = 0;
+    // Where each section's set-ups begin: its start and its cuts.
+    std::vector<std::vector<double>> setUps(sections.size());
     for (int n = 0; n <= ShowQticks * 8; ++n)
     {
-        const double qt = n * step;
+        const double qt = n * step, previous = qt - step;
         probes.Reset();
         data.Apply(qt);
         // The section shown: on its first qtick, the one that ends there (the part key changes just after).
@@ -233,6 +301,11 @@ TEST_F(ShowSyncTest, EachPartIsSeenThroughItsOwnCameraFromItsFirstFrameToItsLast
         ASSERT_EQ(sections[s].part, static_cast<int>(Probe("Part"))) << "at qtick " << qt;
         if (s + 1 < sections.size() && qt == (sections[s].bar + sections[s].bars) * QticksPerBar)
             ++borders;
+        if (s != beforeSection)
+            setUps[s].push_back(sections[s].bar * QticksPerBar);
+        const double size = SceneOf(sections[s].part).Size();
+        const bool onPhrase = s == beforeSection && std::fmod(previous, PhraseBars * QticksPerBar) == 0;
+        bool cut = false;
         for (size_t t = 0; t < trackCount; ++t)
         {
             const float value = Probe(CameraTracks[t].name);
@@ -241,15 +314,18 @@ TEST_F(ShowSyncTest, EachPartIsSeenThroughItsOwnCameraFromItsFirstFrameToItsLast
             double change = s == beforeSection ? value - before[t] : 0.0;
             if (CameraTracks[t].angle)
                 change = std::remainder(change, 360.0);
-            const bool smooth = std::fabs(change) <= maxChange;
-            if (!reported[s][t] && !(inRange && smooth))
+            const double most = CameraTracks[t].position ? size * SizePerSecond / qticksPerSecond * step
+                                                         : DegreesPerQtick * step;
+            const bool jump = std::fabs(change) > most;
+            cut = cut || (jump && onPhrase);
+            if (!reported[s][t] && !(inRange && (!jump || onPhrase)))
             {
                 reported[s][t] = true;
                 std::string what;
                 if (!inRange)
                     what += ", outside its own keys' " + std::to_string(range.low) + " to " +
                             std::to_string(range.high);
-                if (!smooth)
+                if (jump)
                     what += ", a jump of " + std::to_string(change) + " from an eighth of a qtick before";
                 ADD_FAILURE() << CameraTracks[t].name << " at qtick " << qt << " ("
                               << qt / QticksPerBeat * 60 / BeatsPerMinute << " s), part " << sections[s].part
@@ -257,9 +333,177 @@ TEST_F(ShowSyncTest, EachPartIsSeenThroughItsOwnCameraFromItsFirstFrameToItsLast
             }
             before[t] = value;
         }
+        if (cut)
+            setUps[s].push_back(previous);
         beforeSection = s;
     }
     EXPECT_EQ(static_cast<int>(sections.size()) - 1, borders);
+    // Every section cuts between set-ups, and none shows longer than eight bars.
+    for (size_t s = 0; s < sections.size(); ++s)
+    {
+        SCOPED_TRACE("part " + std::to_string(sections[s].part) + "'s section");
+        EXPECT_GE(setUps[s].size(), 2u) << "no cut inside the section";
+        const double end = std::min<double>((sections[s].bar + sections[s].bars) * QticksPerBar, ShowQticks);
+        for (size_t k = 0; k < setUps[s].size(); ++k)
+        {
+            const double next = k + 1 < setUps[s].size() ? setUps[s][k + 1] : end;
+            EXPECT_LE(next - setUps[s][k], LongestSetUpBars * QticksPerBar)
+                << "the set-up from bar " << setUps[s][k] / QticksPerBar;
+        }
+    }
+}
+
+// Each part's camera stays inside its room and is never nearly still: sampled every 1/30 s, in every window
+// of four seconds inside a section the camera moves by at least a fiftieth of its scene's size or turns by
+// at least five degrees.
+TEST_F(ShowSyncTest, EachPartsCameraStaysInItsRoomAndIsNeverNearlyStillForFourSeconds)
+{
+    const double qticksPerSecond = BeatsPerMinute / 60.0 * QticksPerBeat;
+    const int window = 4 * 30;
+    const double share = 1.0 / 50, degrees = 5.0;
+    struct Frame
+    {
+        size_t section;
+        Math::Vector3t<float> position, direction;
+    };
+    std::vector<Frame> frames;
+    PCamera camera(String("Camera"));
+    for (int n = 0; n <= 230 * 30; ++n)
+    {
+        const double seconds = n / 30.0, qt = seconds * qticksPerSecond;
+        probes.Reset();
+        data.Apply(qt);
+        size_t s = 0;
+        while (s + 1 < sections.size() && qt > (sections[s].bar + sections[s].bars) * QticksPerBar)
+            ++s;
+        camera.Update();
+        frames.push_back({s, camera.GetPosition(), camera.GetDirection()});
+        const Scene& scene = SceneOf(sections[s].part);
+        const float p[3] = {camera.GetPosition().x, camera.GetPosition().y, camera.GetPosition().z};
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(p[i] >= scene.low[i] + WallClearance && p[i] <= scene.high[i] - WallClearance)
+                << "the camera at (" << p[0] << ", " << p[1] << ", " << p[2] << ") leaves " << scene.room
+                << " at " << seconds << " s";
+    }
+    std::vector<bool> reported(sections.size(), false);
+    for (size_t i = 0; i + window < frames.size(); ++i)
+    {
+        const Frame& first = frames[i];
+        if (frames[i + window].section != first.section || reported[first.section])
+            continue;
+        double moved = 0, turned = 0;
+        for (size_t j = i + 1; j <= i + window; ++j)
+        {
+            const Math::Vector3t<float> d(frames[j].position.x - first.position.x,
+                                          frames[j].position.y - first.position.y,
+                                          frames[j].position.z - first.position.z);
+            moved = std::max(moved, static_cast<double>(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)));
+            const float cosine = frames[j].direction.x * first.direction.x +
+                                 frames[j].direction.y * first.direction.y +
+                                 frames[j].direction.z * first.direction.z;
+            turned =
+                std::max(turned, std::acos(std::min(1.0, static_cast<double>(cosine))) * 180 / 3.14159265);
+        }
+        const Scene& scene = SceneOf(sections[first.section].part);
+        if (moved < share * scene.Size() && turned < degrees)
+        {
+            reported[first.section] = true;
+            ADD_FAILURE() << "in " << scene.room << " from " << i / 30.0 << " s the camera moves only "
+                          << moved << " units (of " << scene.Size() << ") and turns " << turned
+                          << " degrees in four seconds";
+        }
+    }
+}
+
+// The picture answers the music: the post-processing is at work (a probe of the chain above 0) in at least
+// five of the seven sections, and in the peak the glow pulses with the beat: sampled every 1/30 s, it is
+// higher in each beat's first quarter than anywhere in its second half.
+TEST_F(ShowSyncTest, ThePostProcessingWorksInMostSectionsAndTheGlowPulsesOnThePeaksBeats)
+{
+    const double qticksPerSecond = BeatsPerMinute / 60.0 * QticksPerBeat;
+    std::vector<bool> working(sections.size(), false);
+    const Section* peak = nullptr;
+    for (const Section& s : sections)
+        if (s.music == "peak")
+            peak = &s;
+    ASSERT_NE(nullptr, peak);
+    // Per beat of the peak: the highest glow in its first quarter and in its second half.
+    const int beats = peak->bars * BeatsPerBar;
+    std::vector<float> early(beats, -1), late(beats, -1);
+    for (int n = 0; n <= 230 * 30; ++n)
+    {
+        const double qt = n / 30.0 * qticksPerSecond;
+        probes.Reset();
+        data.Apply(qt);
+        for (size_t s = 0; s < sections.size(); ++s)
+            if (qt > sections[s].bar * QticksPerBar &&
+                qt < (sections[s].bar + sections[s].bars) * QticksPerBar)
+                for (const char* name :
+                     {"Saturation", "Value", "Postproc.Fuckup", "Postproc.Glow", "Postproc.Lines"})
+                    working[s] = working[s] || Probe(name) > 0;
+        const double since = qt - peak->bar * QticksPerBar;
+        if (since >= 0 && since < beats * QticksPerBeat)
+        {
+            const int beat = static_cast<int>(since / QticksPerBeat);
+            const double into = since - beat * QticksPerBeat;
+            float& highest = into < QticksPerBeat / 4 ? early[beat] : late[beat];
+            if (into < QticksPerBeat / 4 || into >= QticksPerBeat / 2)
+                highest = std::max(highest, Probe("Postproc.Glow"));
+        }
+    }
+    EXPECT_GE(std::count(working.begin(), working.end(), true), 5);
+    for (int beat = 0; beat < beats; ++beat)
+        EXPECT_GE(early[beat] - late[beat], 0.2f) << "no glow on beat " << beat << " of the peak";
+}
+
+// The picture fades to black with the music: in the show's last two seconds the value only falls, from a
+// picture still seen to black (-1) before the end, with no typed page over it (the typewriter draws after
+// the post-processing) and no distortion (whose rolling bars would light the black).
+TEST_F(ShowSyncTest, ThePictureFadesToBlackInTheLastTwoSeconds)
+{
+    const double qticksPerSecond = BeatsPerMinute / 60.0 * QticksPerBeat;
+    float before = 1;
+    bool black = false;
+    for (int n = 228 * 30; n < 230 * 30; ++n)
+    {
+        const double seconds = n / 30.0;
+        probes.Reset();
+        data.Apply(seconds * qticksPerSecond);
+        const float value = Probe("Value");
+        if (n == 228 * 30)
+        {
+            EXPECT_GT(value, -0.9f) << "the picture is gone before the last two seconds";
+        }
+        EXPECT_LE(value, before) << seconds << " s";
+        before = value;
+        black = value <= -1.0f;
+        EXPECT_EQ(0.0f, Probe("Typewriter.String")) << seconds << " s";
+        EXPECT_EQ(0.0f, Probe("Postproc.Fuckup")) << seconds << " s";
+    }
+    EXPECT_TRUE(black) << "the last frame is not black";
+}
+
+// Every camera's group keys its first seven tracks in the order that the tracker's controller flies them
+// (position x, y, z, turn, roll, pitch, field of view), so that flying a camera writes each value into its
+// own track.
+TEST_F(ShowSyncTest, EveryCamerasGroupHasItsTracksInTheOrderTheControllerFliesThem)
+{
+    for (const std::string camera : {"Camera", "Light", "Metaballs.Camera", "Typewriter.Camera"})
+    {
+        SCOPED_TRACE(camera);
+        const Studio::TrackGroup* group = nullptr;
+        for (int g = 0; g < data.GetGroupCount(); ++g)
+            if (data.GetGroup(g)->name == camera.c_str())
+                group = data.GetGroup(g);
+        ASSERT_NE(nullptr, group);
+        std::vector<std::string> names;
+        for (int t = 0; t < group->tracks.GetCount(); ++t)
+            names.push_back(group->tracks[t]->name.GetCString());
+        EXPECT_EQ((std::vector<std::string>{camera + ".Position.x", camera + ".Position.y",
+                                            camera + ".Position.z", camera + ".Turn", camera + ".Roll",
+                                            camera + ".Pitch", camera + ".Fov"}),
+                  names);
+    }
 }
 
 // The typewriter's clock for a page: each character takes its time from the generator the typewriter
@@ -289,7 +533,8 @@ TEST_F(ShowSyncTest, ThePagesComeOneAfterAnotherAndEachIsTypedToItsEndInsideItsB
             pages.push_back(block);
     }
     ASSERT_FALSE(pages.empty());
-    std::sort(pages.begin(), pages.end(), [](Studio::Block* a, Studio::Block* b) { return a->start < b->start; });
+    std::sort(pages.begin(), pages.end(),
+              [](Studio::Block* a, Studio::Block* b) { return a->start < b->start; });
     const double qticksPerSecond = BeatsPerMinute / 60.0 * QticksPerBeat;
     int64_t previousEnd = 0;
     for (Studio::Block* block : pages)
@@ -328,10 +573,14 @@ TEST_F(ShowSyncTest, ThePartKeyIsOneBlockOverTheWholeShow)
         }
     }
     EXPECT_EQ(1, partBlocks);
-    // The timeline written from the table is what the tool takes.
+    // The timeline written from the table is what the tool takes, and so is the one from the staging.
     Studio::SyncData again;
     EXPECT_NO_THROW(SyncTool::ParseTimeline(PartTimeline(sections), &again));
     EXPECT_EQ(static_cast<int>(sections.size()) + 1, again.GetBlockCount());
+    Studio::SyncData staged;
+    EXPECT_NO_THROW(
+        SyncTool::ParseTimeline(StagingTimeline(sections, KorvanTest::ReadFile(QUELFOR_STAGING)), &staged));
+    EXPECT_GT(staged.GetBlockCount(), 0);
 }
 
 } // namespace

@@ -105,6 +105,10 @@ TEST_F(TimelineTest, ErrorsNameTheLine)
         {"group g a\nblock g 0 64\nkey b 0 hold 1", "line 3: track 'b' is not in group 'g'"},
         {"group g a\nblock g 0 64\nkey a 0 smooth 1", "line 3: unknown mode 'smooth'"},
         {"group g a\nblock g 0 64\nkey a 0 hold 1,5", "line 3: not a number: '1,5'"},
+        {"group g a\nblock g 0 64\nkey a 0 hold 1e40", "line 3: not a number: '1e40'"},
+        {"group g a\nblock g 0 64\nkey a 0 hold nan", "line 3: not a finite number: 'nan'"},
+        {"group g a\nblock g 0 64\nkey a 0 hold 1 -inf", "line 3: not a finite number: '-inf'"},
+        {"group g a\nblock g 0 64\n\nkey a 0 linear INFINITY 2", "line 4: not a finite number: 'INFINITY'"},
         {"group g a\nblock g 0 64\nkey a 0 hold",
          "line 3: a key needs a track, a time, a mode and one or two values"},
     };

@@ -1,0 +1,236 @@
+// The staging: the statements it refuses, with their lines, and what the timeline it writes gives the probes
+// once the sync data tool has taken it: shots seen through the camera's own arithmetic (the position on its
+// path, the view towards the point it looks at, from angles that never go below 0), a cut on the qtick after
+// a shot's end, punches of the field of view, and the probes' ramps, pulses and flashes added up.
+#include "tools/quelfor-score/Staging.h"
+#include "korvan/math/Vector3t.h"
+#include "korvan2utils/probes/ProbeProxy.h"
+#include "korvan2utils/render/PCamera.h"
+#include "korvan2utils/studio/SyncData.h"
+#include "tools/quelfor-score/Sections.h"
+#include "tools/syncdata/Timeline.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace Korvan;
+using namespace Korvan::Utils;
+using namespace QuelforScore;
+
+namespace
+{
+
+// Two bars of a first section, then one that outlasts the show.
+const std::vector<Section> TwoSections = {{0, 2, 1, "intro"}, {2, 200, 2, "groove"}};
+
+std::string StagingError(const std::string& text)
+{
+    try
+    {
+        StagingTimeline(TwoSections, text);
+    }
+    catch (const QuelforScore::StagingError& e)
+    {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(StagingTest, StatementsItCannotTakeAreRefusedWithTheirLine)
+{
+    const std::string shot = "shot 0 1 from 0 0 0 look 1 0 0 fov 60";
+    const std::pair<std::string, std::string> cases[] = {
+        {"camera C\n" + shot + "\n", ""},
+        {"lights on\n", "line 1: unknown statement 'lights'"},
+        {shot + "\n", "line 1: a shot before any camera"},
+        {"camera C\ncamera C\n", "line 2: the camera C has its shots already"},
+        {"camera C\n" + shot + " now\n", "line 2: unknown clause 'now'"},
+        {"camera C\nshot 0 1 from 0 0 0 fov 60\n",
+         "line 2: a shot needs a position (from or around), a look and a fov"},
+        {"camera C\nshot 0 1 from 0 0 look 1 0 0 fov 60\n", "line 2: 'look' is not a number"},
+        {"camera C\nshot 0 1 from 0 0 0 look 1 0 0 fov\n", "line 2: a number is missing"},
+        {"camera C\nshot 1 1 from 0 0 0 look 1 0 0 fov 60\n",
+         "line 2: the shot ends at 1, not after its start at 1"},
+        {"camera C\n" + shot + "\nshot 1:1 2 from 0 0 0 look 1 0 0 fov 60\n",
+         "line 3: the shot starts at 1:1, where the one before ends at 1"},
+        {"camera C\nshot 1 3 from 0 0 0 look 1 0 0 fov 60\n",
+         "line 2: the shot runs past the end of its section at bar 2"},
+        {"camera C\nshot 0 1 from 0 0 0 look 1 0 0 fov 60 0\n",
+         "line 2: the field of view must stay above 0"},
+        {"camera C\nshot 0 1 from 0 0 0 look 1 0 0 fov 60 punch 60 0:1\n",
+         "line 2: the field of view must stay above 0"},
+        {"camera C\nshot 0 1 from 0 0 0 look 1 0 0 fov 60 punch 3 0:0:8\n",
+         "line 2: punches come at most every 12 qticks"},
+        {"camera C\nshot 0 1 from 0 0 0 to 2 0 0 look 1 0 0 fov 60\n",
+         "line 2: at 0:2 the camera looks at its own position"},
+        {"camera C\nshot 0 1 from 0 0 9 look 0 0 0 fov 60\n",
+         "line 2: at 0 the camera looks straight up or down"},
+        {"camera C\nshot 0 1 around 0 0 angle 0 radius 1 height 0 look 0 0 0 fov 60\n",
+         "line 2: around X Y needs radius, angle and height, in that order"},
+        {"camera C\nshot 0 1 from 0 0 0 look 1 0 0 fov 60 ease soft\n",
+         "line 2: ease is none, in, out or both, not 'soft'"},
+        {"camera C\nshot 0 1:x from 0 0 0 look 1 0 0 fov 60\n",
+         "line 2: '1:x' is not a time (BAR[:BEAT[:QTICK]])"},
+        {"camera C\nshot 0 1:2:3:4 from 0 0 0 look 1 0 0 fov 60\n",
+         "line 2: '1:2:3:4' is not a time (BAR[:BEAT[:QTICK]])"},
+        {"camera C\nshot 0 1 from 0 0 0 look 1 0 0 fov 60 sway 1 0 0 0\n",
+         "line 2: a length must be more than 0"},
+        {"hold Value 0 1 1\n", "line 1: the probe Value is in no probes group"},
+        {"probes P Value\nprobes Q Value\n", "line 2: the probe Value is in a group already"},
+        {"probes P\n", "line 1: a group of no probes"},
+        {"probes P Value\nramp Value 1 1 0 1\n", "line 2: the stretch ends at 1, not after its start at 1"},
+        {"probes P Value\npulse Value 0 1 0:1 1 0:2\n",
+         "line 2: a pulse must have died down before the next one"},
+        {"probes P Value\nflash Value beats 1 0:1\n",
+         "line 2: a flash comes at cuts or borders, not 'beats'"},
+        {"probes P Value\nhold Value 0 1 1 2\n", "line 2: '2' is more than the statement takes"},
+        {"camera C\n" + shot + "\nprobes P Value\nflash Value cuts 1 0:1\n",
+         "line 4: the flash finds nothing to flash at"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, StagingError(c.first)) << c.first;
+}
+
+class StagedProbesTest : public ::testing::Test
+{
+protected:
+    StagedProbesTest() { probes.SetGlobal(); }
+
+    void Stage(const std::string& text)
+    {
+        ASSERT_NO_THROW(SyncTool::ParseTimeline(StagingTimeline(TwoSections, text), &data)) << text;
+    }
+
+    void At(double qtick)
+    {
+        probes.Reset();
+        data.Apply(qtick);
+    }
+
+    float Probe(const char* name) { return probes.GetValue(probes.GetIndex(name)); }
+
+    ProbeProxy probes;
+    Studio::SyncData data;
+};
+
+Math::Vector3t<float> Normalised(Math::Vector3t<float> v)
+{
+    const float l = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    return Math::Vector3t<float>(v.x / l, v.y / l, v.z / l);
+}
+
+float Dot(Math::Vector3t<float> a, Math::Vector3t<float> b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+TEST_F(StagedProbesTest, ACameraFollowsItsShotsLooksWhereTheySayAndCutsJustAfterAShotsEnd)
+{
+    // Part of a circle on whose way the camera's heading passes 0, looking at a point above the centre with a
+    // roll from -5 to 5 degrees; then a straight shot looking down at the origin.
+    Stage("camera C\n"
+          "shot 0 1 around 0 0 radius 10 angle 160 200 height 4 look 0 0 6 fov 60 roll -5 5\n"
+          "shot 1 2 from 20 0 10 to 20 -8 10 look 0 0 0 fov 40 30 punch 4 0:1\n");
+    PCamera camera(String("C"));
+    for (double qt = 0; qt <= 128; qt += 0.25)
+    {
+        At(qt);
+        camera.Update();
+        SCOPED_TRACE("qtick " + std::to_string(qt));
+        // The qtick of the cut still shows the first shot's last view.
+        const bool circling = qt <= 64;
+        const Math::Vector3t<float> p = camera.GetPosition();
+        const Math::Vector3t<float> look =
+            circling ? Math::Vector3t<float>(0, 0, 6) : Math::Vector3t<float>(0, 0, 0);
+        if (circling)
+        {
+            // Straight lines between keys every half beat stay close to the circle.
+            EXPECT_NEAR(10.0f, std::sqrt(p.x * p.x + p.y * p.y), 0.02f);
+            EXPECT_FLOAT_EQ(4.0f, p.z);
+            EXPECT_NEAR(-5.0f + 10.0f * static_cast<float>(qt) / 64, std::remainder(camera.GetRoll(), 360.0f),
+                        1e-3f);
+        }
+        else
+        {
+            EXPECT_FLOAT_EQ(20.0f, p.x);
+            EXPECT_NEAR(-8.0f * static_cast<float>(qt - 64) / 64, p.y, 1e-3f);
+        }
+        const Math::Vector3t<float> wanted =
+            Normalised(Math::Vector3t<float>(look.x - p.x, look.y - p.y, look.z - p.z));
+        EXPECT_GT(Dot(wanted, camera.GetDirection()), 0.9999f);
+        // The camera reads an angle below 0 as twice itself.
+        for (float angle : {camera.GetTurn(), camera.GetRoll(), camera.GetPitch()})
+            EXPECT_GE(angle, 0.0f);
+    }
+    // Arriving at the cut from before it (as the show does), its qtick shows the ending shot, the next one
+    // the new shot.
+    At(63.5);
+    At(64);
+    EXPECT_NEAR(10 * std::cos(200 * 3.14159265f / 180), Probe("C.Position.x"), 1e-3f);
+    EXPECT_FLOAT_EQ(60.0f, Probe("C.Fov"));
+    At(64.125);
+    EXPECT_NEAR(20.0f, Probe("C.Position.x"), 1e-3f);
+    // A punch on each beat: four degrees narrower two qticks after it, back ten qticks later.
+    const struct
+    {
+        double qtick;
+        float punched;
+    } punches[] = {{66, 4}, {71, 2}, {76, 0}, {82, 4}, {114, 4}, {126, 0}};
+    for (const auto& punch : punches)
+    {
+        At(punch.qtick);
+        EXPECT_NEAR(40.0f - 10.0f * static_cast<float>(punch.qtick - 64) / 64 - punch.punched, Probe("C.Fov"),
+                    1e-3f)
+            << "qtick " << punch.qtick;
+    }
+    // After the last shot the camera holds.
+    At(200);
+    EXPECT_NEAR(-8.0f, Probe("C.Position.y"), 1e-3f);
+    EXPECT_NEAR(30.0f, Probe("C.Fov"), 1e-3f);
+}
+
+TEST_F(StagedProbesTest, AProbeIsTheSumOfItsRampsPulsesAndFlashes)
+{
+    Stage("camera C\n"
+          "shot 0 1 from 0 0 0 look 1 0 0 fov 60\n"
+          "shot 1 2 from 0 0 0 look 1 0 0 fov 60\n"
+          "shot 2 3 from 0 0 0 look 1 0 0 fov 60\n"
+          "shot 3 4 from 0 0 0 look 1 0 0 fov 60\n"
+          "probes P Value Glow\n"
+          "ramp Value 0 1 -1 0\n"
+          "hold Glow 1 3 0.25\n"
+          "pulse Glow 1 3 0:1 0.5 0:0:8\n"
+          "flash Value cuts 0.5 0:0:4\n"
+          "flash Value borders 0.25 0:0:4 0 4\n");
+    struct Case
+    {
+        double qtick;
+        float value, glow;
+    };
+    const Case cases[] = {
+        // The show starts black, without a frame of the value before the ramp.
+        {0, -1, 0},
+        {32, -0.5f, 0},
+        // A cut inside the section (bar 1), a border (bar 2), a cut again (bar 3); each flash decays over a
+        // quarter beat. At the cut's own qtick the ramp has just ended.
+        {64, 0, 0},
+        {64.5, 0.5f * 3.5f / 4, 0.25f + 0.5f * 7.5f / 8},
+        {66, 0.25f, 0.25f + 0.5f * 6 / 8},
+        {72, 0, 0.25f},
+        {80.5, 0, 0.25f + 0.5f * 7.5f / 8},
+        {128.5, 0.25f * 3.5f / 4, 0.25f + 0.5f * 7.5f / 8},
+        {192.5, 0.5f * 3.5f / 4, 0},
+        {200, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        At(c.qtick);
+        EXPECT_NEAR(c.value, Probe("Value"), 1e-4f) << "qtick " << c.qtick;
+        EXPECT_NEAR(c.glow, Probe("Glow"), 1e-4f) << "qtick " << c.qtick;
+    }
+}
+
+} // namespace

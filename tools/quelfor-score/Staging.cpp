@@ -1,0 +1,719 @@
+// Reading the staging and writing the keys of its cameras and probes.
+#include "tools/quelfor-score/Staging.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+
+namespace QuelforScore
+{
+
+namespace
+{
+
+const double Pi = 3.14159265358979323846;
+// Every block starts a beat before the show and ends a beat after its sections, so that it is active (a
+// block is not at its exact start) over the whole show.
+const int Lead = QticksPerBeat;
+// A camera's path is keyed every half beat, straight lines between.
+const int PathStep = QticksPerBeat / 2;
+// A punch narrows the view over two qticks and widens it back over ten.
+const int PunchIn = 2, PunchOut = 10;
+
+struct Knot
+{
+    int time;
+    double left, right;
+};
+
+// A value over the show: straight lines between knots, a jump where a knot's two values differ, the first
+// knot's left value before it and the last one's right value after it (0 without knots).
+class Curve
+{
+public:
+    // Knots come in rising time.
+    void Add(int time, double left, double right) { knots.push_back({time, left, right}); }
+
+    double Left(int time) const { return At(time, true); }
+    double Right(int time) const { return At(time, false); }
+
+    Curve operator+(const Curve& other) const
+    {
+        std::vector<int> times;
+        for (const Knot& k : knots)
+            times.push_back(k.time);
+        for (const Knot& k : other.knots)
+            times.push_back(k.time);
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+        Curve sum;
+        for (int t : times)
+            sum.Add(t, Left(t) + other.Left(t), Right(t) + other.Right(t));
+        return sum;
+    }
+
+    // Leaves out the knots that the straight line between their neighbours passes through anyway.
+    void Simplify()
+    {
+        if (knots.size() < 3)
+            return;
+        std::vector<Knot> kept = {knots.front()};
+        for (size_t i = 1; i + 1 < knots.size(); ++i)
+        {
+            const Knot &from = kept.back(), &to = knots[i + 1];
+            bool onLine = true;
+            for (size_t j = i; j > 0 && knots[j].time > from.time && onLine; --j)
+            {
+                const Knot& k = knots[j];
+                const double line =
+                    from.right + (to.left - from.right) * (k.time - from.time) / (to.time - from.time);
+                onLine =
+                    k.left == k.right && std::fabs(line - k.left) <= 1e-6 * std::max(1.0, std::fabs(line));
+            }
+            if (!onLine)
+                kept.push_back(knots[i]);
+        }
+        kept.push_back(knots.back());
+        knots = kept;
+    }
+
+    std::vector<Knot>& Knots() { return knots; }
+
+private:
+    double At(int time, bool left) const
+    {
+        if (knots.empty())
+            return 0;
+        auto next = std::lower_bound(knots.begin(), knots.end(), time,
+                                     [](const Knot& k, int t) { return k.time < t; });
+        if (next != knots.end() && next->time == time)
+            return left ? next->left : next->right;
+        if (next == knots.begin())
+            return next->left;
+        if (next == knots.end())
+            return knots.back().right;
+        const Knot& previous = *(next - 1);
+        return previous.right +
+               (next->left - previous.right) * (time - previous.time) / (next->time - previous.time);
+    }
+
+    std::vector<Knot> knots;
+};
+
+struct Vec
+{
+    double x, y, z;
+};
+
+Vec Lerp(Vec a, Vec b, double u)
+{
+    return {a.x + (b.x - a.x) * u, a.y + (b.y - a.y) * u, a.z + (b.z - a.z) * u};
+}
+
+double Lerp(double a, double b, double u)
+{
+    return a + (b - a) * u;
+}
+
+enum Ease
+{
+    EaseNone,
+    EaseIn,
+    EaseOut,
+    EaseBoth
+};
+
+// A camera's view at one moment, in the order of its tracks.
+struct Pose
+{
+    double values[7]; // position x, y, z, turn, roll, pitch, fov
+};
+const char* const TrackSuffixes[7] = {".Position.x", ".Position.y", ".Position.z", ".Turn",
+                                      ".Roll",       ".Pitch",      ".Fov"};
+const int Turn = 3, Roll = 4, Pitch = 5, Fov = 6;
+
+struct Shot
+{
+    int line = 0, from = 0, to = 0;
+    bool orbit = false, placed = false, aimed = false, framed = false;
+    Vec start{0, 0, 0}, end{0, 0, 0};
+    double centreX = 0, centreY = 0, radius[2] = {0, 0}, angle[2] = {0, 0}, height[2] = {0, 0};
+    Vec look[2] = {{0, 0, 0}, {0, 0, 0}};
+    double fov[2] = {0, 0}, roll[2] = {0, 0};
+    Vec sway{0, 0, 0};
+    int swayLength = 0;
+    double rock = 0;
+    int rockLength = 0;
+    double punch = 0;
+    int punchEvery = 0;
+    Ease ease = EaseNone;
+};
+
+struct Camera
+{
+    std::string name;
+    std::vector<Shot> shots;
+};
+
+struct Contribution
+{
+    enum Kind
+    {
+        Ramp,
+        Pulse,
+        CutFlash,
+        BorderFlash
+    } kind;
+    int line, from, to, every, decay;
+    double first, last;
+};
+
+struct ProbeGroup
+{
+    std::string name;
+    std::vector<std::string> probes;
+};
+
+std::string Number(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    std::string s = text;
+    while (!s.empty() && s.back() == '0')
+        s.pop_back();
+    if (!s.empty() && s.back() == '.')
+        s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+// A time as the staging writes it.
+std::string TimeText(int qticks)
+{
+    std::string text = std::to_string(qticks / QticksPerBar);
+    const int beat = qticks % QticksPerBar / QticksPerBeat, qtick = qticks % QticksPerBeat;
+    if (beat != 0 || qtick != 0)
+        text += ":" + std::to_string(beat);
+    if (qtick != 0)
+        text += ":" + std::to_string(qtick);
+    return text;
+}
+
+class Reader
+{
+public:
+    explicit Reader(const std::vector<Section>& sections) : sections(sections) {}
+
+    void Line(int number, const std::string& raw)
+    {
+        line = number;
+        std::istringstream in(raw.substr(0, raw.find('#')));
+        words.clear();
+        at = 0;
+        for (std::string word; in >> word;)
+            words.push_back(word);
+        if (words.empty())
+            return;
+        const std::string statement = Next();
+        if (statement == "camera")
+            CameraStatement();
+        else if (statement == "shot")
+            ShotStatement();
+        else if (statement == "probes")
+            ProbesStatement();
+        else if (statement == "hold" || statement == "ramp" || statement == "pulse" || statement == "flash")
+            ContributionStatement(statement);
+        else
+            Fail("unknown statement '" + statement + "'");
+        if (at < words.size())
+            Fail("'" + words[at] + "' is more than the statement takes");
+    }
+
+    std::string Timeline()
+    {
+        std::ostringstream out;
+        out << "# Made by quelfor-timeline from the staging.\n";
+        for (Camera& camera : cameras)
+            WriteCamera(camera, out);
+        for (const ProbeGroup& group : groups)
+            WriteGroup(group, out);
+        return out.str();
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const { FailAt(line, what); }
+
+    [[noreturn]] static void FailAt(int number, const std::string& what)
+    {
+        throw StagingError("line " + std::to_string(number) + ": " + what);
+    }
+
+    std::string Next()
+    {
+        if (at >= words.size())
+            Fail("the statement ends too soon");
+        return words[at++];
+    }
+
+    bool NextIsNumber() const
+    {
+        if (at >= words.size())
+            return false;
+        char* end = nullptr;
+        std::strtod(words[at].c_str(), &end);
+        return end && *end == '\0' && end != words[at].c_str();
+    }
+
+    double NumberWord()
+    {
+        if (!NextIsNumber())
+            Fail(at < words.size() ? "'" + words[at] + "' is not a number" : "a number is missing");
+        return std::strtod(words[at++].c_str(), nullptr);
+    }
+
+    Vec Point() { return {NumberWord(), NumberWord(), NumberWord()}; }
+
+    // A value, and a second one it moves to when given.
+    void Pair(double values[2])
+    {
+        values[0] = values[1] = NumberWord();
+        if (NextIsNumber())
+            values[1] = NumberWord();
+    }
+
+    // BAR[:BEAT[:QTICK]] in qticks, or "end" where a time may be.
+    int Time(bool length = false)
+    {
+        const std::string word = Next();
+        if (word == "end" && !length)
+            return ShowQticks;
+        int parts[3] = {0, 0, 0}, count = 0;
+        size_t from = 0;
+        for (;;)
+        {
+            const size_t colon = word.find(':', from);
+            const std::string part = word.substr(from, colon == std::string::npos ? colon : colon - from);
+            if (count == 3 || part.empty() || part.find_first_not_of("0123456789") != std::string::npos ||
+                part.size() > 6)
+                Fail("'" + word + "' is not a " + (length ? "length" : "time") + " (BAR[:BEAT[:QTICK]])");
+            parts[count++] = std::stoi(part);
+            if (colon == std::string::npos)
+                break;
+            from = colon + 1;
+        }
+        return parts[0] * QticksPerBar + parts[1] * QticksPerBeat + parts[2];
+    }
+
+    int Length()
+    {
+        const int length = Time(true);
+        if (length <= 0)
+            Fail("a length must be more than 0");
+        return length;
+    }
+
+    void CameraStatement()
+    {
+        const std::string name = Next();
+        for (const Camera& camera : cameras)
+            if (camera.name == name)
+                Fail("the camera " + name + " has its shots already");
+        cameras.push_back({name, {}});
+    }
+
+    void ShotStatement()
+    {
+        if (cameras.empty())
+            Fail("a shot before any camera");
+        Shot shot;
+        shot.line = line;
+        shot.from = Time();
+        shot.to = Time();
+        while (at < words.size())
+        {
+            const std::string clause = Next();
+            if (clause == "from")
+            {
+                shot.placed = true;
+                shot.orbit = false;
+                shot.start = shot.end = Point();
+                if (at < words.size() && words[at] == "to")
+                {
+                    ++at;
+                    shot.end = Point();
+                }
+            }
+            else if (clause == "around")
+            {
+                shot.placed = shot.orbit = true;
+                shot.centreX = NumberWord();
+                shot.centreY = NumberWord();
+                for (const char* part : {"radius", "angle", "height"})
+                    if (Next() != part)
+                        Fail(std::string("around X Y needs radius, angle and height, in that order"));
+                    else if (part[0] == 'r')
+                        Pair(shot.radius);
+                    else if (part[0] == 'a')
+                        Pair(shot.angle);
+                    else
+                        Pair(shot.height);
+            }
+            else if (clause == "look")
+            {
+                shot.aimed = true;
+                shot.look[0] = shot.look[1] = Point();
+                if (at < words.size() && words[at] == "to")
+                {
+                    ++at;
+                    shot.look[1] = Point();
+                }
+            }
+            else if (clause == "fov")
+            {
+                shot.framed = true;
+                Pair(shot.fov);
+            }
+            else if (clause == "roll")
+                Pair(shot.roll);
+            else if (clause == "sway")
+            {
+                shot.sway = Point();
+                shot.swayLength = Length();
+            }
+            else if (clause == "rock")
+            {
+                shot.rock = NumberWord();
+                shot.rockLength = Length();
+            }
+            else if (clause == "punch")
+            {
+                shot.punch = NumberWord();
+                shot.punchEvery = Length();
+                if (shot.punchEvery < PunchIn + PunchOut)
+                    Fail("punches come at most every " + std::to_string(PunchIn + PunchOut) + " qticks");
+            }
+            else if (clause == "ease")
+            {
+                const std::string how = Next();
+                const char* names[] = {"none", "in", "out", "both"};
+                const auto found = std::find(std::begin(names), std::end(names), how);
+                if (found == std::end(names))
+                    Fail("ease is none, in, out or both, not '" + how + "'");
+                shot.ease = static_cast<Ease>(found - std::begin(names));
+            }
+            else
+                Fail("unknown clause '" + clause + "'");
+        }
+        if (!shot.placed || !shot.aimed || !shot.framed)
+            Fail("a shot needs a position (from or around), a look and a fov");
+        if (shot.fov[0] <= 0 || shot.fov[1] <= 0 || shot.fov[0] - shot.punch <= 0 ||
+            shot.fov[1] - shot.punch <= 0)
+            Fail("the field of view must stay above 0");
+        if (shot.to <= shot.from)
+            Fail("the shot ends at " + TimeText(shot.to) + ", not after its start at " + TimeText(shot.from));
+        Camera& camera = cameras.back();
+        if (!camera.shots.empty() && camera.shots.back().to != shot.from)
+            Fail("the shot starts at " + TimeText(shot.from) + ", where the one before ends at " +
+                 TimeText(camera.shots.back().to));
+        const Section& section = SectionAt(shot.from);
+        if (shot.to > (section.bar + section.bars) * QticksPerBar)
+            Fail("the shot runs past the end of its section at bar " +
+                 std::to_string(section.bar + section.bars));
+        // Every view of the shot must be one the camera can take.
+        for (int t = shot.from; t <= shot.to; ++t)
+            View(shot, t);
+        camera.shots.push_back(shot);
+    }
+
+    const Section& SectionAt(int qtick) const
+    {
+        for (const Section& s : sections)
+            if (qtick >= s.bar * QticksPerBar && qtick < (s.bar + s.bars) * QticksPerBar)
+                return s;
+        FailAt(line, "the time " + TimeText(qtick) + " lies past the sections");
+    }
+
+    void ProbesStatement()
+    {
+        ProbeGroup group{Next(), {}};
+        while (at < words.size())
+        {
+            const std::string probe = Next();
+            if (groupOf.count(probe))
+                Fail("the probe " + probe + " is in a group already");
+            groupOf[probe] = group.name;
+            group.probes.push_back(probe);
+        }
+        if (group.probes.empty())
+            Fail("a group of no probes");
+        groups.push_back(group);
+    }
+
+    void ContributionStatement(const std::string& kind)
+    {
+        const std::string probe = Next();
+        if (!groupOf.count(probe))
+            Fail("the probe " + probe + " is in no probes group");
+        Contribution c{Contribution::Ramp, line, 0, 0, 0, 0, 0, 0};
+        if (kind == "flash")
+        {
+            const std::string where = Next();
+            if (where != "cuts" && where != "borders")
+                Fail("a flash comes at cuts or borders, not '" + where + "'");
+            c.kind = where == "cuts" ? Contribution::CutFlash : Contribution::BorderFlash;
+            c.first = NumberWord();
+            c.decay = Length();
+            c.to = ShowQticks;
+            if (at < words.size())
+            {
+                c.from = Time();
+                c.to = Time();
+            }
+        }
+        else
+        {
+            c.from = Time();
+            c.to = Time();
+            if (c.to <= c.from)
+                Fail("the stretch ends at " + TimeText(c.to) + ", not after its start at " +
+                     TimeText(c.from));
+            if (kind == "pulse")
+            {
+                c.kind = Contribution::Pulse;
+                c.every = Length();
+                c.first = NumberWord();
+                c.decay = Length();
+                if (c.decay > c.every)
+                    Fail("a pulse must have died down before the next one");
+            }
+            else
+            {
+                c.first = c.last = NumberWord();
+                if (kind == "ramp")
+                    c.last = NumberWord();
+            }
+        }
+        contributions[probe].push_back(c);
+    }
+
+    // The camera's view of a shot at a qtick.
+    Pose View(const Shot& shot, int t) const
+    {
+        double u = static_cast<double>(t - shot.from) / (shot.to - shot.from);
+        if (shot.ease == EaseIn)
+            u = u * u;
+        else if (shot.ease == EaseOut)
+            u = 1 - (1 - u) * (1 - u);
+        else if (shot.ease == EaseBoth)
+            u = u * u * (3 - 2 * u);
+        Vec p;
+        if (shot.orbit)
+        {
+            const double r = Lerp(shot.radius[0], shot.radius[1], u);
+            const double a = Lerp(shot.angle[0], shot.angle[1], u) * Pi / 180;
+            p = {shot.centreX + r * std::cos(a), shot.centreY + r * std::sin(a),
+                 Lerp(shot.height[0], shot.height[1], u)};
+        }
+        else
+            p = Lerp(shot.start, shot.end, u);
+        if (shot.swayLength > 0)
+        {
+            const double s = std::sin(2 * Pi * (t - shot.from) / shot.swayLength);
+            p = {p.x + shot.sway.x * s, p.y + shot.sway.y * s, p.z + shot.sway.z * s};
+        }
+        const Vec look = Lerp(shot.look[0], shot.look[1], u);
+        Vec d = {look.x - p.x, look.y - p.y, look.z - p.z};
+        const double length = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+        if (length < 1e-3)
+            FailAt(shot.line, "at " + TimeText(t) + " the camera looks at its own position");
+        d = {d.x / length, d.y / length, d.z / length};
+        if (std::fabs(d.z) > 0.999)
+            FailAt(shot.line, "at " + TimeText(t) + " the camera looks straight up or down");
+        Pose pose;
+        pose.values[0] = p.x;
+        pose.values[1] = p.y;
+        pose.values[2] = p.z;
+        // With every angle 0 the camera looks along +x; a turn swings it towards -y, a pitch raises it.
+        pose.values[Turn] = std::atan2(-d.y, d.x) * 180 / Pi;
+        pose.values[Pitch] = std::asin(d.z) * 180 / Pi;
+        pose.values[Roll] = Lerp(shot.roll[0], shot.roll[1], u);
+        if (shot.rockLength > 0)
+            pose.values[Roll] += shot.rock * std::sin(2 * Pi * (t - shot.from) / shot.rockLength);
+        pose.values[Fov] = Lerp(shot.fov[0], shot.fov[1], u);
+        return pose;
+    }
+
+    // The views of a shot at its keys, each angle moving the short way round from the one before and all of
+    // them from 0 up: the camera reads an angle below 0 as twice itself.
+    std::vector<std::pair<int, Pose>> Views(const Shot& shot) const
+    {
+        std::vector<std::pair<int, Pose>> views;
+        for (int t = shot.from; t < shot.to; t += PathStep)
+            views.push_back({t, View(shot, t)});
+        views.push_back({shot.to, View(shot, shot.to)});
+        for (int a : {Turn, Roll, Pitch})
+        {
+            double lowest = views[0].second.values[a];
+            for (size_t i = 1; i < views.size(); ++i)
+            {
+                double& v = views[i].second.values[a];
+                const double before = views[i - 1].second.values[a];
+                v = before + std::remainder(v - before, 360.0);
+                lowest = std::min(lowest, v);
+            }
+            const double shift = lowest < 0 ? 360.0 * std::ceil(-lowest / 360.0) : 0.0;
+            for (auto& view : views)
+                view.second.values[a] += shift;
+        }
+        return views;
+    }
+
+    void WriteCamera(const Camera& camera, std::ostringstream& out) const
+    {
+        Curve tracks[7];
+        Curve punches;
+        for (size_t s = 0; s < camera.shots.size(); ++s)
+        {
+            const Shot& shot = camera.shots[s];
+            const auto views = Views(shot);
+            // The shot's first key arrives with the last view of the shot before, which its qtick still
+            // shows.
+            const bool cut = s > 0;
+            const auto before = cut ? Views(camera.shots[s - 1]).back().second : views.front().second;
+            const bool last = s + 1 == camera.shots.size();
+            for (size_t i = 0; i < views.size(); ++i)
+            {
+                if (i + 1 == views.size() && !last)
+                    break;
+                for (int k = 0; k < 7; ++k)
+                    tracks[k].Add(views[i].first, i == 0 ? before.values[k] : views[i].second.values[k],
+                                  views[i].second.values[k]);
+            }
+            if (shot.punch != 0)
+                for (int t = shot.from; t + PunchIn + PunchOut <= shot.to; t += shot.punchEvery)
+                {
+                    Curve punch;
+                    punch.Add(t, 0, 0);
+                    punch.Add(t + PunchIn, -shot.punch, -shot.punch);
+                    punch.Add(t + PunchIn + PunchOut, 0, 0);
+                    punches = punches + punch;
+                }
+        }
+        tracks[Fov] = tracks[Fov] + punches;
+        std::vector<std::string> names;
+        for (const char* suffix : TrackSuffixes)
+            names.push_back(camera.name + suffix);
+        WriteBlock(camera.name, camera.name + " shots", names, tracks, out);
+    }
+
+    void WriteGroup(const ProbeGroup& group, std::ostringstream& out) const
+    {
+        std::vector<Curve> curves;
+        for (const std::string& probe : group.probes)
+        {
+            Curve sum;
+            const auto found = contributions.find(probe);
+            if (found != contributions.end())
+                for (const Contribution& c : found->second)
+                    sum = sum + Contributed(c);
+            curves.push_back(sum);
+        }
+        WriteBlock(group.name, group.name, group.probes, curves.data(), out);
+    }
+
+    Curve Contributed(const Contribution& c) const
+    {
+        Curve curve;
+        std::vector<int> starts;
+        if (c.kind == Contribution::Ramp)
+        {
+            curve.Add(c.from, 0, c.first);
+            curve.Add(c.to, c.last, 0);
+            return curve;
+        }
+        if (c.kind == Contribution::Pulse)
+            for (int t = c.from; t < c.to; t += c.every)
+                starts.push_back(t);
+        else if (c.kind == Contribution::BorderFlash)
+            for (size_t s = 1; s < sections.size(); ++s)
+                starts.push_back(sections[s].bar * QticksPerBar);
+        else if (!cameras.empty())
+            for (size_t s = 1; s < cameras.front().shots.size(); ++s)
+            {
+                const int t = cameras.front().shots[s].from;
+                if (&SectionAt(t) == &SectionAt(t - 1))
+                    starts.push_back(t);
+            }
+        starts.erase(
+            std::remove_if(starts.begin(), starts.end(), [&c](int t) { return t < c.from || t >= c.to; }),
+            starts.end());
+        for (int t : starts)
+        {
+            Curve pulse;
+            pulse.Add(t, 0, c.first);
+            pulse.Add(t + c.decay, 0, 0);
+            curve = curve + pulse;
+        }
+        if (starts.empty())
+            FailAt(c.line, "the flash finds nothing to flash at");
+        return curve;
+    }
+
+    // One block over the whole show keying each track with its curve.
+    void WriteBlock(const std::string& group, const std::string& blockName,
+                    const std::vector<std::string>& names, Curve* curves, std::ostringstream& out) const
+    {
+        const Section& last = sections.back();
+        const int end = (last.bar + last.bars) * QticksPerBar;
+        out << "group " << group;
+        for (const std::string& name : names)
+            out << " " << name;
+        out << "\nblock " << group << " " << -Lead << " " << end + 2 * Lead << " " << blockName << "\n";
+        for (size_t k = 0; k < names.size(); ++k)
+        {
+            Curve& curve = curves[k];
+            curve.Simplify();
+            std::vector<Knot>& knots = curve.Knots();
+            // The show starts on its first qtick: a jump there would show the value before it for a frame.
+            if (!knots.empty() && knots.front().time <= 0)
+                knots.front().left = knots.front().right;
+            const double before = knots.empty() ? 0.0 : knots.front().left;
+            out << "key " << names[k] << " 0 linear " << Number(before) << "\n";
+            for (const Knot& knot : knots)
+            {
+                if (knot.time + Lead <= 0)
+                    continue;
+                const std::string left = Number(knot.left), right = Number(knot.right);
+                out << "key " << names[k] << " " << knot.time + Lead << " linear " << left;
+                if (right != left)
+                    out << " " << right;
+                out << "\n";
+            }
+        }
+    }
+
+    const std::vector<Section>& sections;
+    std::vector<Camera> cameras;
+    std::vector<ProbeGroup> groups;
+    std::map<std::string, std::string> groupOf;
+    std::map<std::string, std::vector<Contribution>> contributions;
+    int line = 0;
+    std::vector<std::string> words;
+    size_t at = 0;
+};
+
+} // namespace
+
+std::string StagingTimeline(const std::vector<Section>& sections, const std::string& text)
+{
+    Reader reader(sections);
+    std::istringstream lines(text);
+    int number = 0;
+    for (std::string line; std::getline(lines, line);)
+        reader.Line(++number, line);
+    return reader.Timeline();
+}
+
+} // namespace QuelforScore
