@@ -162,19 +162,26 @@ protected:
     // every corner.
     void Paint(Framebuffer* target)
     {
-        Resource<Graphics::Program, ResourceTypeProgram> program("progressbar.cg");
-        State painter;
-        painter.GraphicsDevice.Push(app->GetGraphicsDevice());
-        painter.GraphicsProgram.Push(program.Get());
-        painter.Framebuffer.Push(target);
-        const int columns = 24, rows = 12;
-        Managed<GeoStream> grid(new GeoStream(app->GetGraphicsDevice(), columns * rows * 6));
         unsigned int seed = 12345;
         auto random = [&seed]
         {
             seed = seed * 1103515245u + 12345u;
             return static_cast<float>((seed >> 16) & 0x7FFF) / 32767.0f;
         };
+        Paint(target, 24, 12,
+              [&](int, int) { return Math::Vector4t<float>(random(), random(), random(), random()); });
+    }
+
+    // A grid of columns x rows cells, each of two triangles, whose corners take the colour given for the
+    // cell's row and column (the rows counted from the bottom), corner by corner.
+    template <class Colour> void Paint(Framebuffer* target, int columns, int rows, Colour colour)
+    {
+        Resource<Graphics::Program, ResourceTypeProgram> program("progressbar.cg");
+        State painter;
+        painter.GraphicsDevice.Push(app->GetGraphicsDevice());
+        painter.GraphicsProgram.Push(program.Get());
+        painter.Framebuffer.Push(target);
+        Managed<GeoStream> grid(new GeoStream(app->GetGraphicsDevice(), columns * rows * 6));
         painter.Begin();
         grid->Begin(Graphics::PrimitiveTypeTriangles);
         for (int row = 0; row < rows; ++row)
@@ -185,7 +192,8 @@ protected:
                 const float corners[6][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
                 for (const auto& corner : corners)
                 {
-                    grid->Color(random(), random(), random(), random());
+                    const Math::Vector4t<float> c = colour(row, column);
+                    grid->Color(c.x, c.y, c.z, c.w);
                     grid->Vertex(corner[0], corner[1], 0, 1);
                 }
             }
@@ -342,6 +350,34 @@ TEST_F(PostprocChainTest, ThePictureIsThatOfThePassesDrawnPlainlyWithinRounding)
         const std::pair<int, int> apart = Apart(reference, Read(inPlace.get()));
         EXPECT_LE(apart.first, 1) << apart.second << " pixels differ";
         EXPECT_LE(apart.second, kWidth * kHeight / 100) << "at most " << apart.first << " apart";
+    }
+}
+
+// The distortion pushes whole rows sideways, by amounts that change steeply from row to row. A picture
+// that is the same along its rows keeps every row's own colour: the distortion reads the picture's own
+// level, never a mip level that the rows' different shifts would pick, which averages neighbouring rows.
+TEST_F(PostprocChainTest, TheDistortionKeepsEachRowItsOwnColour)
+{
+    auto striped = Full();
+    Paint(striped.get(), 1, kHeight,
+          [](int row, int)
+          { return row % 2 ? Math::Vector4t<float>(1, 1, 1, 1) : Math::Vector4t<float>(0, 0, 0, 1); });
+    const std::vector<Pixel> painted = Read(striped.get());
+    auto distorted = Full();
+    for (const float amount : {0.3f, 1.0f})
+    {
+        SCOPED_TRACE(amount);
+        postproc->Distort(striped.get(), distorted.get(), 7.25f, amount);
+        const std::vector<Pixel> pixels = Read(distorted.get());
+        int blurred = 0;
+        for (size_t i = 0; i < pixels.size(); ++i)
+        {
+            // The rolling bars brighten a row by at most a quarter.
+            const bool white = painted[i][0] == 255;
+            for (int k = 0; k < 3; ++k)
+                blurred += white ? pixels[i][k] < 255 : pixels[i][k] > 65;
+        }
+        EXPECT_EQ(0, blurred);
     }
 }
 
