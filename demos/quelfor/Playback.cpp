@@ -81,7 +81,11 @@ void Playback::RenderFrame(State* state, Framebuffer* framebuffer, const HashMap
     state->DiffuseMapSampler.Duplicate();
     state->DiffuseMapSampler.Peek().addressU = Graphics::AddressModeClamp;
     state->DiffuseMapSampler.Peek().addressV = Graphics::AddressModeClamp;
+    // The picture goes on at its own size, each pixel onto its own texel's centre: the nearest texel is what
+    // the linear filter gives there, and no level below level 0 is read.
     state->DiffuseMapSampler.Peek().mipFilter = Graphics::FilterModeNone;
+    state->DiffuseMapSampler.Peek().magFilter = Graphics::FilterModePoint;
+    state->DiffuseMapSampler.Peek().minFilter = Graphics::FilterModePoint;
     state->GraphicsProgram.Push(program.Get());
     state->Begin();
     try

@@ -142,7 +142,7 @@ Postproc::~Postproc()
 
 template <class SetParameters>
 void Postproc::FullscreenPass(Graphics::Program* program, Framebuffer* source, Framebuffer* target,
-                              bool ownTexels, SetParameters setParameters)
+                              Sampling sampling, SetParameters setParameters)
 {
     Pushed<Framebuffer*> pushedTarget(state.Framebuffer, target);
     BoundTexture bound(source);
@@ -151,11 +151,18 @@ void Postproc::FullscreenPass(Graphics::Program* program, Framebuffer* source, F
     state.DiffuseMapSampler.Peek().magFilter = Graphics::FilterModeLinear;
     state.DiffuseMapSampler.Peek().minFilter = Graphics::FilterModeLinear;
     // A program that reads each pixel's own texel of a picture no larger than the target reads only level
-    // 0, so the mip levels need not be made for its pass; the distortion's wavy coordinates read below it.
-    const bool levelZero =
-        ownTexels && source->GetWidth() <= target->GetWidth() && source->GetHeight() <= target->GetHeight();
+    // 0, so the mip levels need not be made for its pass; one that reads level 0 itself needs them neither.
+    // Of a picture of the target's size the first reads texel centres, where the nearest texel is what the
+    // linear filter gives.
+    const bool ownTexels = sampling == SamplingOwnTexels && source->GetWidth() <= target->GetWidth() &&
+                           source->GetHeight() <= target->GetHeight();
     state.DiffuseMapSampler.Peek().mipFilter =
-        levelZero ? Graphics::FilterModeNone : Graphics::FilterModeLinear;
+        ownTexels || sampling == SamplingLevelZero ? Graphics::FilterModeNone : Graphics::FilterModeLinear;
+    if (ownTexels && source->GetWidth() == target->GetWidth() && source->GetHeight() == target->GetHeight())
+    {
+        state.DiffuseMapSampler.Peek().magFilter = Graphics::FilterModePoint;
+        state.DiffuseMapSampler.Peek().minFilter = Graphics::FilterModePoint;
+    }
     Pushed<Graphics::Program*> pushedProgram(state.GraphicsProgram, program);
     state.Begin();
     try
@@ -173,7 +180,7 @@ void Postproc::FullscreenPass(Graphics::Program* program, Framebuffer* source, F
 
 void Postproc::Desaturate(Framebuffer* source, Framebuffer* target, float saturation, float value)
 {
-    FullscreenPass(desaturateProgram.Get(), source, target, true,
+    FullscreenPass(desaturateProgram.Get(), source, target, SamplingOwnTexels,
                    [&](Graphics::Program* program)
                    {
                        SetFloat(program, "Saturation", saturation);
@@ -183,7 +190,7 @@ void Postproc::Desaturate(Framebuffer* source, Framebuffer* target, float satura
 
 void Postproc::Distort(Framebuffer* source, Framebuffer* target, float time, float amount)
 {
-    FullscreenPass(distortProgram.Get(), source, target, false,
+    FullscreenPass(distortProgram.Get(), source, target, SamplingLevelZero,
                    [&](Graphics::Program* program)
                    {
                        SetFloat(program, "Time", time * 0.1f);

@@ -33,12 +33,21 @@ public:
 private:
     typedef Korvan::Utils::Resource<Korvan::Graphics::Program, Korvan::Utils::ResourceTypeProgram> Program;
 
+    // What a pass's program reads of its source.
+    enum Sampling
+    {
+        // Each pixel's own texel: level 0 of a source no larger than the target, the nearest texel of one of
+        // the target's size.
+        SamplingOwnTexels,
+        // Anywhere, filtered linearly, from level 0 alone (its program says so).
+        SamplingLevelZero,
+    };
+
     // One pass of the program from source to target with linear filtering; the callback sets the program's
-    // own parameters once the state has begun. A program that samples each pixel's own texel (ownTexels)
-    // reads only level 0 of a source of the target's size.
+    // own parameters once the state has begun.
     template <class SetParameters>
     void FullscreenPass(Korvan::Graphics::Program* program, Korvan::Utils::Framebuffer* source,
-                        Korvan::Utils::Framebuffer* target, bool ownTexels, SetParameters setParameters);
+                        Korvan::Utils::Framebuffer* target, Sampling sampling, SetParameters setParameters);
 
     Program distortProgram;
     Program desaturateProgram;

@@ -203,17 +203,24 @@ private:
 
 // A sampler top duplicated for a pass. A picture no larger than the target is sampled at its own size or
 // magnified, where no mip level below level 0 is read: the pass reads level 0 alone, and the levels need not
-// be made for it.
+// be made for it. A pass that reads each pixel's own texel of a picture of the target's size (ownTexels)
+// samples it at texel centres, where the nearest texel is what the linear filter gives: it takes that one.
 class PassSampler
 {
 public:
     PassSampler(Stack<Graphics::SamplerStateDescriptor>& stack, const Framebuffer* source,
-                const Framebuffer* target)
+                const Framebuffer* target, bool ownTexels)
         : stack(stack)
     {
         stack.Duplicate();
         if (source->GetWidth() <= target->GetWidth() && source->GetHeight() <= target->GetHeight())
             stack.Peek().mipFilter = Graphics::FilterModeNone;
+        if (ownTexels && source->GetWidth() == target->GetWidth() &&
+            source->GetHeight() == target->GetHeight())
+        {
+            stack.Peek().magFilter = Graphics::FilterModePoint;
+            stack.Peek().minFilter = Graphics::FilterModePoint;
+        }
     }
     ~PassSampler() { stack.Pop(); }
 
@@ -293,10 +300,12 @@ void Filters::Pass(Graphics::Program* program, Framebuffer* target, Graphics::Te
 
 template <class SetParameters>
 void Filters::PassFrom(Graphics::Program* program, Framebuffer* source, Framebuffer* target,
-                       bool clampSampler, SetParameters setParameters)
+                       bool ownTexels, SetParameters setParameters)
 {
-    PassSampler sampler(state.DiffuseMapSampler, source, target);
-    if (clampSampler)
+    // A copy reads each pixel's own texel, clamped at the edges; the blur's taps lie between texels and are
+    // filtered.
+    PassSampler sampler(state.DiffuseMapSampler, source, target, ownTexels);
+    if (ownTexels)
     {
         sampler.Top().addressU = Graphics::AddressModeClamp;
         sampler.Top().addressV = Graphics::AddressModeClamp;
@@ -357,8 +366,8 @@ void Filters::Blur(Framebuffer* source, Framebuffer* target, float radius, int p
 void Filters::Add(Framebuffer* a, Framebuffer* b, Framebuffer* target, Math::Vector4t<float> aFactor,
                   Math::Vector4t<float> bFactor)
 {
-    PassSampler samplerA(state.DiffuseMapSampler, a, target);
-    PassSampler samplerB(state.SpecularMapSampler, b, target);
+    PassSampler samplerA(state.DiffuseMapSampler, a, target, true);
+    PassSampler samplerB(state.SpecularMapSampler, b, target, true);
     BoundTexture boundB(b);
     BoundTexture boundA(a);
     Pass(addProgram.Get(), target, boundA.texture, boundB.texture,
@@ -372,7 +381,7 @@ void Filters::Add(Framebuffer* a, Framebuffer* b, Framebuffer* target, Math::Vec
 void Filters::Multiply(Graphics::Texture* a, Framebuffer* b, Framebuffer* target,
                        Math::Vector4t<float> factor)
 {
-    PassSampler samplerB(state.SpecularMapSampler, b, target);
+    PassSampler samplerB(state.SpecularMapSampler, b, target, true);
     BoundTexture boundB(b);
     Pass(multiplyProgram.Get(), target, a, boundB.texture,
          [&](Graphics::Program* program) { SetFloat4(program, "aFactor", factor); });

@@ -71,7 +71,7 @@ private:
     // A pass of one picture, the source: its sampler top duplicated for the pass (u and v clamped at the
     // edges when asked), the source bound as texture around it.
     template <class SetParameters>
-    void PassFrom(Graphics::Program* program, Framebuffer* source, Framebuffer* target, bool clampSampler,
+    void PassFrom(Graphics::Program* program, Framebuffer* source, Framebuffer* target, bool ownTexels,
                   SetParameters setParameters);
 };
 

@@ -2,7 +2,8 @@
 // framebuffer of the 800 x 450 picture cleared, no part (key 0), post-processing, the typewriter, the picture
 // drawn onto the back buffer and presented, the device waited for at the end of every frame. Beside it the
 // same with the post-processing's glow and lines, and with a typed page. What this costs is what every part
-// of the show pays on top of its own frame. Run with SDL_VIDEODRIVER=offscreen where there is no display;
+// of the show pays on top of its own frame. Besides the frame rate each run gives cpu_ms, the process's CPU
+// time per frame. Run with SDL_VIDEODRIVER=offscreen where there is no display;
 // one case per process (--benchmark_filter=Frame/Neutral/), as in the parts benchmark.
 #include "demos/quelfor/Playback.h"
 #include "korvan/graphics/d3d9/DX9DeviceFactory.h"
@@ -14,6 +15,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 using namespace Korvan;
@@ -21,6 +23,15 @@ using namespace Korvan::Utils;
 
 namespace
 {
+
+// The CPU time of the whole process (the rasteriser threads included), which the machine's load sways
+// less than the frame's time.
+double ProcessSeconds()
+{
+    timespec now;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 void Probe(const char* name, float value)
 {
@@ -76,6 +87,7 @@ void Frame(benchmark::State& bench, Extra extra)
             Probe("Typewriter.Time", 12);
         }
         double time = 1.0;
+        const double cpuStart = ProcessSeconds();
         for (auto _ : bench)
         {
             Playback::RenderFrame(app->GetState(), &framebuffer, parts, partProbe, postproc, typewriter,
@@ -84,8 +96,9 @@ void Frame(benchmark::State& bench, Extra extra)
             glFinish();
             time += 1.0 / 60;
         }
-        bench.counters["fps"] =
-            benchmark::Counter(static_cast<double>(bench.iterations()), benchmark::Counter::kIsRate);
+        const double frames = static_cast<double>(bench.iterations());
+        bench.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+        bench.counters["cpu_ms"] = frames > 0 ? (ProcessSeconds() - cpuStart) * 1000.0 / frames : 0.0;
         framebuffer.Unlock();
     }
     delete app;

@@ -10,7 +10,9 @@
 // at those times: the part into the show's framebuffer (with mipmaps), the post-processing, the typewriter,
 // the framebuffer on the back buffer and the present (Playback::RenderFrame and Application::Update, the
 // playback loop's body), ShowFrame/Empty the same frame with no part in the table. The frame is waited for
-// (glFinish) after the present. Besides the frame rate each run gives cpu_ms, the CPU time of the whole
+// (glFinish) after the present. ShowFrameChain draws that frame with the whole post-processing chain on
+// (desaturation, distortion, glow and lines), ShowFrameChainOblique/CubePixels also with the camera looking
+// down on the cube wall at an angle. Besides the frame rate each run gives cpu_ms, the CPU time of the whole
 // process per frame (the rasteriser threads included), which the machine's load sways less.
 #include "demos/quelfor/Balls.h"
 #include "demos/quelfor/Corridor.h"
@@ -24,8 +26,8 @@
 #include "korvan/core/Exception.h"
 #include "korvan/core/HashMap.h"
 #include "korvan/graphics/Program.h"
-#include "korvan/math/Vector4t.h"
 #include "korvan/graphics/d3d9/DX9DeviceFactory.h"
+#include "korvan/math/Vector4t.h"
 #include "korvan2utils/application/Application.h"
 #include "korvan2utils/gui/Widget.h"
 #include "korvan2utils/probes/ProbeValue.h"
@@ -270,7 +272,8 @@ void ShowPartFrames(benchmark::State& bench, int key)
         for (auto _ : bench)
         {
             const double time = Tick(root, from, to, frame++, frames);
-            const Math::Vector4t<float> clear = ProbeVector<Math::Vector4t<float>, 4>("ClearColor").GetValue();
+            const Math::Vector4t<float> clear =
+                ProbeVector<Math::Vector4t<float>, 4>("ClearColor").GetValue();
             framebuffer.Clear(7, clear.x, clear.y, clear.z, clear.w, 1.0f, 0);
             state->Framebuffer.Push(&framebuffer);
             state->Time.SetTop(time);
@@ -288,8 +291,40 @@ void ShowPartFrames(benchmark::State& bench, int key)
     delete app;
 }
 
+// What a whole frame adds to the sync data's probes: nothing, the whole post-processing chain (the values
+// of the frame benchmark's glow and lines: desaturation, distortion, glow and lines all on), or that chain
+// with the camera looking down on the scene at an angle (for the cube wall: three sides of its cubes face
+// the camera).
+enum FrameExtra
+{
+    AsSynced,
+    WholeChain,
+    WholeChainOblique,
+};
+
+void SetFrameExtra(FrameExtra extra)
+{
+    if (extra == AsSynced)
+        return;
+    Probe("Postproc.Fuckup", 0.2f);
+    Probe("Postproc.Glow", 0.5f);
+    Probe("Postproc.Lines", 1);
+    Probe("Saturation", 0.5f);
+    Probe("Value", -0.2f);
+    if (extra == WholeChainOblique)
+    {
+        Probe("Camera.Position.x", 945);
+        Probe("Camera.Position.y", -250);
+        Probe("Camera.Position.z", 800);
+        Probe("Camera.Turn", 240);
+        Probe("Camera.Pitch", 325);
+        Probe("Camera.Roll", 0);
+        Probe("Camera.Fov", 50);
+    }
+}
+
 // key 0: the frame of the first section with an empty part table.
-void ShowFrameFrames(benchmark::State& bench, int key)
+void ShowFrameFrames(benchmark::State& bench, int key, FrameExtra extra)
 {
     double from = 0, to = 0;
     if (!FindSection(key == 0 ? 1 : key, from, to))
@@ -323,6 +358,7 @@ void ShowFrameFrames(benchmark::State& bench, int key)
         for (auto _ : bench)
         {
             const double time = Tick(root, from, to, frame++, frames);
+            SetFrameExtra(extra);
             Playback::RenderFrame(state, &framebuffer, parts, partProbe, postproc, typewriter, quad.Get(),
                                   program, time);
             app->Update();
@@ -336,11 +372,13 @@ void ShowFrameFrames(benchmark::State& bench, int key)
 }
 
 // A run that throws is reported with the exception's message.
-void Reported(void (*run)(benchmark::State&, int), benchmark::State& bench, int key)
+template <class... Arguments>
+void Reported(void (*run)(benchmark::State&, int, Arguments...), benchmark::State& bench, int key,
+              Arguments... arguments)
 {
     try
     {
-        run(bench, key);
+        run(bench, key, arguments...);
     }
     catch (const Exception& e)
     {
@@ -360,7 +398,17 @@ void ShowPart(benchmark::State& bench, int key)
 
 void ShowFrame(benchmark::State& bench, int key)
 {
-    Reported(ShowFrameFrames, bench, key);
+    Reported(ShowFrameFrames, bench, key, AsSynced);
+}
+
+void ShowFrameChain(benchmark::State& bench, int key)
+{
+    Reported(ShowFrameFrames, bench, key, WholeChain);
+}
+
+void ShowFrameChainOblique(benchmark::State& bench, int key)
+{
+    Reported(ShowFrameFrames, bench, key, WholeChainOblique);
 }
 
 } // namespace
@@ -388,3 +436,21 @@ BENCHMARK_CAPTURE(ShowFrame, Cubes, 4)->Unit(benchmark::kMillisecond)->UseRealTi
 BENCHMARK_CAPTURE(ShowFrame, CubePixels, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
 BENCHMARK_CAPTURE(ShowFrame, Balls, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
 BENCHMARK_CAPTURE(ShowFrame, TavleromOutro, 7)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrameChain, Empty, 0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrameChain, Tavlerom, 1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrameChain, Slime, 2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrameChain, Corridor, 3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrameChain, Cubes, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrameChain, CubePixels, 5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrameChain, Balls, 6)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrameChain, TavleromOutro, 7)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(240);
+BENCHMARK_CAPTURE(ShowFrameChainOblique, CubePixels, 5)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(240);

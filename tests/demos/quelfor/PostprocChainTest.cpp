@@ -6,9 +6,15 @@
 #include "PartFixture.h"
 
 #include "demos/quelfor/Postproc.h"
+#include "korvan/core/Stack.h"
+#include "korvan/graphics/Parameter.h"
 #include "korvan2utils/render/GeoStream.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include <memory>
+#include <vector>
 
 using namespace Korvan;
 using namespace Korvan::Utils;
@@ -21,6 +27,104 @@ struct Probes
 {
     const char* name;
     float fuckup, glow, lines, saturation, value;
+};
+
+// The chain drawn the plain way, as the post-processing is described: every pass runs, each samples its
+// sources through the filters' clamped samplers with linear magnification, minification and mip filtering,
+// so that every mip chain a framebuffer makes is read wherever the coordinates reach it. Its picture is
+// what the post-processing must give, whatever it leaves out or samples more cheaply.
+class PlainChain : public Postproc
+{
+public:
+    PlainChain(Graphics::Device* device, float width, float height) : Postproc(device, width, height) {}
+
+    void Run(Framebuffer* source, Framebuffer* a, Framebuffer* b, Framebuffer* c, Framebuffer* d,
+             Framebuffer* target, float time, float fuckup, float glow, float lines, float saturation,
+             float value)
+    {
+        Resource<Graphics::Program, ResourceTypeProgram> desaturate("desaturate.cg");
+        Resource<Graphics::Program, ResourceTypeProgram> distort("distort.cg");
+        Resource<Graphics::Texture2D, ResourceTypeTexture2D> lineTexture("lines.png");
+        Pass(desaturate.Get(), {source}, nullptr, b, {{"Saturation", {saturation}}, {"Value", {value}}});
+        Pass(distort.Get(), {b}, nullptr, a, {{"Time", {time * 0.1f}}, {"Amount", {fuckup}}});
+        Framebuffer* result = a;
+        if (glow > 0)
+        {
+            Pass(copyProgram.Get(), {a}, nullptr, c, {});
+            Framebuffer blurA(c->GetWidth(), c->GetHeight(), 0, Graphics::PixelFormatRGBA8, false, false);
+            Framebuffer blurB(c->GetWidth(), c->GetHeight(), 0, Graphics::PixelFormatRGBA8, false, false);
+            blurA.Lock();
+            blurB.Lock();
+            Framebuffer* order[9] = {c, &blurA, &blurB, &blurA, &blurB, &blurA, &blurB, &blurA, c};
+            for (int i = 0; i < 8; ++i)
+            {
+                const bool horizontal = i < 4;
+                const float dx = horizontal ? 0.5f / c->GetWidth() : 0;
+                const float dy = horizontal ? 0 : 0.5f / c->GetHeight();
+                Pass(blurProgram.Get(), {order[i]}, nullptr, order[i + 1],
+                     {{"Direction", {dx, dy}}, {"TexcoordOffset", {0, 0}}});
+            }
+            blurA.Unlock();
+            blurB.Unlock();
+            Framebuffer* glowImage = c;
+            if (lines > 0)
+            {
+                const float w = 3.5f * lines;
+                Pass(multiplyProgram.Get(), {nullptr, c}, lineTexture.Get(), d, {{"aFactor", {w, w, w, w}}});
+                glowImage = d;
+            }
+            Pass(addProgram.Get(), {a, glowImage}, nullptr, b,
+                 {{"aFactor", {1, 1, 1, 1}}, {"bFactor", {glow, glow, glow, glow}}});
+            result = b;
+        }
+        Pass(copyProgram.Get(), {result}, nullptr, target, {});
+    }
+
+private:
+    struct Value
+    {
+        const char* name;
+        std::vector<float> floats;
+    };
+
+    // One pass: the framebuffers bound as textures on the diffuse and specular maps (a texture of its own
+    // on the diffuse map where the first is null), the values set by name, the quad drawn into the target.
+    void Pass(Graphics::Program* program, std::vector<Framebuffer*> sources, Graphics::Texture* texture,
+              Framebuffer* target, const std::vector<Value>& values)
+    {
+        Stack<Graphics::Texture*>* maps[2] = {&state.DiffuseMap, &state.SpecularMap};
+        for (size_t i = 0; i < sources.size(); ++i)
+            maps[i]->Push(sources[i] ? sources[i]->BindAsTexture() : texture);
+        state.Framebuffer.Push(target);
+        state.GraphicsProgram.Push(program);
+        state.Begin();
+        for (const Value& v : values)
+        {
+            Graphics::Parameter* parameter = program->GetParameter(String(v.name));
+            if (v.floats.size() == 1)
+                parameter->SetFloatArray(1, v.floats.data());
+            else if (v.floats.size() == 2)
+            {
+                const Math::Vector2t<float> f(v.floats[0], v.floats[1]);
+                parameter->SetFloat2Array(1, &f);
+            }
+            else
+            {
+                const Math::Vector4t<float> f(v.floats[0], v.floats[1], v.floats[2], v.floats[3]);
+                parameter->SetFloat4Array(1, &f);
+            }
+        }
+        quad->Draw();
+        state.End();
+        state.GraphicsProgram.Pop();
+        state.Framebuffer.Pop();
+        for (size_t i = 0; i < sources.size(); ++i)
+        {
+            maps[i]->Pop();
+            if (sources[i])
+                sources[i]->UnbindAsTexture();
+        }
+    }
 };
 
 class PostprocChainTest : public PartFixture
@@ -58,19 +162,26 @@ protected:
     // every corner.
     void Paint(Framebuffer* target)
     {
-        Resource<Graphics::Program, ResourceTypeProgram> program("progressbar.cg");
-        State painter;
-        painter.GraphicsDevice.Push(app->GetGraphicsDevice());
-        painter.GraphicsProgram.Push(program.Get());
-        painter.Framebuffer.Push(target);
-        const int columns = 24, rows = 12;
-        Managed<GeoStream> grid(new GeoStream(app->GetGraphicsDevice(), columns * rows * 6));
         unsigned int seed = 12345;
         auto random = [&seed]
         {
             seed = seed * 1103515245u + 12345u;
             return static_cast<float>((seed >> 16) & 0x7FFF) / 32767.0f;
         };
+        Paint(target, 24, 12,
+              [&](int, int) { return Math::Vector4t<float>(random(), random(), random(), random()); });
+    }
+
+    // A grid of columns x rows cells, each of two triangles, whose corners take the colour given for the
+    // cell's row and column (the rows counted from the bottom), corner by corner.
+    template <class Colour> void Paint(Framebuffer* target, int columns, int rows, Colour colour)
+    {
+        Resource<Graphics::Program, ResourceTypeProgram> program("progressbar.cg");
+        State painter;
+        painter.GraphicsDevice.Push(app->GetGraphicsDevice());
+        painter.GraphicsProgram.Push(program.Get());
+        painter.Framebuffer.Push(target);
+        Managed<GeoStream> grid(new GeoStream(app->GetGraphicsDevice(), columns * rows * 6));
         painter.Begin();
         grid->Begin(Graphics::PrimitiveTypeTriangles);
         for (int row = 0; row < rows; ++row)
@@ -81,7 +192,8 @@ protected:
                 const float corners[6][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y0}, {x1, y1}, {x0, y1}};
                 for (const auto& corner : corners)
                 {
-                    grid->Color(random(), random(), random(), random());
+                    const Math::Vector4t<float> c = colour(row, column);
+                    grid->Color(c.x, c.y, c.z, c.w);
                     grid->Vertex(corner[0], corner[1], 0, 1);
                 }
             }
@@ -150,6 +262,21 @@ protected:
         return count;
     }
 
+    // The largest difference of one channel between the two pictures, and how many pixels differ at all.
+    static std::pair<int, int> Apart(const std::vector<Pixel>& a, const std::vector<Pixel>& b)
+    {
+        int most = a.size() == b.size() ? 0 : 256, pixels = 0;
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        {
+            int d = 0;
+            for (size_t k = 0; k < a[i].size(); ++k)
+                d = std::max(d, std::abs(a[i][k] - b[i][k]));
+            most = std::max(most, d);
+            pixels += d > 0;
+        }
+        return {most, pixels};
+    }
+
     Managed<Postproc> postproc;
 };
 
@@ -190,6 +317,68 @@ TEST_F(PostprocChainTest, ThePictureIsThatOfEveryPassInTurn)
     // Neutral probes leave the picture as it was.
     SetProbes(cases[0]);
     EXPECT_EQ(0, Differing(painted, EveryPass(original.get(), cases[0], 7.25f)));
+}
+
+TEST_F(PostprocChainTest, ThePictureIsThatOfThePassesDrawnPlainlyWithinRounding)
+{
+    const std::vector<Probes> cases = {
+        {"neutral", 0, 0, 0, 0, 0},
+        {"desaturated", 0, 0, 0, 0.7f, 0},
+        {"distorted a little", 0.05f, 0, 0, 0, 0},
+        {"distorted hard", 1, 0, 0, 0, 0},
+        {"glow", 0, 0.5f, 0, 0, 0},
+        {"glow and lines, desaturated and distorted", 0.2f, 0.5f, 1, 0.5f, -0.2f},
+        {"everything strong", 0.6f, 0.8f, 0.5f, -0.5f, -0.3f},
+    };
+    Managed<PlainChain> plain(
+        new PlainChain(app->GetGraphicsDevice(), static_cast<float>(kWidth), static_cast<float>(kHeight)));
+    auto original = Full();
+    Paint(original.get());
+    for (const Probes& p : cases)
+    {
+        SCOPED_TRACE(p.name);
+        SetProbes(p);
+        auto a = Full(), b = Full(), expected = Full();
+        auto c = Small(), d = Small();
+        plain->Run(original.get(), a.get(), b.get(), c.get(), d.get(), expected.get(), 7.25f, p.fuckup,
+                   p.glow, p.lines, p.saturation, p.value);
+        const std::vector<Pixel> reference = Read(expected.get());
+
+        auto inPlace = Full();
+        Paint(inPlace.get());
+        postproc->Apply(inPlace.get(), inPlace.get(), 7.25f);
+        const std::pair<int, int> apart = Apart(reference, Read(inPlace.get()));
+        EXPECT_LE(apart.first, 1) << apart.second << " pixels differ";
+        EXPECT_LE(apart.second, kWidth * kHeight / 100) << "at most " << apart.first << " apart";
+    }
+}
+
+// The distortion pushes whole rows sideways, by amounts that change steeply from row to row. A picture
+// that is the same along its rows keeps every row's own colour: the distortion reads the picture's own
+// level, never a mip level that the rows' different shifts would pick, which averages neighbouring rows.
+TEST_F(PostprocChainTest, TheDistortionKeepsEachRowItsOwnColour)
+{
+    auto striped = Full();
+    Paint(striped.get(), 1, kHeight,
+          [](int row, int)
+          { return row % 2 ? Math::Vector4t<float>(1, 1, 1, 1) : Math::Vector4t<float>(0, 0, 0, 1); });
+    const std::vector<Pixel> painted = Read(striped.get());
+    auto distorted = Full();
+    for (const float amount : {0.3f, 1.0f})
+    {
+        SCOPED_TRACE(amount);
+        postproc->Distort(striped.get(), distorted.get(), 7.25f, amount);
+        const std::vector<Pixel> pixels = Read(distorted.get());
+        int blurred = 0;
+        for (size_t i = 0; i < pixels.size(); ++i)
+        {
+            // The rolling bars brighten a row by at most a quarter.
+            const bool white = painted[i][0] == 255;
+            for (int k = 0; k < 3; ++k)
+                blurred += white ? pixels[i][k] < 255 : pixels[i][k] > 65;
+        }
+        EXPECT_EQ(0, blurred);
+    }
 }
 
 TEST_F(PostprocChainTest, ATargetOfAnotherSizeGetsTheResultScaled)
