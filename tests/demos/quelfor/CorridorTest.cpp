@@ -326,14 +326,12 @@ float4 psMain(VsOut i) : COLOR { return float4(LightColors[1] + float3(0.0, 0.25
     part->Render(state);
     state->Framebuffer.Pop();
     ASSERT_EQ(1, part->GetLightCount());
-    Graphics::Texture2D* texture = target.BindAsTexture();
-    const std::vector<uint32_t> argb = EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
-    target.UnbindAsTexture();
+    const std::vector<Pixel> pixels = Read(&target);
     target.Unlock();
-    const uint32_t middle = argb[45 * 160 + 80];
-    EXPECT_EQ(0u, middle >> 16 & 0xFF);
-    EXPECT_NEAR(64, static_cast<int>(middle >> 8 & 0xFF), 1);
-    EXPECT_EQ(0u, middle & 0xFF);
+    const Pixel middle = pixels[45 * 160 + 80];
+    EXPECT_EQ(0, middle[0]);
+    EXPECT_NEAR(64, middle[1], 1);
+    EXPECT_EQ(0, middle[2]);
 }
 
 TEST_F(DemoFixture, CorridorWithoutItsSceneNamesItInTheConstructorsException)

@@ -14,46 +14,35 @@
 // (desaturation, distortion, glow and lines), ShowFrameChainOblique/CubePixels also with the camera looking
 // down on the cube wall at an angle. Besides the frame rate each run gives cpu_ms, the CPU time of the whole
 // process per frame (the rasteriser threads included), which the machine's load sways less.
+#include "BenchmarkStand.h"
+
 #include "demos/quelfor/Balls.h"
 #include "demos/quelfor/Corridor.h"
 #include "demos/quelfor/CubePixels.h"
 #include "demos/quelfor/Cubes.h"
-#include "demos/quelfor/Playback.h"
-#include "demos/quelfor/Postproc.h"
 #include "demos/quelfor/Slime.h"
 #include "demos/quelfor/Tavlerom.h"
-#include "demos/quelfor/Typewriter.h"
 #include "korvan/core/Exception.h"
-#include "korvan/core/HashMap.h"
-#include "korvan/graphics/Program.h"
-#include "korvan/graphics/d3d9/DX9DeviceFactory.h"
 #include "korvan/math/Vector4t.h"
 #include "korvan2utils/application/Application.h"
 #include "korvan2utils/gui/Widget.h"
 #include "korvan2utils/probes/ProbeValue.h"
 #include "korvan2utils/probes/ProbeVector.h"
 #include "korvan2utils/render/Framebuffer.h"
-#include "korvan2utils/render/GeoStream.h"
 #include "korvan2utils/render/State.h"
-#include "korvan2utils/resources/ResourceProxy.h"
-#include "korvan2utils/resources/ZipFileSystem.h"
 #include "korvan2utils/studio/Root.h"
 #include "tests/korvan/graphics/EngineDrawing.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <ctime>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 
 using namespace Korvan;
 using namespace Korvan::Utils;
+using namespace DemoBench;
 
 namespace
 {
@@ -72,40 +61,6 @@ void Camera(const char* name, float x, float y, float z, float turn, float pitch
     ProbeValue<float>(base + String(".Turn")).SetValue(turn);
     ProbeValue<float>(base + String(".Pitch")).SetValue(pitch);
     ProbeValue<float>(base + String(".Fov")).SetValue(fov);
-}
-
-// The CPU time of the whole process in seconds, the device's rasteriser threads included: less swayed by
-// the machine's load than the real time.
-double ProcessSeconds()
-{
-    timespec now;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-// The frame rate and the process's CPU milliseconds per frame of a run begun at the given CPU time.
-void Report(benchmark::State& bench, double cpuStart)
-{
-    const double frames = static_cast<double>(bench.iterations());
-    bench.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    bench.counters["cpu_ms"] = frames > 0 ? (ProcessSeconds() - cpuStart) * 1000.0 / frames : 0.0;
-}
-
-// The application every run makes for itself: 800 x 600 on the headless device over the built archive.
-Application* StartApplication(Managed<Graphics::Device::Factory>& factory)
-{
-    setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    factory = Graphics::DX9DeviceFactory::Create();
-    Application* app = new Application();
-    app->SetGraphicsBackend(factory.Get());
-    app->SetResolution(800, 600);
-    {
-        Managed<IO::FileSystem> archive(Loaders::ZipFileSystem::Create(String(QUELFOR_ARCHIVE)));
-        app->SetFileSystem(archive.Get());
-    }
-    app->Start();
-    return app;
 }
 
 // The studio root as the demo sets it up; with the sync data loaded from the archive when asked.
@@ -223,22 +178,13 @@ void RunPartFrames(benchmark::State& bench, int key)
 // The first and the last second of the first section of the show that shows the part key.
 bool FindSection(int key, double& from, double& to)
 {
-    const double bar = 4 * 60.0 / 140.0;
-    std::ifstream file(QUELFOR_SECTIONS);
-    std::string line;
-    while (std::getline(file, line))
-    {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        int first = 0, bars = 0, part = 0;
-        if (fields >> first >> bars >> part && part == key)
+    for (const Section& section : ReadSections())
+        if (section.key == key)
         {
-            from = first * bar;
-            to = std::min((first + bars) * bar, 230.0);
+            from = section.from;
+            to = section.to;
             return true;
         }
-    }
     return false;
 }
 
@@ -306,11 +252,7 @@ void SetFrameExtra(FrameExtra extra)
 {
     if (extra == AsSynced)
         return;
-    Probe("Postproc.Fuckup", 0.2f);
-    Probe("Postproc.Glow", 0.5f);
-    Probe("Postproc.Lines", 1);
-    Probe("Saturation", 0.5f);
-    Probe("Value", -0.2f);
+    SetWholeChain();
     if (extra == WholeChainOblique)
     {
         Probe("Camera.Position.x", 945);
@@ -336,22 +278,10 @@ void ShowFrameFrames(benchmark::State& bench, int key, FrameExtra extra)
     Application* app = StartApplication(factory);
     Studio::Root* root = MakeRoot(app, true);
     {
-        HashMap<int, Part*> parts(6);
         Managed<Part> part(MakePart(app, root, key));
+        FrameStand show(app);
         if (part.IsValid())
-            parts.Add(key, part.Get());
-        // A window of 800 x 600 on a display of its own shape: the picture is 800 x 450, as in the show.
-        const Math::Vector2t<int> resolution = app->GetResolution();
-        const Playback::Picture picture = Playback::FitPicture(resolution, 4.0f / 3.0f);
-        Managed<Postproc> postproc(new Postproc(app->GetGraphicsDevice(), static_cast<float>(picture.width),
-                                                static_cast<float>(picture.height)));
-        Managed<Typewriter> typewriter(new Typewriter(app));
-        Framebuffer framebuffer(picture.width, picture.height, 0, Graphics::PixelFormatRGBA8, true, true);
-        framebuffer.Lock();
-        ProbeValue<int> partProbe("Part");
-        Managed<GeoStream> quad(Playback::MakePictureQuad(app->GetGraphicsDevice(), resolution, picture));
-        Resource<Graphics::Program, ResourceTypeProgram> program("fbprog.cg");
-        State* state = app->GetState();
+            show.parts.Add(key, part.Get());
         const int64_t frames = bench.max_iterations;
         int64_t frame = 0;
         const double cpuStart = ProcessSeconds();
@@ -359,13 +289,12 @@ void ShowFrameFrames(benchmark::State& bench, int key, FrameExtra extra)
         {
             const double time = Tick(root, from, to, frame++, frames);
             SetFrameExtra(extra);
-            Playback::RenderFrame(state, &framebuffer, parts, partProbe, postproc, typewriter, quad.Get(),
-                                  program, time);
+            show.Render(time);
             app->Update();
             glFinish();
         }
         Report(bench, cpuStart);
-        framebuffer.Unlock();
+        show.Unlock();
     }
     DropRoot(app, root);
     delete app;

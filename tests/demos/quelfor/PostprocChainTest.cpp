@@ -201,19 +201,6 @@ protected:
         painter.End();
     }
 
-    std::vector<Pixel> Read(Framebuffer* framebuffer)
-    {
-        Graphics::Texture2D* texture = framebuffer->BindAsTexture();
-        const std::vector<uint32_t> argb =
-            EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
-        framebuffer->UnbindAsTexture();
-        std::vector<Pixel> pixels;
-        for (uint32_t v : argb)
-            pixels.push_back({static_cast<int>(v >> 16 & 0xFF), static_cast<int>(v >> 8 & 0xFF),
-                              static_cast<int>(v & 0xFF), static_cast<int>(v >> 24)});
-        return pixels;
-    }
-
     static void SetProbes(const Probes& p)
     {
         SetProbe("Postproc.Fuckup", p.fuckup);

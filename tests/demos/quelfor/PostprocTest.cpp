@@ -77,19 +77,6 @@ protected:
         return made;
     }
 
-    std::vector<Pixel> Read(Framebuffer* framebuffer)
-    {
-        Graphics::Texture2D* texture = framebuffer->BindAsTexture();
-        const std::vector<uint32_t> argb =
-            EngineDrawing::Read(app->GetGraphicsDevice(), texture->GetSurface(0));
-        framebuffer->UnbindAsTexture();
-        std::vector<Pixel> pixels;
-        for (uint32_t v : argb)
-            pixels.push_back({static_cast<int>(v >> 16 & 0xFF), static_cast<int>(v >> 8 & 0xFF),
-                              static_cast<int>(v & 0xFF), static_cast<int>(v >> 24)});
-        return pixels;
-    }
-
     static void SetProbes(float fuckup, float glow, float lines, float saturation, float value)
     {
         ProbeValue<float>("Postproc.Fuckup").SetValue(fuckup);

@@ -13,6 +13,8 @@
 // ShowStart ends the program by a signal once the show's first frame is there; Show plays the whole show
 // and adds each section's frame rate (demos/quelfor/sync/sections.txt, on the Presents' real time from the
 // first frame) as "fps_<key>_<part>", and the frame rate over the whole show.
+#include "BenchmarkStand.h"
+
 #include <X11/Xlib.h>
 #include <benchmark/benchmark.h>
 
@@ -33,12 +35,13 @@
 #include <string>
 #include <vector>
 
+using namespace DemoBench;
+
 namespace
 {
 
-const double ShowLength = 230.0;
-const double Bar = 4 * 60.0 / 140.0;
-const char* const PartNames[] = {"", "Tavlerom", "Slime", "Corridor", "Cubes", "CubePixels", "Balls", "Tavlerom"};
+const char* const PartNames[] = {"",      "Tavlerom",   "Slime", "Corridor",
+                                 "Cubes", "CubePixels", "Balls", "Tavlerom"};
 
 double Now()
 {
@@ -70,29 +73,6 @@ std::string ReadText(const std::string& path)
     std::stringstream text;
     text << file.rdbuf();
     return text.str();
-}
-
-struct Section
-{
-    double from, to;
-    int key;
-};
-
-std::vector<Section> ReadSections()
-{
-    std::vector<Section> sections;
-    std::ifstream file(QUELFOR_SECTIONS);
-    std::string line;
-    while (std::getline(file, line))
-    {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        int first = 0, bars = 0, key = 0;
-        if (fields >> first >> bars >> key)
-            sections.push_back({first * Bar, std::min((first + bars) * Bar, ShowLength), key});
-    }
-    return sections;
 }
 
 // One run of the program in a folder of its own holding a copy of the archive.
