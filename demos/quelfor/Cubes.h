@@ -59,6 +59,7 @@ private:
     Korvan::Graphics::PixelFormat shadowFormat;
     Korvan::Math::Matrix4 shadowMatrix;
     Korvan::Math::Vector3t<float> lightPosition;
-    Korvan::Utils::Application* demo;
+    // The demo this part plays in; kept beside the part, never drawn through.
+    [[maybe_unused]] Korvan::Utils::Application* demo;
     bool shadowPass;
 };
