@@ -17,27 +17,6 @@ namespace
 
 const float Pi = 3.14159265f;
 
-Vec3 Add(Vec3 a, Vec3 b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-Vec3 Sub(Vec3 a, Vec3 b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-Vec3 Cross(Vec3 a, Vec3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-Vec3 Normalised(Vec3 a)
-{
-    const float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-    return l > 0 ? Vec3{a.x / l, a.y / l, a.z / l} : Vec3{0, 0, 1};
-}
-
 } // namespace
 
 Mesh Mesh::Planar(float across, float down, float top)

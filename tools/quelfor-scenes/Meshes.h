@@ -7,6 +7,7 @@
 #include "tools/authoring/WynWriter.h"
 #include "tools/authoring/ZebWriter.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +19,38 @@ struct Vec3
 {
     float x, y, z;
 };
+
+inline Vec3 Add(Vec3 a, Vec3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+
+inline Vec3 Sub(Vec3 a, Vec3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+inline Vec3 Scaled(Vec3 v, float f)
+{
+    return {v.x * f, v.y * f, v.z * f};
+}
+
+inline float Dot(Vec3 a, Vec3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+inline Vec3 Cross(Vec3 a, Vec3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+// Of length 1; a vector of no length gives +z.
+inline Vec3 Normalised(Vec3 a)
+{
+    const float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
+    return l > 0 ? Vec3{a.x / l, a.y / l, a.z / l} : Vec3{0, 0, 1};
+}
 
 struct Colour
 {

@@ -233,12 +233,6 @@ void SculptureOf(BoardRoom& r)
     r.sculpture.Torus({0, 0, 0}, 0.9f, 0.2f, 30, 12, {0.2f, 0.55f, 0.8f, 0});
 }
 
-Vec3 Normalised(Vec3 a)
-{
-    const float l = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
-    return l > 0 ? Vec3{a.x / l, a.y / l, a.z / l} : Vec3{0, 0, 1};
-}
-
 } // namespace
 
 std::string TavleromLibrary()

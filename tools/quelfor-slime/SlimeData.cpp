@@ -26,32 +26,6 @@ std::string Number(float v)
     return text;
 }
 
-Vec3 Add(Vec3 a, Vec3 b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-
-Vec3 Sub(Vec3 a, Vec3 b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
-Vec3 Cross(Vec3 a, Vec3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-float Dot(Vec3 a, Vec3 b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-Vec3 Normalised(Vec3 v)
-{
-    const float l = std::sqrt(Dot(v, v));
-    return l > 1e-12f ? Vec3{v.x / l, v.y / l, v.z / l} : Vec3{0, 0, 1};
-}
-
 // The direction of grid point (ring i, segment j): ring 0 at +z, ring CreatureRings at -z.
 Vec3 Direction(int i, int j)
 {
