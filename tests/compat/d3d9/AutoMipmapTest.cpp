@@ -5,7 +5,6 @@
 
 namespace
 {
-const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 const float kWhite[4] = {1, 1, 1, 1};
 const uint32_t kMarker = 0xFF123456;
 } // namespace
@@ -16,12 +15,8 @@ protected:
     void SetUp() override
     {
         DeviceFixture::SetUp();
-        LPD3DXCONSTANTTABLE vsTable = nullptr, psTable = nullptr;
-        ASSERT_NO_FATAL_FAILURE(Program(kTexturedSource, &vs, &ps, &vsTable, &psTable));
-        device->SetVertexShader(vs);
-        device->SetPixelShader(ps);
-        vsTable->SetFloatArray(device, vsTable->GetConstantByName(nullptr, "Transform"), kIdentity, 16);
-        psTable->SetFloatArray(device, psTable->GetConstantByName(nullptr, "Tint"), kWhite, 4);
+        LPD3DXCONSTANTTABLE psTable = nullptr;
+        ASSERT_NO_FATAL_FAILURE(UseTexturedProgram(kWhite, &psTable));
         image = psTable->GetSamplerIndex(psTable->GetConstantByName(nullptr, "Image"));
         BindVertices(FullQuad(kWidth, kHeight));
         ASSERT_EQ(D3D_OK,
@@ -63,8 +58,6 @@ protected:
                         texels.data());
     }
 
-    IDirect3DVertexShader9* vs = nullptr;
-    IDirect3DPixelShader9* ps = nullptr;
     DWORD image = 0;
     IDirect3DTexture9* target = nullptr;
     IDirect3DSurface9* level0 = nullptr;

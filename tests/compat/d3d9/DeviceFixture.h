@@ -34,6 +34,9 @@ protected:
     // Compiles a vertex and pixel shader pair; the tables stay for the test.
     void Program(const char* source, IDirect3DVertexShader9** vs, IDirect3DPixelShader9** ps,
                  LPD3DXCONSTANTTABLE* vsTable = nullptr, LPD3DXCONSTANTTABLE* psTable = nullptr);
+    // kTexturedSource's shaders bound, with the identity transform and the tint; its pixel shader's table goes
+    // to the test when asked for (for the sampler's index).
+    void UseTexturedProgram(const float* tint, LPD3DXCONSTANTTABLE* psTable = nullptr);
     // A vertex buffer of the vertices bound to stream 0 with the fixture's declaration.
     void BindVertices(const std::vector<Vertex>& vertices);
     // An index buffer of 16-bit indices bound to the device.
@@ -159,6 +162,21 @@ inline void DeviceFixture::Program(const char* source, IDirect3DVertexShader9** 
         else
             table->Release();
     }
+}
+
+inline void DeviceFixture::UseTexturedProgram(const float* tint, LPD3DXCONSTANTTABLE* psTable)
+{
+    static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    LPD3DXCONSTANTTABLE vsTable = nullptr, pixelTable = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Program(kTexturedSource, &vs, &ps, &vsTable, &pixelTable));
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+    vsTable->SetFloatArray(device, vsTable->GetConstantByName(nullptr, "Transform"), identity, 16);
+    pixelTable->SetFloatArray(device, pixelTable->GetConstantByName(nullptr, "Tint"), tint, 4);
+    if (psTable)
+        *psTable = pixelTable;
 }
 
 inline void DeviceFixture::BindVertices(const std::vector<Vertex>& vertices)

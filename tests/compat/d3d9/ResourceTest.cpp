@@ -248,15 +248,8 @@ TEST_F(Sampling, ConstantsAndSamplersFollowDirect3DRules)
 
 TEST_F(DeviceFixture, BlendingAndScissorApplyAtTheDraw)
 {
-    IDirect3DVertexShader9* vs = nullptr;
-    IDirect3DPixelShader9* ps = nullptr;
-    LPD3DXCONSTANTTABLE vsTable = nullptr, psTable = nullptr;
-    ASSERT_NO_FATAL_FAILURE(Program(kTexturedSource, &vs, &ps, &vsTable, &psTable));
-    device->SetVertexShader(vs);
-    device->SetPixelShader(ps);
-    vsTable->SetFloatArray(device, vsTable->GetConstantByName(nullptr, "Transform"), kIdentity, 16);
     const float halfGreen[4] = {0, 1, 0, 0.5f};
-    psTable->SetFloatArray(device, psTable->GetConstantByName(nullptr, "Tint"), halfGreen, 4);
+    ASSERT_NO_FATAL_FAILURE(UseTexturedProgram(halfGreen));
     device->SetTexture(0, MakeTexture(1, 1, {0xFFFFFFFF}));
     BindVertices(FullQuad(kWidth, kHeight));
 
@@ -304,15 +297,8 @@ TEST_F(DeviceFixture, DeviceGoesOnAfterItsWindowIsDestroyed)
 // that work must reach the device's context: else the draw shows the old contents and the objects stay.
 TEST_F(DeviceFixture, ObjectsAreWrittenAndReleasedInTheDevicesContextAfterTheWindowClosed)
 {
-    IDirect3DVertexShader9* vs = nullptr;
-    IDirect3DPixelShader9* ps = nullptr;
-    LPD3DXCONSTANTTABLE vsTable = nullptr, psTable = nullptr;
-    ASSERT_NO_FATAL_FAILURE(Program(kTexturedSource, &vs, &ps, &vsTable, &psTable));
-    device->SetVertexShader(vs);
-    device->SetPixelShader(ps);
-    vsTable->SetFloatArray(device, vsTable->GetConstantByName(nullptr, "Transform"), kIdentity, 16);
     const float white[4] = {1, 1, 1, 1};
-    psTable->SetFloatArray(device, psTable->GetConstantByName(nullptr, "Tint"), white, 4);
+    ASSERT_NO_FATAL_FAILURE(UseTexturedProgram(white));
     IDirect3DTexture9* texture = MakeTexture(1, 1, {0xFFFF0000});
     ASSERT_NE(nullptr, texture);
     device->SetTexture(0, texture);
@@ -354,15 +340,8 @@ TEST_F(DeviceFixture, ObjectsAreWrittenAndReleasedInTheDevicesContextAfterTheWin
 // notice of its destruction, and the next draw here would read freed memory.
 TEST_F(DeviceFixture, SettersRefuseObjectsOfAnotherDevice)
 {
-    IDirect3DVertexShader9* vs = nullptr;
-    IDirect3DPixelShader9* ps = nullptr;
-    LPD3DXCONSTANTTABLE vsTable = nullptr, psTable = nullptr;
-    ASSERT_NO_FATAL_FAILURE(Program(kTexturedSource, &vs, &ps, &vsTable, &psTable));
-    device->SetVertexShader(vs);
-    device->SetPixelShader(ps);
-    vsTable->SetFloatArray(device, vsTable->GetConstantByName(nullptr, "Transform"), kIdentity, 16);
     const float tint[4] = {1, 1, 1, 1};
-    psTable->SetFloatArray(device, psTable->GetConstantByName(nullptr, "Tint"), tint, 4);
+    ASSERT_NO_FATAL_FAILURE(UseTexturedProgram(tint));
     IDirect3DTexture9* own = MakeTexture(1, 1, {0xFF00FF00});
     ASSERT_NE(nullptr, own);
     ASSERT_EQ(D3D_OK, device->SetTexture(0, own));
