@@ -235,4 +235,32 @@ private:
         return found;
     }
 };
+
+// The two ways a person ends a program's window: Escape, with the keyboard focus given first (without a
+// window manager nobody else gives it), and the window manager's close request. Each act answers what went
+// wrong, empty when nothing did.
+struct EndingInput
+{
+    const char* what;
+    std::function<std::string(XTestInput&)> act;
+};
+
+inline std::vector<EndingInput> EndingInputs()
+{
+    return {{"Escape",
+             [](XTestInput& x)
+             {
+                 x.Focus();
+                 if (!x.WaitForFocus())
+                     return std::string("the window never got the keyboard focus");
+                 x.Tap(XK_Escape);
+                 return std::string();
+             }},
+            {"the close request",
+             [](XTestInput& x)
+             {
+                 x.RequestClose();
+                 return std::string();
+             }}};
+}
 } // namespace testing_xinput

@@ -750,29 +750,7 @@ TEST_F(ProgramInputXvfbTest, EscapeOrTheCloseRequestToTheShowsWindowEndsTheProgr
         testing::AssertionResult found = x.AttachToTopLevel("quelfor");
         return found ? std::string() : std::string("no window of the show: ") + found.message();
     };
-    struct Case
-    {
-        const char* what;
-        std::function<std::string(testing_xinput::XTestInput&)> act;
-    } cases[] = {
-        {"Escape",
-         [](testing_xinput::XTestInput& x)
-         {
-             // Without a window manager nobody else gives the keyboard focus.
-             x.Focus();
-             if (!x.WaitForFocus())
-                 return std::string("the show's window never got the keyboard focus");
-             x.Tap(XK_Escape);
-             return std::string();
-         }},
-        {"the close request",
-         [](testing_xinput::XTestInput& x)
-         {
-             x.RequestClose();
-             return std::string();
-         }},
-    };
-    for (const Case& c : cases)
+    for (const testing_xinput::EndingInput& c : testing_xinput::EndingInputs())
     {
         SCOPED_TRACE(c.what);
         fs::remove(log);

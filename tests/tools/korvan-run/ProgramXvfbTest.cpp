@@ -14,36 +14,12 @@
 
 namespace
 {
-struct Case
-{
-    const char* what;
-    std::function<std::string(testing_xinput::XTestInput&)> act;
-};
-
 TEST(ProgramXvfbTest, EscapeOrTheCloseRequestEndsItWithZero)
 {
     // Kept open for the whole test: the X server resets when its last client goes.
     Display* keep = XOpenDisplay(nullptr);
     ASSERT_NE(nullptr, keep) << "no X display";
-    const Case cases[] = {
-        {"Escape",
-         [](testing_xinput::XTestInput& x)
-         {
-             // Without a window manager nobody else gives the keyboard focus.
-             x.Focus();
-             if (!x.WaitForFocus())
-                 return std::string("the window never got the keyboard focus");
-             x.Tap(XK_Escape);
-             return std::string();
-         }},
-        {"the close request",
-         [](testing_xinput::XTestInput& x)
-         {
-             x.RequestClose();
-             return std::string();
-         }},
-    };
-    for (const Case& c : cases)
+    for (const testing_xinput::EndingInput& c : testing_xinput::EndingInputs())
     {
         SCOPED_TRACE(c.what);
         KorvanTest::ScratchFolder scratch("korvan-run-xvfb");
