@@ -90,6 +90,9 @@ protected:
         data->GetBlock(block)->patterns[0]->SetKey(from);
         data->GetBlock(block)->patterns[0]->SetKey(to);
     }
+    // The ramp with its block renamed: an edit that a failed save or load must keep. Answers the sync data's
+    // bytes with the edit.
+    std::string EditTheRamp();
     float Probe(const char* name)
     {
         ProbeProxy* probes = ProbeProxy::GetGlobal();
@@ -415,6 +418,14 @@ std::string SyncBytes(SyncData& data)
     return std::string(stream.GetData(), stream.GetLength());
 }
 
+std::string RootTest::EditTheRamp()
+{
+    MakeRamp();
+    SyncData* data = host.root->GetSyncData();
+    data->SetBlockName(0, "Edited");
+    return SyncBytes(*data);
+}
+
 TEST_F(RootTest, SavesAndLoadsTheProjectInItsDataFolder)
 {
     Root* root = host.root;
@@ -485,10 +496,8 @@ TEST_F(RootTest, AFailedSaveProjectIsShownWithItsReasonAndTheEditsStay)
     // Message boxes say their text on stderr instead of waiting for a click, also where a display is.
     setenv("KORVAN_TEST_UI", "", 1);
     Root* root = host.root;
-    MakeRamp();
+    const std::string edited = EditTheRamp();
     SyncData* data = root->GetSyncData();
-    data->SetBlockName(0, "Edited");
-    const std::string edited = SyncBytes(*data);
 
     KorvanTest::ScratchFolder scratch("studio_root_save");
     const std::string archive = scratch.File("data.zip");
@@ -545,10 +554,8 @@ TEST_F(RootTest, AFailedLoadProjectIsShownWithItsReasonAndTheStudioStaysAsItWas)
     // Message boxes say their text on stderr instead of waiting for a click, also where a display is.
     setenv("KORVAN_TEST_UI", "", 1);
     Root* root = host.root;
-    MakeRamp();
+    const std::string edited = EditTheRamp();
     SyncData* data = root->GetSyncData();
-    data->SetBlockName(0, "Edited");
-    const std::string edited = SyncBytes(*data);
     Input::MouseEvent left = {};
     left.kind = Input::MouseEventUp;
     left.buttons = 1;
