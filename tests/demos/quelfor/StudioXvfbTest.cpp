@@ -446,6 +446,24 @@ public:
     std::string saved;
 };
 
+// The studio's loop on this thread while the input thread works through its script; then the turns end and
+// the input thread is joined. Answers the engine exception that ended the loop, or "(no exception)".
+std::string RunTheLoop(Demo& demo, Turns& turns, std::thread& input)
+{
+    std::string stopped = "(no exception)";
+    try
+    {
+        demo.Run();
+    }
+    catch (const Exception& e)
+    {
+        stopped = e.GetMessage().GetCString();
+    }
+    turns.End();
+    input.join();
+    return stopped;
+}
+
 // The built archive with a writable "studio" folder that holds the layout and the first sync data, and the
 // graphics backend, for a demo in studio mode.
 struct StudioFiles
@@ -487,7 +505,7 @@ TEST(StudioCloseXvfbTest, TheCloseRequestEndsTheStudio)
 {
     StudioFiles files;
     Turns turns;
-    std::string problem, stopped = "(no exception)";
+    std::string problem, stopped;
     {
         Demo demo;
         files.SetUp(demo, turns);
@@ -516,16 +534,7 @@ TEST(StudioCloseXvfbTest, TheCloseRequestEndsTheStudio)
                 }
                 turns.End();
             });
-        try
-        {
-            demo.Run();
-        }
-        catch (const Exception& e)
-        {
-            stopped = e.GetMessage().GetCString();
-        }
-        turns.End();
-        input.join();
+        stopped = RunTheLoop(demo, turns, input);
     }
     GUI::Widget::CollectGarbage();
     EXPECT_EQ("", problem);
@@ -538,7 +547,7 @@ TEST(StudioXvfbTest, BlocksAndKeysEnteredThroughTheWindowsAreSavedAndLoadedAgain
     const std::string& folder = files.folder;
 
     Turns turns;
-    std::string problem, stopped = "(no exception)", reloaded, shownAgain;
+    std::string problem, stopped, reloaded, shownAgain;
     std::vector<std::string> names;
     {
         Demo demo;
@@ -564,16 +573,7 @@ TEST(StudioXvfbTest, BlocksAndKeysEnteredThroughTheWindowsAreSavedAndLoadedAgain
                 if (!problem.empty())
                     script.Stop();
             });
-        try
-        {
-            demo.Run();
-        }
-        catch (const Exception& e)
-        {
-            stopped = e.GetMessage().GetCString();
-        }
-        turns.End();
-        input.join();
+        stopped = RunTheLoop(demo, turns, input);
         reloaded = Bytes(demo.GetSyncData());
         shownAgain = script.saved;
         SyncData* data = demo.GetSyncData();
