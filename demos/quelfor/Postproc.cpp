@@ -147,22 +147,13 @@ void Postproc::FullscreenPass(Graphics::Program* program, Framebuffer* source, F
     Pushed<Framebuffer*> pushedTarget(state.Framebuffer, target);
     BoundTexture bound(source);
     Pushed<Graphics::Texture*> pushedTexture(state.DiffuseMap, bound.texture);
-    DuplicatedSampler sampler(state.DiffuseMapSampler);
-    state.DiffuseMapSampler.Peek().magFilter = Graphics::FilterModeLinear;
-    state.DiffuseMapSampler.Peek().minFilter = Graphics::FilterModeLinear;
-    // A program that reads each pixel's own texel of a picture no larger than the target reads only level
-    // 0, so the mip levels need not be made for its pass; one that reads level 0 itself needs them neither.
-    // Of a picture of the target's size the first reads texel centres, where the nearest texel is what the
-    // linear filter gives.
-    const bool ownTexels = sampling == SamplingOwnTexels && source->GetWidth() <= target->GetWidth() &&
-                           source->GetHeight() <= target->GetHeight();
-    state.DiffuseMapSampler.Peek().mipFilter =
-        ownTexels || sampling == SamplingLevelZero ? Graphics::FilterModeNone : Graphics::FilterModeLinear;
-    if (ownTexels && source->GetWidth() == target->GetWidth() && source->GetHeight() == target->GetHeight())
-    {
-        state.DiffuseMapSampler.Peek().magFilter = Graphics::FilterModePoint;
-        state.DiffuseMapSampler.Peek().minFilter = Graphics::FilterModePoint;
-    }
+    DuplicatedSampler duplicated(state.DiffuseMapSampler);
+    Graphics::SamplerStateDescriptor& top = state.DiffuseMapSampler.Peek();
+    top.magFilter = Graphics::FilterModeLinear;
+    top.minFilter = Graphics::FilterModeLinear;
+    // A program that reads level 0 itself needs no mip levels made for its pass.
+    top.mipFilter = sampling == SamplingLevelZero ? Graphics::FilterModeNone : Graphics::FilterModeLinear;
+    SampleForPass(top, source, target, sampling == SamplingOwnTexels);
     Pushed<Graphics::Program*> pushedProgram(state.GraphicsProgram, program);
     state.Begin();
     try

@@ -201,10 +201,20 @@ private:
     State* state;
 };
 
-// A sampler top duplicated for a pass. A picture no larger than the target is sampled at its own size or
-// magnified, where no mip level below level 0 is read: the pass reads level 0 alone, and the levels need not
-// be made for it. A pass that reads each pixel's own texel of a picture of the target's size (ownTexels)
-// samples it at texel centres, where the nearest texel is what the linear filter gives: it takes that one.
+// What Filters::SampleForPass says.
+void SamplePass(Graphics::SamplerStateDescriptor& sampler, const Framebuffer* source, const Framebuffer* target,
+                bool ownTexels)
+{
+    if (source->GetWidth() <= target->GetWidth() && source->GetHeight() <= target->GetHeight())
+        sampler.mipFilter = Graphics::FilterModeNone;
+    if (ownTexels && source->GetWidth() == target->GetWidth() && source->GetHeight() == target->GetHeight())
+    {
+        sampler.magFilter = Graphics::FilterModePoint;
+        sampler.minFilter = Graphics::FilterModePoint;
+    }
+}
+
+// A sampler top duplicated for a pass, sampling as Filters::SampleForPass says.
 class PassSampler
 {
 public:
@@ -213,14 +223,7 @@ public:
         : stack(stack)
     {
         stack.Duplicate();
-        if (source->GetWidth() <= target->GetWidth() && source->GetHeight() <= target->GetHeight())
-            stack.Peek().mipFilter = Graphics::FilterModeNone;
-        if (ownTexels && source->GetWidth() == target->GetWidth() &&
-            source->GetHeight() == target->GetHeight())
-        {
-            stack.Peek().magFilter = Graphics::FilterModePoint;
-            stack.Peek().minFilter = Graphics::FilterModePoint;
-        }
+        SamplePass(stack.Peek(), source, target, ownTexels);
     }
     ~PassSampler() { stack.Pop(); }
 
@@ -281,6 +284,12 @@ Filters::~Filters()
 {
     if (quad)
         quad->Release();
+}
+
+void Filters::SampleForPass(Graphics::SamplerStateDescriptor& sampler, const Framebuffer* source,
+                            const Framebuffer* target, bool ownTexels)
+{
+    SamplePass(sampler, source, target, ownTexels);
 }
 
 template <class SetParameters>

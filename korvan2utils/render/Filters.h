@@ -62,6 +62,14 @@ protected:
     ProgramResource multiplyProgram;
     State state;
 
+    // The sampling of a pass that reads source into target. A source no larger than the target is read at
+    // its own size or magnified, where no mip level below level 0 is read: the pass reads level 0 alone, and
+    // the levels need not be made for it. A pass that reads each pixel's own texel of a source of the
+    // target's size (ownTexels) samples it at texel centres, where the nearest texel is what the linear
+    // filter gives: it takes that one. Other settings stay as they are.
+    static void SampleForPass(Graphics::SamplerStateDescriptor& sampler, const Framebuffer* source,
+                              const Framebuffer* target, bool ownTexels);
+
 private:
     // The shape of every pass: the target and the textures pushed, the program begun, its own parameters
     // set by the callback, the quad drawn, and everything popped again, also when a step fails.
