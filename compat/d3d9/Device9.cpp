@@ -858,6 +858,28 @@ HRESULT Device9::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT coun
     return CheckUnreadRegisters(data, start, count);
 }
 
+template <class Draw> void Device9::DrawInParts(D3DPRIMITIVETYPE type, UINT primitives, Draw draw)
+{
+    // Only lists can be cut anywhere between their primitives; a strip or fan goes as one part.
+    const unsigned long long perPrimitive = VertexCount(type, 1);
+    const bool list = type == D3DPT_POINTLIST || type == D3DPT_LINELIST || type == D3DPT_TRIANGLELIST;
+    unsigned long long done = 0;
+    while (done < primitives)
+    {
+        unsigned long long part = primitives - done;
+        if (list && part > kPrimitivesPerFlush - unflushedPrimitives)
+            part = kPrimitivesPerFlush - unflushedPrimitives;
+        draw(done * perPrimitive, list ? part * perPrimitive : VertexCount(type, primitives));
+        done += part;
+        unflushedPrimitives += part;
+        if (unflushedPrimitives >= kPrimitivesPerFlush)
+        {
+            glFlush();
+            unflushedPrimitives = 0;
+        }
+    }
+}
+
 HRESULT Device9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
     const GLenum mode = ConvertPrimitiveType(type);
@@ -871,7 +893,10 @@ HRESULT Device9::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT pri
         return D3D_OK;
     if (count > 0x7FFFFFFF || startVertex > 0x7FFFFFFF)
         return D3DERR_INVALIDCALL;
-    glDrawArrays(mode, static_cast<GLint>(startVertex), static_cast<GLsizei>(count));
+    DrawInParts(
+        type, primitiveCount,
+        [&](unsigned long long first, unsigned long long vertices)
+        { glDrawArrays(mode, static_cast<GLint>(startVertex + first), static_cast<GLsizei>(vertices)); });
     manager.MarkTargetsWritten();
     return D3D_OK;
 }
@@ -892,9 +917,15 @@ HRESULT Device9::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, INT baseVertexIndex
         return D3DERR_INVALIDCALL;
     if (count == 0)
         return D3D_OK;
-    glDrawElementsBaseVertex(mode, static_cast<GLsizei>(count), state.indices->IndexType(),
-                             reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex) * size),
-                             baseVertexIndex);
+    const GLenum indexType = state.indices->IndexType();
+    DrawInParts(type, primitiveCount,
+                [&](unsigned long long first, unsigned long long indices)
+                {
+                    glDrawElementsBaseVertex(
+                        mode, static_cast<GLsizei>(indices), indexType,
+                        reinterpret_cast<const void*>(static_cast<uintptr_t>(startIndex + first) * size),
+                        baseVertexIndex);
+                });
     manager.MarkTargetsWritten();
     return D3D_OK;
 }

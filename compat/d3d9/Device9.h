@@ -122,7 +122,17 @@ private:
     // current, on the hidden window.
     void WindowGoing();
 
+    // Draws a list's primitives in parts, handing the rasteriser what it has been given (glFlush) each
+    // time kPrimitivesPerFlush primitives have been drawn since the last time: a software rasteriser sets
+    // up and sorts a draw's primitives on the calling thread and starts its threads on them only when they
+    // are flushed, so a big draw in one piece leaves them idle until its end. In parts, the threads fill
+    // the pixels of one part while the next is set up. draw(first, count) draws count vertices (or
+    // indices) from the first of the part.
+    template <class Draw> void DrawInParts(D3DPRIMITIVETYPE type, UINT primitives, Draw draw);
+    static constexpr unsigned long long kPrimitivesPerFlush = 8192;
+
     ULONG references = 1;
+    unsigned long long unflushedPrimitives = 0;
     Direct3D9* direct3d = nullptr;
     HWND handle = nullptr;
     SDL_Window* window = nullptr;

@@ -463,3 +463,70 @@ TEST_F(Draw, EachDrawLandsInTheTargetSetThen)
         texture->Release();
     }
 }
+
+// Lists of more primitives than the device hands the rasteriser at a time are drawn in parts; every
+// primitive of every part is drawn, in order, from the first vertex or index asked for. Triangle k covers
+// the centre of pixel k mod 64 alone, in the colour of texel k, so each pixel shows the last triangle
+// drawn over it.
+TEST_F(Draw, ListsOfManyPrimitivesDrawEveryPrimitiveInOrder)
+{
+    const UINT kTriangles = 3 * 8192 + 100, kTexWidth = 256, kTexHeight = 128;
+    ASSERT_LE(kTriangles, kTexWidth * kTexHeight);
+    std::vector<uint32_t> texels(kTexWidth * kTexHeight);
+    for (UINT k = 0; k < texels.size(); ++k)
+        texels[k] = 0xFF000000u | k;
+    device->SetTexture(ImageSampler(), MakeTexture(kTexWidth, kTexHeight, texels));
+    device->SetSamplerState(ImageSampler(), D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    device->SetSamplerState(ImageSampler(), D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    auto triangle = [&](UINT k, Vertex* corners)
+    {
+        const UINT pixel = k % (kWidth * kHeight);
+        // Direct3D's pixel centres lie on whole pixel coordinates.
+        const float x = 2.0f * (pixel % kWidth) / kWidth - 1, y = 1 - 2.0f * (pixel / kWidth) / kHeight;
+        const float u = (k % kTexWidth + 0.5f) / kTexWidth, v = (k / kTexWidth + 0.5f) / kTexHeight;
+        const float offsets[3][2] = {{-0.1f, -0.1f}, {0.2f, -0.1f}, {-0.1f, 0.2f}};
+        for (int c = 0; c < 3; ++c)
+            corners[c] = {x + offsets[c][0], y + offsets[c][1], 0.5f, 1, u, v};
+    };
+    std::vector<uint32_t> expected(kWidth * kHeight);
+    for (UINT k = 0; k < kTriangles; ++k)
+        expected[k % expected.size()] = texels[k];
+
+    // Unindexed, from a first vertex past some that are not drawn.
+    const UINT lead = 7;
+    std::vector<Vertex> vertices(lead + 3 * kTriangles, Vertex{0, 0, 0.5f, 1, 0, 0});
+    for (UINT k = 0; k < kTriangles; ++k)
+        triangle(k, &vertices[lead + 3 * k]);
+    BindVertices(vertices);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
+    ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLELIST, lead, kTriangles));
+    EXPECT_EQ(expected, ReadBackBuffer()) << "DrawPrimitive";
+
+    // Indexed, the triangles' corners stored last first behind a base vertex, from a first index past some
+    // that are not drawn.
+    const UINT base = 3, firstIndex = 5;
+    std::vector<Vertex> stored(base + 3 * kTriangles, Vertex{0, 0, 0.5f, 1, 0, 0});
+    std::vector<uint32_t> indices(firstIndex + 3 * kTriangles, 0);
+    for (UINT k = 0; k < kTriangles; ++k)
+    {
+        const UINT slot = kTriangles - 1 - k;
+        triangle(k, &stored[base + 3 * slot]);
+        for (UINT c = 0; c < 3; ++c)
+            indices[firstIndex + 3 * k + c] = 3 * slot + c;
+    }
+    BindVertices(stored);
+    IDirect3DIndexBuffer9* buffer = nullptr;
+    const UINT bytes = static_cast<UINT>(indices.size() * 4);
+    ASSERT_EQ(D3D_OK, device->CreateIndexBuffer(bytes, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &buffer, nullptr));
+    owned.push_back(buffer);
+    void* data = nullptr;
+    ASSERT_EQ(D3D_OK, buffer->Lock(0, 0, &data, 0));
+    std::memcpy(data, indices.data(), bytes);
+    buffer->Unlock();
+    device->SetIndices(buffer);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
+    ASSERT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, base, 0, 3 * kTriangles, firstIndex,
+                                                   kTriangles));
+    EXPECT_EQ(expected, ReadBackBuffer()) << "DrawIndexedPrimitive";
+}
