@@ -39,8 +39,10 @@ protected:
     void UseTexturedProgram(const float* tint, LPD3DXCONSTANTTABLE* psTable = nullptr);
     // A vertex buffer of the vertices bound to stream 0 with the fixture's declaration.
     void BindVertices(const std::vector<Vertex>& vertices);
-    // An index buffer of 16-bit indices bound to the device.
-    void BindIndices(const std::vector<uint16_t>& indices);
+    // An index buffer of 16-bit or of 32-bit indices bound to the device.
+    void BindIndices(const std::vector<uint16_t>& indices) { BindIndexBuffer(indices, D3DFMT_INDEX16); }
+    void BindIndices32(const std::vector<uint32_t>& indices) { BindIndexBuffer(indices, D3DFMT_INDEX32); }
+    template <class Index> void BindIndexBuffer(const std::vector<Index>& indices, D3DFORMAT format);
     // A 2D texture of A8R8G8B8 texels (0xAARRGGBB), row 0 first.
     IDirect3DTexture9* MakeTexture(UINT width, UINT height, const std::vector<uint32_t>& texels,
                                    DWORD usage = 0);
@@ -192,11 +194,12 @@ inline void DeviceFixture::BindVertices(const std::vector<Vertex>& vertices)
     device->SetStreamSource(0, buffer, 0, sizeof(Vertex));
 }
 
-inline void DeviceFixture::BindIndices(const std::vector<uint16_t>& indices)
+template <class Index>
+inline void DeviceFixture::BindIndexBuffer(const std::vector<Index>& indices, D3DFORMAT format)
 {
     IDirect3DIndexBuffer9* buffer = nullptr;
-    const UINT bytes = static_cast<UINT>(indices.size() * 2);
-    ASSERT_EQ(D3D_OK, device->CreateIndexBuffer(bytes, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &buffer, nullptr));
+    const UINT bytes = static_cast<UINT>(indices.size() * sizeof(Index));
+    ASSERT_EQ(D3D_OK, device->CreateIndexBuffer(bytes, 0, format, D3DPOOL_MANAGED, &buffer, nullptr));
     owned.push_back(buffer);
     void* data = nullptr;
     ASSERT_EQ(D3D_OK, buffer->Lock(0, 0, &data, 0));

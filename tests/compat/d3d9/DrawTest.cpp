@@ -516,15 +516,7 @@ TEST_F(Draw, ListsOfManyPrimitivesDrawEveryPrimitiveInOrder)
             indices[firstIndex + 3 * k + c] = 3 * slot + c;
     }
     BindVertices(stored);
-    IDirect3DIndexBuffer9* buffer = nullptr;
-    const UINT bytes = static_cast<UINT>(indices.size() * 4);
-    ASSERT_EQ(D3D_OK, device->CreateIndexBuffer(bytes, 0, D3DFMT_INDEX32, D3DPOOL_MANAGED, &buffer, nullptr));
-    owned.push_back(buffer);
-    void* data = nullptr;
-    ASSERT_EQ(D3D_OK, buffer->Lock(0, 0, &data, 0));
-    std::memcpy(data, indices.data(), bytes);
-    buffer->Unlock();
-    device->SetIndices(buffer);
+    BindIndices32(indices);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF808080, 1.0f, 0);
     ASSERT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, base, 0, 3 * kTriangles, firstIndex,
                                                    kTriangles));
