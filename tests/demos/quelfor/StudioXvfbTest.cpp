@@ -298,10 +298,20 @@ public:
 
         // The click on the block opened it in the tracker: "1.5" at row 1 of the first track, Down, "2, 3",
         // Tab, "-4", typed without a pause.
+        // The tracker lays the block's tracks out side by side after it takes the block, in a frame of its
+        // own: the click waits until the first track's cell stands beside the second's, at its final width.
         Until(
             "the block in the tracker",
             [&]
-            { return tracker->GetBlock() == data->GetBlock(3) && tracker->GetCell(0, 1)->GetSize().x > 20; },
+            {
+                GUI::Widget* first = tracker->GetCell(0, 1);
+                GUI::Widget* second = tracker->GetCell(1, 1);
+                const int firstLeft = first->GetParentOrigin().x + first->GetPosition().x;
+                const int secondLeft = second->GetParentOrigin().x + second->GetPosition().x;
+                return tracker->GetBlock() == data->GetBlock(3) && tracker->GetVisibleColumns() == 2 &&
+                       second->IsVisible() && first->GetSize().x > 20 && second->GetSize().x > 20 &&
+                       firstLeft + first->GetSize().x <= secondLeft;
+            },
             [this] { Click(tracker->GetCell(0, 1)); });
         Until(
             "the cell edited", [this] { return tracker->GetCell(0, 1)->GetTextBox()->HasFocus(); },
