@@ -34,6 +34,8 @@ protected:
     // Compiles a vertex and pixel shader pair; the tables stay for the test.
     void Program(const char* source, IDirect3DVertexShader9** vs, IDirect3DPixelShader9** ps,
                  LPD3DXCONSTANTTABLE* vsTable = nullptr, LPD3DXCONSTANTTABLE* psTable = nullptr);
+    // Compiles a vertex and pixel shader pair and binds both; the tables stay for the test.
+    void UseProgram(const char* source, LPD3DXCONSTANTTABLE* vsTable, LPD3DXCONSTANTTABLE* psTable);
     // kTexturedSource's shaders bound, with the identity transform and the tint; its pixel shader's table goes
     // to the test when asked for (for the sampler's index).
     void UseTexturedProgram(const float* tint, LPD3DXCONSTANTTABLE* psTable = nullptr);
@@ -166,15 +168,21 @@ inline void DeviceFixture::Program(const char* source, IDirect3DVertexShader9** 
     }
 }
 
+inline void DeviceFixture::UseProgram(const char* source, LPD3DXCONSTANTTABLE* vsTable,
+                                      LPD3DXCONSTANTTABLE* psTable)
+{
+    IDirect3DVertexShader9* vs = nullptr;
+    IDirect3DPixelShader9* ps = nullptr;
+    ASSERT_NO_FATAL_FAILURE(Program(source, &vs, &ps, vsTable, psTable));
+    device->SetVertexShader(vs);
+    device->SetPixelShader(ps);
+}
+
 inline void DeviceFixture::UseTexturedProgram(const float* tint, LPD3DXCONSTANTTABLE* psTable)
 {
     static const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    IDirect3DVertexShader9* vs = nullptr;
-    IDirect3DPixelShader9* ps = nullptr;
     LPD3DXCONSTANTTABLE vsTable = nullptr, pixelTable = nullptr;
-    ASSERT_NO_FATAL_FAILURE(Program(kTexturedSource, &vs, &ps, &vsTable, &pixelTable));
-    device->SetVertexShader(vs);
-    device->SetPixelShader(ps);
+    ASSERT_NO_FATAL_FAILURE(UseProgram(kTexturedSource, &vsTable, &pixelTable));
     vsTable->SetFloatArray(device, vsTable->GetConstantByName(nullptr, "Transform"), identity, 16);
     pixelTable->SetFloatArray(device, pixelTable->GetConstantByName(nullptr, "Tint"), tint, 4);
     if (psTable)

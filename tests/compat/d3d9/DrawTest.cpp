@@ -32,9 +32,7 @@ protected:
     void SetUp() override
     {
         DeviceFixture::SetUp();
-        ASSERT_NO_FATAL_FAILURE(Program(kTexturedSource, &vs, &ps, &vsTable, &psTable));
-        device->SetVertexShader(vs);
-        device->SetPixelShader(ps);
+        ASSERT_NO_FATAL_FAILURE(UseProgram(kTexturedSource, &vsTable, &psTable));
         SetTransform(kIdentity);
         SetTint(kWhite);
         BindIndices({0, 1, 2, 2, 1, 3});
@@ -56,8 +54,6 @@ protected:
     DWORD ImageSampler() { return psTable->GetSamplerIndex(psTable->GetConstantByName(nullptr, "Image")); }
     void DrawQuad() { ASSERT_EQ(D3D_OK, device->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 4, 0, 2)); }
 
-    IDirect3DVertexShader9* vs = nullptr;
-    IDirect3DPixelShader9* ps = nullptr;
     LPD3DXCONSTANTTABLE vsTable = nullptr;
     LPD3DXCONSTANTTABLE psTable = nullptr;
 };
@@ -271,12 +267,8 @@ struct VsIn { float4 position : K_POSITION; };
 float4 vsMain(VsIn i) : POSITION { return i.position; }
 float4 psMain() : COLOR { return texCUBE(Cube, Direction.xyz); }
 )";
-    IDirect3DVertexShader9* cubeVs = nullptr;
-    IDirect3DPixelShader9* cubePs = nullptr;
     LPD3DXCONSTANTTABLE table = nullptr, unused = nullptr;
-    ASSERT_NO_FATAL_FAILURE(Program(source, &cubeVs, &cubePs, &unused, &table));
-    device->SetVertexShader(cubeVs);
-    device->SetPixelShader(cubePs);
+    ASSERT_NO_FATAL_FAILURE(UseProgram(source, &unused, &table));
     IDirect3DCubeTexture9* cube = nullptr;
     ASSERT_EQ(D3D_OK, device->CreateCubeTexture(2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube, nullptr));
     owned.push_back(cube);
