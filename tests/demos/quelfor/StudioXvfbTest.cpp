@@ -180,10 +180,16 @@ std::string FirstSyncData()
     return Bytes(data.Get());
 }
 
+// A widget's top left corner in the window.
+Math::Vector2t<int> Corner(GUI::Widget* w)
+{
+    return w->GetParentOrigin() + w->GetPosition();
+}
+
 Math::Vector2t<int> Middle(GUI::Widget* w)
 {
     Math::Vector2t<int> s = w->GetSize();
-    return w->GetParentOrigin() + w->GetPosition() + Math::Vector2t<int>(s.x / 2, s.y / 2);
+    return Corner(w) + Math::Vector2t<int>(s.x / 2, s.y / 2);
 }
 
 template <class T> T* Find(Root* root)
@@ -306,11 +312,9 @@ public:
             {
                 GUI::Widget* first = tracker->GetCell(0, 1);
                 GUI::Widget* second = tracker->GetCell(1, 1);
-                const int firstLeft = first->GetParentOrigin().x + first->GetPosition().x;
-                const int secondLeft = second->GetParentOrigin().x + second->GetPosition().x;
                 return tracker->GetBlock() == data->GetBlock(3) && tracker->GetVisibleColumns() == 2 &&
                        second->IsVisible() && first->GetSize().x > 20 && second->GetSize().x > 20 &&
-                       firstLeft + first->GetSize().x <= secondLeft;
+                       Corner(first).x + first->GetSize().x <= Corner(second).x;
             },
             [this] { Click(tracker->GetCell(0, 1)); });
         Until(
