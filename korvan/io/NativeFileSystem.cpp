@@ -5,6 +5,10 @@
 #include "korvan/io/NativeFile.h"
 #include "korvan/io/NativeFileSystemWin32.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace Korvan
 {
 namespace IO
@@ -30,12 +34,27 @@ Stream* NativeFileSystem::OpenFile(String path, FileMode mode)
 
 void NativeFileSystem::DeleteFile(String path)
 {
-    throw Exception("FileSystem can not delete files. (NOT IMPLEMENTED!)");
+    String native = root + CheckContainedPath(path);
+    if (std::remove(native.GetCString()) != 0)
+        throw Exception(String("Could not delete ") + native + ": " + std::strerror(errno));
 }
 
 void NativeFileSystem::MoveFile(String from, String to)
 {
-    throw Exception("FileSystem can not move files. (NOT IMPLEMENTED!)");
+    String source = root + CheckContainedPath(from);
+    String target = root + CheckContainedPath(to);
+    if (std::rename(source.GetCString(), target.GetCString()) != 0)
+        throw Exception(String("Could not move ") + source + " to " + target + ": " + std::strerror(errno));
+}
+
+bool NativeFileSystem::CanDeleteFiles()
+{
+    return true;
+}
+
+bool NativeFileSystem::CanMoveFiles()
+{
+    return true;
 }
 
 void NativeFileSystem::CreateDirectory(String path)

@@ -80,6 +80,11 @@ int Stream::Seek(int origin, int distance)
 }
 void Stream::Flush() {}
 
+void Stream::Close()
+{
+    Flush();
+}
+
 // The value's bytes are read as a byte count, so a stream that comes back short of the width (a memory
 // stream near its end) fails instead of leaving part of the value undefined.
 template <class T> T Stream::ReadValue()

@@ -33,7 +33,13 @@ public:
     virtual int Read(void* buffer, int size, int count);
     virtual int Write(const void* buffer, int size, int count);
     virtual int Seek(int origin, int distance);
+    // Hands what was written on to where it goes. A stream that can be refused there (a file) throws,
+    // naming itself and the reason, when bytes written so far were lost; the others do nothing.
     virtual void Flush();
+    // Flushes and ends the stream, throwing as Flush does, so that a writer hears of the last refusal;
+    // nothing can be read or written after it, and closing again does nothing. A stream released without
+    // it is closed by its destructor, which cannot report. The base flushes.
+    virtual void Close();
 
     int32_t ReadInt32();
     int16_t ReadInt16();

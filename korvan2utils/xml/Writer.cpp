@@ -27,6 +27,8 @@ void WriteDocument(Resource<Document, ResourceTypeXmlDocument> document,
 {
     stream.Get()->WriteText(String("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"));
     WriteElement(document.Get()->GetRoot(), stream.Get(), 0);
+    // Each piece of text is written without looking at what the write answered.
+    stream.Get()->Flush();
 }
 
 void WriteElement(Element* element, IO::Stream* stream, int depth)

@@ -12,6 +12,7 @@ namespace Utils
 namespace Xml
 {
 
+// Ends with the stream's Flush, so that a file that refused some of the text throws its reason here.
 void WriteDocument(Resource<Document, ResourceTypeXmlDocument> document,
                    Resource<IO::Stream, ResourceTypeOutputStream> stream);
 // Writes the element, its subtree and all its later siblings.

@@ -4,6 +4,7 @@
 #include "korvan/core/Managed.h"
 #include "korvan/io/FileSystem.h"
 #include "korvan/io/NativeFile.h"
+#include "tests/korvan/io/RefusingDisks.h"
 #include "tests/korvan/io/TestStreams.h"
 
 #include <gtest/gtest.h>
@@ -275,7 +276,7 @@ TEST(NativeFileSystemTest, RefusesPathsThatLeaveTheRoot)
     folder.Write("a..b", "dots");
     folder.Write("..c", "dots");
     Managed<FileSystem> files(NativeFileSystem::Create((folder.path / "inside").string().c_str()));
-    const char* refused[] = {"../a..b", "..",   "x/../../a..b", "/etc/hostname", "\\etc",    "..\\a..b",
+    const char* refused[] = {"../a..b",      "..",   "x/../../a..b", "/etc/hostname", "\\etc",  "..\\a..b",
                              "x\\..\\..\\a", "C:/x", "c:x",          "./../a..b",     "x/../.."};
     for (const char* path : refused)
     {
@@ -294,9 +295,9 @@ TEST(NativeFileSystemTest, RefusesPathsThatLeaveTheRoot)
     {
         const char* path;
         const char* normalized;
-    } contained[] = {{"a.txt", "a.txt"},     {"./a.txt", "a.txt"}, {"x/./a", "x/a"},     {"a..b", "a..b"},
-                     {"..c", "..c"},         {"x/..c/d", "x/..c/d"}, {".../x", ".../x"}, {"", ""},
-                     {"sub/", "sub"},        {"x/..", ""},         {"x//y/../z", "x/z"}, {"x\\y", "x\\y"}};
+    } contained[] = {{"a.txt", "a.txt"}, {"./a.txt", "a.txt"},   {"x/./a", "x/a"},     {"a..b", "a..b"},
+                     {"..c", "..c"},     {"x/..c/d", "x/..c/d"}, {".../x", ".../x"},   {"", ""},
+                     {"sub/", "sub"},    {"x/..", ""},           {"x//y/../z", "x/z"}, {"x\\y", "x\\y"}};
     for (const auto& c : contained)
     {
         EXPECT_TRUE(FileSystem::IsContainedPath(c.path)) << c.path;
@@ -309,24 +310,94 @@ TEST(NativeFileSystemTest, RefusesPathsThatLeaveTheRoot)
     }
 }
 
-TEST(NativeFileSystemTest, ChangesAreNotImplemented)
+TEST(NativeFileSystemTest, FilesAreMovedOverOthersAndDeleted)
+{
+    ScratchFolder folder;
+    Managed<FileSystem> files(Over(folder));
+    const std::string root = folder.Root();
+    EXPECT_TRUE(files->CanMoveFiles());
+    EXPECT_TRUE(files->CanDeleteFiles());
+    folder.Write("new.txt", "new");
+    folder.Write("old.txt", "old");
+    files->MoveFile("new.txt", "old.txt");
+    EXPECT_EQ(folder.Read("old.txt"), "new");
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "new.txt"));
+    files->DeleteFile("old.txt");
+    EXPECT_FALSE(std::filesystem::exists(folder.path / "old.txt"));
+
+    // What the system refuses is said with both paths and its reason; paths leave the root as never.
+    std::filesystem::create_directories(folder.path / "sub");
+    folder.Write("a.txt", "a");
+    EXPECT_EQ(MessageOf([&] { files->MoveFile("none.txt", "b.txt"); }),
+              "Could not move " + root + "none.txt to " + root + "b.txt: No such file or directory");
+    EXPECT_EQ(MessageOf([&] { files->MoveFile("a.txt", "sub"); }),
+              "Could not move " + root + "a.txt to " + root + "sub: Is a directory");
+    EXPECT_EQ(MessageOf([&] { files->DeleteFile("none.txt"); }),
+              "Could not delete " + root + "none.txt: No such file or directory");
+    EXPECT_EQ(MessageOf([&] { files->MoveFile("a.txt", "../b.txt"); }),
+              "Path leaves the file system's root: ../b.txt");
+    EXPECT_EQ(MessageOf([&] { files->DeleteFile("../a.txt"); }),
+              "Path leaves the file system's root: ../a.txt");
+    EXPECT_EQ(folder.Read("a.txt"), "a");
+}
+
+TEST(NativeFileSystemTest, FolderChangesAreNotImplemented)
 {
     Managed<FileSystem> files(NativeFileSystem::Create("."));
-    EXPECT_EQ(MessageOf([&] { files->DeleteFile("a"); }),
-              "FileSystem can not delete files. (NOT IMPLEMENTED!)");
-    EXPECT_EQ(MessageOf([&] { files->MoveFile("a", "b"); }),
-              "FileSystem can not move files. (NOT IMPLEMENTED!)");
     EXPECT_EQ(MessageOf([&] { files->CreateDirectory("a"); }),
               "FileSystem can not create directories. (NOT IMPLEMENTED!)");
     EXPECT_EQ(MessageOf([&] { files->DeleteDirectory("a"); }),
               "FileSystem can not delete directories. (NOT IMPLEMENTED!)");
     EXPECT_EQ(MessageOf([&] { files->MoveDirectory("a", "b"); }),
               "FileSystem can not move directories. (NOT IMPLEMENTED!)");
-    EXPECT_FALSE(files->CanDeleteFiles());
-    EXPECT_FALSE(files->CanMoveFiles());
     EXPECT_FALSE(files->CanCreateDirectories());
     EXPECT_FALSE(files->CanDeleteDirectories());
     EXPECT_FALSE(files->CanMoveDirectories());
+}
+
+// Bytes the system refuses are often refused only when the C runtime hands its buffer over: Flush and
+// Close say so, with the path and the reason, where a writer can still hear of it.
+TEST(NativeFileSystemTest, FlushAndCloseReportTheBytesTheSystemRefused)
+{
+    const std::string hundred(100, 'x');
+    {
+        Managed<FileSystem> devices(NativeFileSystem::Create("/dev/"));
+        Managed<Stream> full(devices->OpenFile("full", FileModeWrite));
+        full->Write(hundred.data(), 1, 100);
+        EXPECT_EQ(MessageOf([&] { full->Flush(); }), "Could not write /dev/full: No space left on device");
+        EXPECT_EQ(MessageOf([&] { full->Close(); }), "Could not write /dev/full: No space left on device");
+        EXPECT_EQ(MessageOf([&] { full->Close(); }), KorvanTest::NoException) << "closed once";
+        EXPECT_EQ(MessageOf([&] { full->Write("x", 1, 1); }), "File is closed: /dev/full");
+        EXPECT_EQ(MessageOf([&] { full->GetPosition(); }), "File is closed: /dev/full");
+    }
+
+    ScratchFolder folder;
+    Managed<FileSystem> files(Over(folder));
+    const std::string root = folder.Root();
+    {
+        // Within the C runtime's buffer the write looks whole; beyond it, short. Either way the reason
+        // comes at the end.
+        KorvanTest::FileSizeLimit limit(64);
+        for (int size : {100, 100000})
+        {
+            const std::string bytes(size, 'y');
+            Managed<Stream> file(files->OpenFile("limited.bin", FileModeWrite));
+            file->Write(bytes.data(), 1, size);
+            EXPECT_EQ(MessageOf([&] { file->Close(); }),
+                      "Could not write " + root + "limited.bin: File too large")
+                << size;
+        }
+    }
+
+    Managed<Stream> file(files->OpenFile("whole.txt", FileModeWrite));
+    EXPECT_EQ(file->Write("abc", 1, 3), 3);
+    file->Flush();
+    file->Close();
+    EXPECT_EQ(folder.Read("whole.txt"), "abc");
+    Managed<Stream> in(files->OpenFile("whole.txt", FileModeRead));
+    in->Flush();
+    in->Close();
+    EXPECT_EQ(MessageOf([&] { in->ReadUInt8(); }), "File is closed: " + root + "whole.txt");
 }
 
 TEST(NativeFileSystemTest, BaseFileSystemRefusesChanges)
