@@ -5,6 +5,7 @@
 #include "demos/quelfor/Corridor.h"
 #include "demos/quelfor/CubePixels.h"
 #include "demos/quelfor/Cubes.h"
+#include "demos/quelfor/FileSizeSignal.h"
 #include "demos/quelfor/Part.h"
 #include "demos/quelfor/Playback.h"
 #include "demos/quelfor/Postproc.h"
@@ -187,6 +188,8 @@ void Demo::RunPlayback()
 
 void Demo::RunStudio()
 {
+    // Save Project beyond a file-size limit is a failure the studio reports and goes on from.
+    FileSizeSignalIgnored fileSizeSignal;
     GetInputContext()->GetMouse()->ShowCursor();
     postproc = new Postproc(GetGraphicsDevice(), 800.0f, 450.0f);
     Framebuffer framebuffer(800, 450, 0, Graphics::PixelFormatRGBA8, true, true);

@@ -2,6 +2,7 @@
 // demo, the info text opened with the shell and the soundtrack saved from the archive.
 #include "demos/quelfor/Launcher.h"
 #include "demos/quelfor/Demo.h"
+#include "demos/quelfor/FileSizeSignal.h"
 
 #include "korvan/core/Buffer.h"
 #include "korvan/core/Exception.h"
@@ -15,7 +16,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -127,25 +127,6 @@ int WriteAll(int file, const unsigned char* bytes, size_t size)
     }
     return 0;
 }
-
-// While it lives, a file-size limit makes a write fail with its error instead of ending the process.
-class FileSizeSignalIgnored
-{
-public:
-    FileSizeSignalIgnored()
-    {
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGXFSZ, &ignore, &saved);
-    }
-    ~FileSizeSignalIgnored() { sigaction(SIGXFSZ, &saved, nullptr); }
-    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
-    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
-
-private:
-    struct sigaction saved;
-};
 
 // Writes the whole buffer to the path. A file (or a link to one, which stays a link) is written beside
 // its name and moved into place once every byte is on disk, with the old file's permissions: a failure

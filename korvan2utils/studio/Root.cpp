@@ -5,6 +5,8 @@
 #include "compat/win32/windows.h"
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
+#include "korvan/io/MemoryStream.h"
+#include "korvan/io/SaveFiles.h"
 #include "korvan/platform/Clock.h"
 #include "korvan/platform/StaticTables.h"
 #include "korvan/platform/Window.h"
@@ -21,6 +23,7 @@
 #include "korvan2utils/studio/ProbeBrowser.h"
 #include "korvan2utils/studio/ProbeMonitor.h"
 #include "korvan2utils/studio/Sequencer.h"
+#include "korvan2utils/studio/SyncDataFile.h"
 #include "korvan2utils/studio/Tracker.h"
 #include "korvan2utils/xml/RWElement.h"
 
@@ -395,19 +398,28 @@ void Root::Save()
 {
     if (!dataFolder.IsValid())
         throw Exception("Studio::Root::Save(): No data folder set");
-    Managed<IO::Stream> file(dataFolder.Get()->OpenFile("gui_layout.xml", IO::FileModeWrite));
+    // Both files are made whole first and then saved together: a failure leaves the project as it was.
+    Managed<IO::MemoryStream> layout(new IO::MemoryStream());
     GUI::SaveLayout(Resource<GUI::Widget, ResourceTypeGUIWidget>(this),
-                    Resource<IO::Stream, ResourceTypeOutputStream>(file.Get()));
-    file = nullptr;
-    syncData->Save(dataFolder);
+                    Resource<IO::Stream, ResourceTypeOutputStream>(layout.Get()));
+    IO::MemoryStream sync;
+    SyncDataFile::Write(syncData, &sync);
+    const IO::FileContents files[] = {{"gui_layout.xml", layout->GetData(), layout->GetLength()},
+                                      {"syncdata.bin", sync.GetData(), sync.GetLength()}};
+    IO::SaveFiles(dataFolder.Get(), files, 2);
 }
 
 void Root::Load()
 {
     if (!dataFolder.IsValid())
         throw Exception("Studio::Root::Load(): No data folder set");
-    // Opened before anything changes: a project without its sync data loads no windows either.
-    Managed<IO::Stream> file(SyncData::OpenFile(dataFolder));
+    // Read whole before anything changes: a project whose sync data is missing or damaged loads no windows
+    // either.
+    SyncData read;
+    {
+        Managed<IO::Stream> file(SyncData::OpenFile(dataFolder));
+        read.Load(file.Get());
+    }
     ResourceProxy* proxy = ResourceProxy::GetGlobal();
     IO::FileSystem* own = proxy->GetFileSystem();
     // The proxy may hold the only reference to its file system.
@@ -446,7 +458,7 @@ void Root::Load()
     for (int i = 0; i < GetChildCount(); ++i)
         if (Sequencer* sequencer = dynamic_cast<Sequencer*>(GetChild(i)))
             sequencer->ForgetModel();
-    syncData->Load(file.Get());
+    syncData->Take(read);
 }
 
 void Root::ForgetTracker(Tracker* window)

@@ -132,10 +132,12 @@ public:
 
     void SetDataFolder(FolderResource folder) { dataFolder = folder; }
     FolderResource GetDataFolder() const { return dataFolder; }
-    // "gui_layout.xml" and "syncdata.bin" in the data folder.
+    // "gui_layout.xml" and "syncdata.bin" in the data folder, saved together: a failure throws its reason
+    // and leaves both files as they were.
     void Save();
-    // Adopts the tool windows of "gui_layout.xml", loaded through the resource proxy with the data folder
-    // as its file system (the proxy's own is put back whatever happens), then reads "syncdata.bin".
+    // Reads "syncdata.bin" whole, then adopts the tool windows of "gui_layout.xml", loaded through the
+    // resource proxy with the data folder as its file system (the proxy's own is put back whatever
+    // happens), and replaces the model with what was read. A missing or damaged file changes nothing.
     void Load();
     // "studio_root" holding the elements of the children that give one, in child order.
     Xml::Element* SaveToXml() override;

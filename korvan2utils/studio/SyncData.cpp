@@ -5,6 +5,7 @@
 #include "korvan/core/Iterator.h"
 #include "korvan/core/Managed.h"
 #include "korvan/io/MemoryStream.h"
+#include "korvan/io/SaveFiles.h"
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/studio/SyncDataFile.h"
 
@@ -78,6 +79,9 @@ int SyncData::CreateBlock(int start, int length, TrackGroup* group)
 
 void SyncData::SetBlockName(int index, String name)
 {
+    if (index < 0 || index >= blocks.GetCount())
+        throw Exception(String::Format("SyncData::SetBlockName(): No block slot %d; the sync data has %d",
+                                       index, blocks.GetCount()));
     if (blocks[index])
         blocks[index]->name = name;
 }
@@ -159,13 +163,24 @@ void SyncData::Clear()
     links.Clear();
 }
 
+void SyncData::Take(SyncData& other)
+{
+    Clear();
+    groups = std::move(other.groups);
+    tracks = std::move(other.tracks);
+    blocks = std::move(other.blocks);
+    Managed<Iterator<Pair<Track*, Array<Probe*>*>>> entries = other.links.GetIterator();
+    while (entries->MoveNext())
+        links.Add(entries->GetCurrent().key, entries->GetCurrent().value);
+    other.links.Clear();
+}
+
 void SyncData::Save(Resource<IO::FileSystem, ResourceTypeFileSystem> folder)
 {
     IO::MemoryStream bytes;
     SyncDataFile::Write(this, &bytes);
-    Managed<IO::Stream> file(folder.Get()->OpenFile("syncdata.bin", IO::FileModeWrite));
-    if (file->Write(bytes.GetData(), 1, bytes.GetLength()) != bytes.GetLength())
-        throw Exception("Unable to write data to stream");
+    const IO::FileContents file = {"syncdata.bin", bytes.GetData(), bytes.GetLength()};
+    IO::SaveFiles(folder.Get(), &file, 1);
 }
 
 void SyncData::Load(Resource<IO::FileSystem, ResourceTypeFileSystem> folder)

@@ -56,7 +56,7 @@ public:
     int GetBlockCount() const { return blocks.GetCount(); }
     // Null for an empty slot.
     Block* GetBlock(int index) const { return blocks[index]; }
-    // These do nothing on an empty slot.
+    // These do nothing on an empty slot. A name for a slot the sync data does not have is refused.
     void SetBlockName(int index, String name);
     void MoveBlock(int index, int delta);
     void ResizeBlock(int index, int delta);
@@ -71,13 +71,15 @@ public:
     // Empties the model. Groups and tracks stay alive until the sync data goes, since blocks held
     // elsewhere (a clipboard, an editor) still point at them.
     void Clear();
+    // Empties the model as Clear does and takes over everything other holds, leaving it empty.
+    void Take(SyncData& other);
 
-    // "syncdata.bin" in the folder. Save builds the whole file before it opens it, so a refusal leaves an
-    // existing file alone; Load replaces the model with what the file holds completely.
+    // "syncdata.bin" in the folder. Save builds the whole file before it writes it beside its name and
+    // moves it into place, so a refusal leaves an existing file alone. Load reads the whole file before it
+    // replaces the model: a damaged one is refused with its reason and changes nothing.
     void Save(Resource<IO::FileSystem, ResourceTypeFileSystem> folder);
     void Load(Resource<IO::FileSystem, ResourceTypeFileSystem> folder);
-    // Load in two steps, for a caller that must know the file can be read before it changes anything:
-    // the file opened (failing as Load does), then read into the model.
+    // Load in two steps: the file opened (failing as Load does), then read into the model.
     static IO::Stream* OpenFile(Resource<IO::FileSystem, ResourceTypeFileSystem> folder);
     void Load(IO::Stream* file);
 

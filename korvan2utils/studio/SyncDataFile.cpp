@@ -2,6 +2,7 @@
 #include "korvan2utils/studio/SyncDataFile.h"
 
 #include "korvan/core/Exception.h"
+#include "korvan/core/Managed.h"
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/studio/SyncData.h"
 
@@ -17,24 +18,19 @@ namespace
 
 const int32_t EmptySlot = -1;
 
-// A damaged file ends the reading like a cut-off one.
-class Damaged
-{
-};
-
 int32_t ReadCount(IO::Stream* stream)
 {
     int32_t count = stream->ReadInt32();
     if (count < 0)
-        throw Damaged();
+        throw Exception(String::Format("a count of %d", count));
     return count;
 }
 
-int32_t ReadIndex(IO::Stream* stream, int count)
+int32_t ReadIndex(IO::Stream* stream, int count, const char* table)
 {
     int32_t index = stream->ReadInt32();
     if (index < 0 || index >= count)
-        throw Damaged();
+        throw Exception(String::Format("%s %d of %d", table, index, count));
     return index;
 }
 
@@ -42,26 +38,19 @@ int32_t ReadIndex(IO::Stream* stream, int count)
 // editors would take them.
 Pattern* ReadPattern(IO::Stream* stream)
 {
-    Pattern* pattern = new Pattern();
-    try
+    Managed<Pattern> pattern(new Pattern());
+    int32_t keys = ReadCount(stream);
+    for (int32_t i = 0; i < keys; ++i)
     {
-        int32_t keys = ReadCount(stream);
-        for (int32_t i = 0; i < keys; ++i)
-        {
-            Key key;
-            key.interpolation = stream->ReadInt32();
-            key.leftValue = stream->ReadFloat();
-            key.rightValue = stream->ReadFloat();
-            key.time = stream->ReadInt32();
-            pattern->SetKey(key);
-        }
+        Key key;
+        key.interpolation = stream->ReadInt32();
+        key.leftValue = stream->ReadFloat();
+        key.rightValue = stream->ReadFloat();
+        key.time = stream->ReadInt32();
+        pattern->SetKey(key);
     }
-    catch (...)
-    {
-        pattern->Release();
-        throw;
-    }
-    return pattern;
+    pattern->AddRef();
+    return pattern.Get();
 }
 
 // The rest of a block slot after its start; null for a block whose group had been removed when it was
@@ -71,63 +60,66 @@ Block* ReadBlock(SyncData* data, IO::Stream* stream, int32_t start)
     int32_t length = stream->ReadInt32();
     int32_t groupIndex = stream->ReadInt32();
     if (groupIndex != EmptySlot && (groupIndex < 0 || groupIndex >= data->GetGroupCount()))
-        throw Damaged();
+        throw Exception(String::Format("group %d of %d", groupIndex, data->GetGroupCount()));
     TrackGroup* group = groupIndex == EmptySlot ? nullptr : data->GetGroup(groupIndex);
     int32_t patterns = ReadCount(stream);
     if (group && patterns != group->tracks.GetCount())
-        throw Damaged();
+        throw Exception(
+            String::Format("%d patterns for the %d tracks of its group", patterns, group->tracks.GetCount()));
 
     // Made with no group, so that it starts without patterns; the read ones go in as they arrive.
-    Block* block = new Block(start, length, nullptr);
-    try
-    {
-        for (int32_t j = 0; j < patterns; ++j)
-            block->patterns.Add(ReadPattern(stream));
-    }
-    catch (...)
-    {
-        block->Release();
-        throw;
-    }
+    Managed<Block> block(new Block(start, length, nullptr));
+    for (int32_t j = 0; j < patterns; ++j)
+        block->patterns.Add(ReadPattern(stream));
     if (!group)
-    {
-        block->Release();
         return nullptr;
-    }
     block->group = group;
-    return block;
+    block->AddRef();
+    return block.Get();
 }
 
-void ReadSections(SyncData* data, IO::Stream* stream)
+// Reads the file into an empty model, keeping in where the place it is reading for the message of a
+// damaged file.
+void ReadSections(SyncData* data, IO::Stream* stream, String& where)
 {
+    where = "the track table";
     int32_t trackCount = ReadCount(stream);
     for (int32_t i = 0; i < trackCount; ++i)
+    {
+        where = String::Format("track %d", i);
         data->AddTrack(stream->ReadString());
+    }
 
+    where = "the track groups";
     int32_t groupCount = ReadCount(stream);
     for (int32_t g = 0; g < groupCount; ++g)
     {
+        where = String::Format("track group %d", g);
         String name = stream->ReadString();
         int32_t members = ReadCount(stream);
         Array<Track*> tracks;
         for (int32_t m = 0; m < members; ++m)
-            tracks.Add(data->GetTrack(ReadIndex(stream, data->GetTrackCount())));
+            tracks.Add(data->GetTrack(ReadIndex(stream, data->GetTrackCount(), "track")));
         TrackGroup* group = data->GetGroup(data->AddGroup(name));
         group->tracks = std::move(tracks);
     }
 
+    where = "the block slots";
     int32_t slotCount = ReadCount(stream);
     for (int32_t b = 0; b < slotCount; ++b)
     {
+        where = String::Format("block slot %d", b);
         int32_t start = stream->ReadInt32();
         data->AddBlock(start == EmptySlot ? nullptr : ReadBlock(data, stream, start));
     }
 
+    where = "the links";
     int32_t linkCount = ReadCount(stream);
     ProbeProxy* probes = ProbeProxy::GetGlobal();
     for (int32_t l = 0; l < linkCount; ++l)
     {
-        int32_t track = ReadIndex(stream, data->GetTrackCount());
+        where = String::Format("link %d", l);
+        int32_t track = ReadIndex(stream, data->GetTrackCount(), "track");
         int32_t probeCount = ReadCount(stream);
         Array<Probe*> linked;
         for (int32_t p = 0; p < probeCount; ++p)
@@ -137,20 +129,27 @@ void ReadSections(SyncData* data, IO::Stream* stream)
             data->LinkProbe(track, linked[p]);
     }
 
+    // The names are the one part a file may end without.
     if (stream->GetPosition() == stream->GetLength())
         return;
+    where = "the block names";
     uint32_t names = stream->ReadUInt32();
+    if (names != (uint32_t)data->GetBlockCount())
+        throw Exception(String::Format("%u names for %d block slots", names, data->GetBlockCount()));
     for (uint32_t n = 0; n < names; ++n)
     {
+        where = String::Format("the name of block slot %u", n);
         int32_t marker = stream->ReadInt32();
         if (marker == EmptySlot)
             continue;
         stream->Seek(IO::SeekOriginCurrent, -4);
-        String name = stream->ReadString();
-        // A name for an empty or missing slot is ignored.
-        if (n < (uint32_t)data->GetBlockCount())
-            data->SetBlockName((int)n, name);
+        // A block of a removed group has a name but came back as an empty slot, which keeps none.
+        data->SetBlockName((int)n, stream->ReadString());
     }
+    where = "its end";
+    int left = stream->GetLength() - stream->GetPosition();
+    if (left > 0)
+        throw Exception(String::Format("%d more bytes", left));
 }
 
 } // namespace
@@ -237,17 +236,17 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
 
 void SyncDataFile::Read(SyncData* data, IO::Stream* stream)
 {
-    data->Clear();
+    SyncData read;
+    String where;
     try
     {
-        ReadSections(data, stream);
+        ReadSections(&read, stream, where);
     }
-    catch (Exception&)
+    catch (const Exception& e)
     {
+        throw Exception("SyncData::Load(): syncdata.bin is damaged in " + where + ": " + e.GetMessage());
     }
-    catch (Damaged&)
-    {
-    }
+    data->Take(read);
 }
 
 } // namespace Studio

@@ -19,8 +19,9 @@ public:
     // Writes the whole model; refuses, before writing anything, a block that starts at qtick -1 (the
     // file's marker of an empty slot). Probe names need the global probe proxy.
     static void Write(SyncData* data, IO::Stream* stream);
-    // Replaces the model with what the stream holds. Whatever is damaged or cut off ends the reading
-    // without an error: the model keeps every table entry, block and link read completely before it.
+    // Replaces the model with what the stream holds, read whole first. A damaged or cut-off file is
+    // refused with "SyncData::Load(): syncdata.bin is damaged in " + the place + ": " + what is wrong,
+    // and the model stays as it was.
     static void Read(SyncData* data, IO::Stream* stream);
 };
 

@@ -5,6 +5,8 @@
 
 #include "demos/quelfor/Demo.h"
 #include "demos/quelfor/Part.h"
+#include "korvan/core/Buffer.h"
+#include "korvan/io/BufferStream.h"
 #include "korvan/platform/Window.h"
 #include "korvan/platform/WindowProc.h"
 #include "korvan2utils/gui/Widget.h"
@@ -123,6 +125,13 @@ public:
         }
         if (path == String(hidden))
             throw Exception(String("File not found: ") + path);
+        if (path == String(halved))
+        {
+            Managed<IO::Stream> whole(archive->OpenFile(path, mode));
+            Managed<Buffer> half(new Buffer(whole->GetLength() / 2));
+            whole->Read(half->GetData(), 1, half->GetSize());
+            return new BufferStream(half.Get());
+        }
         return archive->OpenFile(path, mode);
     }
     void GetFiles(String directory, Array<IO::FileInfo*>* files) override
@@ -135,8 +144,9 @@ public:
     UINT message;
     WPARAM key;
     bool posted = false;
-    // A file the archive does not have.
+    // A file the archive does not have, and one it has cut in half.
     const char* hidden = "";
+    const char* halved = "";
 };
 
 // Escape and the close request during loading end the run after loading, before the show plays: the studio
@@ -178,6 +188,20 @@ TEST_F(DemoRunTest, AnArchiveWithoutTheSyncDataEndsTheRunWithItsMessage)
     archive->Release();
     const std::string message = MessageOf([&] { demo.Run(); });
     EXPECT_NE(std::string::npos, message.find("syncdata.bin")) << message;
+}
+
+// The show would play 230 seconds of black picture to the music without the sync data's blocks.
+TEST_F(DemoRunTest, ADamagedSyncDataFileEndsTheRunWithItsMessageBeforeTheShow)
+{
+    Demo demo;
+    demo.SetGraphicsBackend(factory.Get());
+    demo.SetResolution(320, 180);
+    PostingArchive* archive = new PostingArchive(&demo, WM_NULL, 0);
+    archive->halved = "studio/syncdata.bin";
+    demo.SetFileSystem(archive);
+    archive->Release();
+    const std::string message = MessageOf([&] { demo.Run(); });
+    EXPECT_EQ(0u, message.find("SyncData::Load(): syncdata.bin is damaged in ")) << message;
 }
 
 TEST_F(DemoRunTest, AProgramThatDoesNotCompileEndsTheRunWithItsMessage)

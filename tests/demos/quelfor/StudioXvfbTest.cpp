@@ -77,6 +77,23 @@ public:
         else
             archive->GetFiles(directory, files);
     }
+    // A save writes its files beside their names in the studio folder and moves them into place there.
+    void MoveFile(String from, String to) override
+    {
+        String source, target;
+        if (!Studio(from, source) || !Studio(to, target))
+            IO::FileSystem::MoveFile(from, to);
+        studio->MoveFile(source, target);
+    }
+    void DeleteFile(String path) override
+    {
+        String inside;
+        if (!Studio(path, inside))
+            IO::FileSystem::DeleteFile(path);
+        studio->DeleteFile(inside);
+    }
+    bool CanMoveFiles() override { return true; }
+    bool CanDeleteFiles() override { return true; }
 
 private:
     static bool Studio(const String& path, String& inside)

@@ -25,6 +25,7 @@
 #include "tests/MessageOf.h"
 #include "tests/korvan/graphics/EngineDrawing.h"
 #include "tests/korvan/input/VirtualJoysticks.h"
+#include "tests/korvan/io/RefusingDisks.h"
 #include "tests/korvan2utils/gui/TestFont.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
 #include "tests/korvan2utils/studio/StudioHost.h"
@@ -37,6 +38,8 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <set>
 #include <thread>
 
 using namespace Korvan;
@@ -491,35 +494,64 @@ TEST_F(RootTest, SavesAndLoadsTheProjectInItsDataFolder)
     EXPECT_EQ(0, root->GetSyncData()->GetBlockCount());
 }
 
-TEST_F(RootTest, AFailedSaveProjectIsShownWithItsReasonAndTheEditsStay)
+// A project that cannot be saved is saved not at all: the box tells which file and why, the edits stay in
+// the studio, and the project saved before keeps both its files byte for byte, with nothing beside them.
+TEST_F(RootTest, AFailedSaveProjectIsShownWithItsReasonAndTheEditsAndTheSavedProjectStay)
 {
     // Message boxes say their text on stderr instead of waiting for a click, also where a display is.
     setenv("KORVAN_TEST_UI", "", 1);
     Root* root = host.root;
     const std::string edited = EditTheRamp();
     SyncData* data = root->GetSyncData();
+    // A layout of some 450 bytes, beyond the file-size limit below, which leaves the box's line room.
+    for (int i = 0; i < 8; ++i)
+        root->AddChild(new SavedWindow(root->GetBlitter()));
 
     KorvanTest::ScratchFolder scratch("studio_root_save");
     const std::string archive = scratch.File("data.zip");
     KorvanTest::WriteZip(archive, {{"studio/syncdata.bin", std::string(20, '\0'), false}});
     Managed<IO::FileSystem> zip(Loaders::ZipFileSystem::Create(String(archive.c_str())));
-    std::filesystem::create_directories(scratch.path / "layout" / "gui_layout.xml");
-    std::filesystem::create_directories(scratch.path / "sync" / "syncdata.bin");
+    KorvanTest::FullFileSystem full(scratch.path / "full");
+    const std::string oldLayout = "<studio_root/>\n", oldSync = std::string(20, '\0');
     struct Case
     {
         const char* what;
-        std::function<IO::FileSystem*()> folder;
-        const char* reason;
+        // The native folder of the project saved before, and what stands there besides.
+        const char* folder;
+        std::function<bool(const std::filesystem::path&)> prepare;
+        std::string reason;
     };
+    const auto native = [&](const char* name) { return scratch.File(name) + "/"; };
     const Case cases[] = {
-        {"the archive's read-only folder",
-         [&] { return new SubFileSystem("studio", FolderResource(zip.Get())); },
+        {"the archive's read-only folder", nullptr, nullptr,
          "ZipFileSystem::OpenFile: Invalid FileMode; this FileSystem is Read-Only"},
-        {"a folder whose layout file cannot be written",
-         [&] { return IO::NativeFileSystem::Create(String(scratch.File("layout/").c_str())); },
-         "gui_layout.xml"},
-        {"a folder whose sync data cannot be written",
-         [&] { return IO::NativeFileSystem::Create(String(scratch.File("sync/").c_str())); }, "syncdata.bin"},
+        {"a folder where the layout file stands", "layout",
+         [](const std::filesystem::path& at)
+         {
+             std::filesystem::remove(at / "gui_layout.xml");
+             return std::filesystem::create_directories(at / "gui_layout.xml");
+         },
+         "Could not save gui_layout.xml: a folder of that name is in the way"},
+        {"a folder where the sync data stands", "sync",
+         [](const std::filesystem::path& at)
+         {
+             std::filesystem::remove(at / "syncdata.bin");
+             return std::filesystem::create_directories(at / "syncdata.bin");
+         },
+         "Could not save syncdata.bin: a folder of that name is in the way"},
+        {"a folder where the second file cannot be written", "second",
+         [](const std::filesystem::path& at)
+         { return std::filesystem::create_directories(at / "syncdata.bin.part"); },
+         "File not found: " + native("second") + "syncdata.bin.part"},
+        {"a file-size limit", "limited", [](const std::filesystem::path&) { return true; },
+         "Could not write " + native("limited") + "gui_layout.xml.part: File too large"},
+        {"a full file system", "full",
+         [&](const std::filesystem::path&)
+         {
+             full.Fill();
+             return full.Mounted();
+         },
+         "Could not write " + native("full") + "gui_layout.xml.part: No space left on device"},
     };
     GUI::MenuItem* save = root->GetMenuEntry(Root::EntrySaveProject);
     Input::MouseEvent left = {};
@@ -527,24 +559,68 @@ TEST_F(RootTest, AFailedSaveProjectIsShownWithItsReasonAndTheEditsStay)
     left.buttons = 1;
     for (const Case& c : cases)
     {
-        Managed<IO::FileSystem> folder(c.folder());
+        SCOPED_TRACE(c.what);
+        Managed<IO::FileSystem> folder;
+        std::filesystem::path at;
+        if (c.folder)
+        {
+            at = scratch.path / c.folder;
+            std::filesystem::create_directories(at);
+            KorvanTest::WriteFile((at / "gui_layout.xml").string(), oldLayout);
+            KorvanTest::WriteFile((at / "syncdata.bin").string(), oldSync);
+            if (!c.prepare(at))
+            {
+                std::cout << "not made on this machine: " << c.what << "\n";
+                continue;
+            }
+            folder = IO::NativeFileSystem::Create(String(native(c.folder).c_str()));
+        }
+        else
+            folder = new SubFileSystem("studio", FolderResource(zip.Get()));
         root->SetDataFolder(FolderResource(folder.Get()));
+        std::set<std::string> before;
+        if (c.folder)
+            for (const auto& entry : std::filesystem::directory_iterator(at))
+                before.insert(entry.path().filename().string());
         root->GetMainMenu()->Show();
         testing::internal::CaptureStderr();
-        std::string message = MessageOf([&] { root->OnClick(save, left); });
+        std::string message;
+        {
+            std::unique_ptr<KorvanTest::FileSizeLimit> limit;
+            if (c.reason.find("File too large") != std::string::npos)
+                limit.reset(new KorvanTest::FileSizeLimit(300));
+            message = MessageOf([&] { root->OnClick(save, left); });
+        }
         std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_EQ("(no exception)", message) << c.what;
-        EXPECT_EQ(0u, said.find("Save Project: ")) << c.what << ": " << said;
-        EXPECT_NE(std::string::npos, said.find(c.reason)) << c.what << ": " << said;
-        EXPECT_FALSE(root->GetMainMenu()->IsVisible()) << c.what;
-        EXPECT_EQ(edited, SyncBytes(*data)) << c.what << ": the edits stay";
+        EXPECT_EQ("(no exception)", message);
+        EXPECT_EQ("Save Project: " + c.reason + "\n", said);
+        EXPECT_FALSE(root->GetMainMenu()->IsVisible());
+        EXPECT_EQ(edited, SyncBytes(*data)) << "the edits stay";
+        if (c.folder)
+        {
+            std::set<std::string> after;
+            for (const auto& entry : std::filesystem::directory_iterator(at))
+                after.insert(entry.path().filename().string());
+            EXPECT_EQ(before, after) << "nothing left beside the files";
+            if (std::filesystem::is_regular_file(at / "gui_layout.xml"))
+            {
+                EXPECT_EQ(oldLayout, KorvanTest::ReadFile((at / "gui_layout.xml").string()));
+            }
+            if (std::filesystem::is_regular_file(at / "syncdata.bin"))
+            {
+                EXPECT_EQ(oldSync, KorvanTest::ReadFile((at / "syncdata.bin").string()));
+            }
+        }
         root->Render();
     }
 
     // Once the folder can be written, the same edits are saved.
     std::filesystem::remove_all(scratch.path / "sync" / "syncdata.bin");
+    Managed<IO::FileSystem> writable(IO::NativeFileSystem::Create(String(native("sync").c_str())));
+    root->SetDataFolder(FolderResource(writable.Get()));
     root->OnClick(save, left);
     EXPECT_EQ(edited, KorvanTest::ReadFile(scratch.File("sync/syncdata.bin")));
+    EXPECT_NE(oldLayout, KorvanTest::ReadFile(scratch.File("sync/gui_layout.xml")));
 }
 
 // A project that cannot be loaded from the menu changes nothing: the box tells why, and the studio goes on
@@ -569,21 +645,25 @@ TEST_F(RootTest, AFailedLoadProjectIsShownWithItsReasonAndTheStudioStaysAsItWas)
     // A tracker made and told to the root before the layout fails.
     const std::string failing = "<studio_root><tracker/><bogus/></studio_root>";
     const std::string sync = std::string(20, '\0');
+    // The edited project's sync data cut in half.
+    const std::string damaged = edited.substr(0, edited.size() / 2);
     struct Case
     {
         const char* what;
-        const char* folder;        // null: no data folder
-        const std::string* layout; // null: no file
-        bool syncData;
+        const char* folder;          // null: no data folder
+        const std::string* layout;   // null: no file
+        const std::string* syncData; // null: no file
         const char* reason;
     };
     // The proxy keeps the document of a layout it has read, whichever folder it came from: the failing
     // one comes last.
     const Case cases[] = {
-        {"no data folder", nullptr, nullptr, false, "Studio::Root::Load(): No data folder set"},
-        {"no layout file", "unlaid", nullptr, true, "gui_layout.xml"},
-        {"no sync data file", "good", &good, false, "syncdata.bin"},
-        {"a layout that fails part way", "failing", &failing, true,
+        {"no data folder", nullptr, nullptr, nullptr, "Studio::Root::Load(): No data folder set"},
+        {"no layout file", "unlaid", nullptr, &sync, "gui_layout.xml"},
+        {"no sync data file", "good", &good, nullptr, "syncdata.bin"},
+        {"damaged sync data", "damaged", &good, &damaged,
+         "SyncData::Load(): syncdata.bin is damaged in block slot 0: Unable to read data from stream"},
+        {"a layout that fails part way", "failing", &failing, &sync,
          "GUI Loader: Unsupported widget name 'bogus', try another loader"},
     };
     GUI::MenuItem* load = root->GetMenuEntry(Root::EntryLoadProject);
@@ -607,7 +687,7 @@ TEST_F(RootTest, AFailedLoadProjectIsShownWithItsReasonAndTheStudioStaysAsItWas)
             if (c.layout)
                 KorvanTest::WriteFile(path + "gui_layout.xml", *c.layout);
             if (c.syncData)
-                KorvanTest::WriteFile(path + "syncdata.bin", sync);
+                KorvanTest::WriteFile(path + "syncdata.bin", *c.syncData);
             folder = IO::NativeFileSystem::Create(String(path.c_str()));
             root->SetDataFolder(FolderResource(folder.Get()));
         }

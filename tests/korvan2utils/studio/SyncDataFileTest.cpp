@@ -6,6 +6,8 @@
 #include "korvan/io/NativeFileSystem.h"
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/studio/SyncData.h"
+#include "tests/MessageOf.h"
+#include "tests/korvan/io/RefusingDisks.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 using namespace Korvan;
 using namespace Korvan::Utils;
 using namespace Korvan::Utils::Studio;
+using KorvanTest::MessageOf;
 
 namespace
 {
@@ -179,41 +182,69 @@ TEST_F(SyncDataFileTest, WithoutTheNameSectionEveryBlockIsNamedBlockAndEmptySlot
     EXPECT_EQ(unnamed.GetLinks(unnamed.GetTrack(1))->GetCount(), 1);
 }
 
-TEST_F(SyncDataFileTest, AFileCutAtAnyOffsetKeepsExactlyWhatItHoldsWhole)
+// A file cut anywhere but at the end of its links (where the optional names start) is refused with the
+// place it ends in, and the model it was read into stays as it was.
+TEST_F(SyncDataFileTest, AFileCutAnywhereElseThanBeforeItsNamesIsRefusedAndTheModelStaysAsItWas)
 {
     const std::string whole = Expected();
-    // Where each entry of each table ends.
-    const size_t trackEnds[] = {9, 15};
-    const size_t groupEnd = 36;
-    const size_t blockEnds[] = {96, 152, 208};
-    const size_t linkEnds[] = {212 + 4 + 4 + 8 + 6, 212 + 22 + 4 + 4 + 8};
-    const size_t linksEnd = linkEnds[1];
-    for (size_t cut = 0; cut <= whole.size(); ++cut)
+    SyncData other;
+    other.AddTrack("kept");
+    const std::string kept = Written(other);
+    // Where each place of the file ends.
+    struct Place
     {
+        size_t end;
+        const char* name;
+    };
+    const Place places[] = {{4, "the track table"},
+                            {9, "track 0"},
+                            {15, "track 1"},
+                            {19, "the track groups"},
+                            {36, "track group 0"},
+                            {40, "the block slots"},
+                            {96, "block slot 0"},
+                            {152, "block slot 1"},
+                            {208, "block slot 2"},
+                            {212, "the links"},
+                            {234, "link 0"},
+                            {250, "link 1"},
+                            {254, "the block names"},
+                            {261, "the name of block slot 0"},
+                            {268, "the name of block slot 1"},
+                            {277, "the name of block slot 2"}};
+    ASSERT_EQ(whole.size(), 277u);
+    const size_t linksEnd = 250;
+    for (size_t cut = 0; cut < whole.size(); ++cut)
+    {
+        if (cut == linksEnd)
+            continue;
         SyncData data;
-        ReadInto(data, whole.substr(0, cut));
-        int tracks = 0, blocks = 0, links = 0;
-        for (size_t end : trackEnds)
-            tracks += cut >= end;
-        for (size_t end : blockEnds)
-            blocks += cut >= end;
-        for (size_t end : linkEnds)
-            links += cut >= end;
-        ASSERT_EQ(data.GetTrackCount(), tracks) << cut;
-        ASSERT_EQ(data.GetGroupCount(), cut >= groupEnd ? 1 : 0) << cut;
-        ASSERT_EQ(data.GetBlockCount(), blocks) << cut;
-        int linked = 0;
-        for (int i = 0; i < data.GetTrackCount(); ++i)
-            linked += data.GetLinks(data.GetTrack(i)) != nullptr;
-        ASSERT_EQ(linked, links) << cut;
-        if (blocks == 3)
-        {
-            EXPECT_EQ(data.GetBlock(1)->name, cut >= linksEnd + 4 + 7 + 7 ? "two" : "Block") << cut;
-        }
+        ReadInto(data, kept);
+        const char* place = nullptr;
+        for (const Place& p : places)
+            if (!place && cut < p.end)
+                place = p.name;
+        const std::string message = MessageOf([&] { ReadInto(data, whole.substr(0, cut)); });
+        EXPECT_EQ(message.find(std::string("SyncData::Load(): syncdata.bin is damaged in ") + place + ": "),
+                  0u)
+            << cut << ": " << message;
+        EXPECT_EQ(Written(data), kept) << cut;
     }
+    EXPECT_EQ(MessageOf([&] { ReadInto(other, whole.substr(0, 100)); }),
+              "SyncData::Load(): syncdata.bin is damaged in block slot 1: Unable to read data from stream");
+    EXPECT_EQ(MessageOf([&] { ReadInto(other, whole.substr(0, 14)); }),
+              "SyncData::Load(): syncdata.bin is damaged in track 1: Reached end of stream before string was "
+              "terminated");
+
+    SyncData data;
+    ReadInto(data, whole.substr(0, linksEnd));
+    ASSERT_EQ(data.GetBlockCount(), 3);
+    EXPECT_EQ(data.GetBlock(1)->name, "Block");
+    ReadInto(data, whole);
+    EXPECT_EQ(Written(data), whole);
 }
 
-TEST_F(SyncDataFileTest, DamagedFilesEndTheReadingWithWhatCameBeforeTheDamage)
+TEST_F(SyncDataFileTest, DamagedFilesAreRefusedWithWhatIsWrongAndWhere)
 {
     auto head = [] { return Bytes().Int(2).Text("a").Text("b").Int(1).Text("g").Int(1).Int(1); };
     auto block = [](Bytes b, int group, int patterns)
@@ -225,30 +256,34 @@ TEST_F(SyncDataFileTest, DamagedFilesEndTheReadingWithWhatCameBeforeTheDamage)
     };
     struct Row
     {
-        const char* what;
         std::string bytes;
-        int tracks, groups, blocks;
+        const char* message;
     };
     const Row rows[] = {
-        {"a negative track count", Bytes().Int(-1).text, 0, 0, 0},
-        {"a string longer than the file", Bytes().Int(1).Int(1000).Raw("ab", 2).text, 0, 0, 0},
-        {"a member outside the track table", Bytes().Int(1).Text("a").Int(1).Text("g").Int(1).Int(1).text, 1,
-         0, 0},
-        {"a negative member count", Bytes().Int(1).Text("a").Int(1).Text("g").Int(-3).text, 1, 0, 0},
-        {"a group index outside the list", block(head().Int(2), 0, 1).text + block(Bytes(), 1, 1).text, 2, 1,
-         1},
-        {"a pattern count unlike the group's", block(head().Int(1), 0, 2).text, 2, 1, 0},
-        {"a negative slot count", head().Int(-2).text, 2, 1, 0},
-        {"a negative key count", head().Int(1).Int(5).Int(10).Int(0).Int(1).Int(-1).text, 2, 1, 0},
-        {"a link outside the track table", block(head().Int(1), 0, 1).Int(1).Int(2).Int(0).text, 2, 1, 1},
+        {Bytes().Int(-1).text, "the track table: a count of -1"},
+        {Bytes().Int(1).Int(1000).Raw("ab", 2).text,
+         "track 0: Reached end of stream before string was terminated"},
+        {Bytes().Int(1).Text("a").Int(1).Text("g").Int(1).Int(1).text, "track group 0: track 1 of 1"},
+        {Bytes().Int(1).Text("a").Int(1).Text("g").Int(-3).text, "track group 0: a count of -3"},
+        {block(head().Int(2), 0, 1).text + block(Bytes(), 1, 1).text, "block slot 1: group 1 of 1"},
+        {block(head().Int(1), 0, 2).text, "block slot 0: 2 patterns for the 1 tracks of its group"},
+        {head().Int(-2).text, "the block slots: a count of -2"},
+        {head().Int(1).Int(5).Int(10).Int(0).Int(1).Int(-1).text, "block slot 0: a count of -1"},
+        {block(head().Int(1), 0, 1).Int(1).Int(2).Int(0).text, "link 0: track 2 of 2"},
+        {block(head().Int(1), 0, 1).Int(0).Int(2).Text("x").Text("y").text,
+         "the block names: 2 names for 1 block slots"},
+        {block(head().Int(1), 0, 1).Int(0).Int(1).Text("x").Raw("?", 1).text, "its end: 1 more bytes"},
+        {block(head().Int(1), 0, 1).Int(0).Raw("?", 1).text,
+         "the block names: Unable to read data from stream"},
     };
+    SyncData data;
+    Fill(data);
+    const std::string filled = Written(data);
     for (const Row& row : rows)
     {
-        SyncData data;
-        ReadInto(data, row.bytes);
-        EXPECT_EQ(data.GetTrackCount(), row.tracks) << row.what;
-        EXPECT_EQ(data.GetGroupCount(), row.groups) << row.what;
-        EXPECT_EQ(data.GetBlockCount(), row.blocks) << row.what;
+        EXPECT_EQ(MessageOf([&] { ReadInto(data, row.bytes); }),
+                  std::string("SyncData::Load(): syncdata.bin is damaged in ") + row.message);
+        EXPECT_EQ(Written(data), filled) << row.message;
     }
 }
 
@@ -385,4 +420,46 @@ TEST_F(SyncDataFileTest, SaveAndLoadGoThroughTheFolderAndARefusalLeavesTheOldFil
     Resource<IO::FileSystem, ResourceTypeFileSystem> empty(elsewhere);
     elsewhere->Release();
     EXPECT_THROW(still.Load(empty), Exception);
+}
+
+// A disk that refuses the new file, full or beyond a file-size limit, leaves the saved one as it was.
+TEST_F(SyncDataFileTest, ASaveTheDiskRefusesSaysWhyAndKeepsTheOldFile)
+{
+    KorvanTest::ScratchFolder scratch("syncdata_refused");
+    const std::filesystem::path at = std::filesystem::path(scratch.Root()) / "folder";
+    KorvanTest::FullFileSystem full(at);
+    const std::string root = (at / "").string();
+    IO::FileSystem* native = IO::NativeFileSystem::Create(root.c_str());
+    Resource<IO::FileSystem, ResourceTypeFileSystem> folder(native);
+    native->Release();
+    SyncData empty;
+    empty.Save(folder);
+    const std::string old = Written(empty);
+
+    SyncData data;
+    Fill(data);
+    for (bool limited : {true, false})
+    {
+        SCOPED_TRACE(limited ? "a file-size limit" : "a full file system");
+        std::string message;
+        if (limited)
+        {
+            KorvanTest::FileSizeLimit limit(100);
+            message = MessageOf([&] { data.Save(folder); });
+        }
+        else if (full.Mounted())
+        {
+            full.Fill();
+            message = MessageOf([&] { data.Save(folder); });
+        }
+        else
+        {
+            std::cout << "no file system of its own could be mounted here\n";
+            continue;
+        }
+        EXPECT_EQ(message, "Could not write " + root + "syncdata.bin.part: " +
+                               (limited ? "File too large" : "No space left on device"));
+        EXPECT_EQ(KorvanTest::ReadFile(root + "syncdata.bin"), old);
+        EXPECT_FALSE(std::filesystem::exists(at / "syncdata.bin.part"));
+    }
 }

@@ -1,6 +1,7 @@
 // The sync data model: pattern evaluation against values worked out by hand, block editing and Apply.
 #include "korvan2utils/studio/SyncData.h"
 #include "korvan2utils/probes/ProbeProxy.h"
+#include "tests/MessageOf.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,15 @@ TEST_F(SyncDataTest, RemovedSlotsStayEmptyAndKeepTheOthersWhereTheyAre)
     EXPECT_EQ(data.GetBlock(3)->start, 190);
     EXPECT_EQ(data.GetBlock(3)->length, 70);
     data.Apply(150.0); // skips the empty slot
+
+    // A name for a slot the sync data does not have is refused, and no block's name changes.
+    for (int outside : {-1, 4, 1000})
+        EXPECT_EQ(KorvanTest::MessageOf([&] { data.SetBlockName(outside, "stray"); }),
+                  "SyncData::SetBlockName(): No block slot " + std::to_string(outside) +
+                      "; the sync data has 4")
+            << outside;
+    for (int i : {0, 1, 3})
+        EXPECT_EQ(data.GetBlock(i)->name, "Block") << i;
 }
 
 TEST_F(SyncDataTest, ARemovedGroupTakesItsBlocksButStaysValidForBlocksHeldElsewhere)
