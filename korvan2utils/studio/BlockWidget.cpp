@@ -92,13 +92,10 @@ void BlockWidget::OnNotify(GUI::Widget* sender, int code, GUI::Widget* source)
 {
     if (sender != nameBox || !GetParent())
         return;
-    // Text the box was given, or rebuilt with after a move, is the name already: no edit to tell.
+    // Told now, so the next rebuild has no edit of it to take. Text the box was given, or rebuilt with
+    // after a move, is its block's name already: telling it again renames nothing.
     if (code == 0)
-    {
-        if (!HasEdit())
-            return;
         TakeEdit();
-    }
     GetParent()->OnNotify(this, code, source);
 }
 

@@ -589,6 +589,8 @@ void Sequencer::ForgetModel()
     selection.Clear();
     selectedGroup = nullptr;
     ClearClipboard();
+    // No widget stands for a block any more, so a name typed and not yet told goes with the old model.
+    widgetBlocks.Clear();
     dirty = true;
 }
 

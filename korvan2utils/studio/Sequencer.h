@@ -44,7 +44,8 @@ public:
     void DeleteBlocks();
     // The signed distance from t to the nearest multiple of 64, halves going up.
     static int SnapDistance(int t);
-    // Forgets the selection, the selected group and the clipboard: the sync data is about to be replaced.
+    // Forgets the selection, the selected group, the clipboard and the names typed but not yet told: the
+    // sync data is about to be replaced.
     void ForgetModel();
 
     // The time axis, in pixels from the timeline's left edge.

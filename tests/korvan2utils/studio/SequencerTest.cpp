@@ -297,6 +297,44 @@ TEST_F(SequencerTest, EveryBlockKeepsItsNameWhileOthersComeAndGo)
     }
 }
 
+// A name typed but not yet told when a project is loaded belonged to a block of the model that went: the
+// loaded blocks keep their own names, whether the new model has fewer blocks or more.
+TEST_F(SequencerTest, ANameTypedBeforeALoadStaysWithTheModelThatWent)
+{
+    // As the root loads a project: the tools forget the model, which then takes the file's blocks, named
+    // by the prefix and their slots.
+    auto load = [this](int blocks, const char* prefix)
+    {
+        Studio::SyncData loaded;
+        Studio::TrackGroup* group = loaded.GetGroup(loaded.AddGroup("A"));
+        group->tracks.Add(loaded.GetTrack(loaded.AddTrack(".A")));
+        for (int i = 0; i < blocks; ++i)
+            loaded.SetBlockName(loaded.CreateBlock(i * 128, 64, group), String(prefix) + String(i));
+        sequencer->ForgetModel();
+        syncData->Take(loaded);
+        Frame();
+        Frame();
+    };
+    for (int blocks : {2, 8})
+    {
+        SCOPED_TRACE(blocks);
+        load(5, "old");
+        Click(On(3).x, On(3).y);
+        Key(Input::KeyBackspace, Input::KeyEventDown);
+        for (char c : std::string("Xy"))
+            Key(c, Input::KeyEventCharacter);
+        load(blocks, "n");
+
+        ASSERT_EQ(blocks, syncData->GetBlockCount());
+        for (int i = 0; i < blocks; ++i)
+        {
+            EXPECT_EQ(std::string("n") + std::to_string(i), BlockAt(i)->name.GetCString()) << i;
+            ASSERT_NE(nullptr, sequencer->FindBlockWidget(i)) << i;
+            EXPECT_EQ(BlockAt(i)->name, sequencer->FindBlockWidget(i)->GetName()) << i;
+        }
+    }
+}
+
 TEST_F(SequencerTest, DeleteTrackRemovesTheRowsGroupOnce)
 {
     int a = Block(64, 64, 1);
