@@ -1,5 +1,5 @@
-// libFuzzer target: the sync data reader on arbitrary bytes. What it reads must write, read and write
-// again into the same bytes, and play at a few times.
+// libFuzzer target: the sync data reader on arbitrary bytes. What it refuses must leave the model as it
+// was; what it reads must write, read and write again into the same bytes, and play at a few times.
 #include "DecoderInput.h"
 #include "korvan/io/MemoryStream.h"
 #include "korvan2utils/probes/ProbeProxy.h"
@@ -27,9 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Utils::ProbeProxy probes;
     probes.SetGlobal();
     SyncData model;
+    model.AddTrack("kept");
+    const std::string kept = Written(&model);
+    try
     {
         Managed<IO::Stream> stream(MakeInputStream(data, size));
         SyncDataFile::Read(&model, stream.Get());
+    }
+    catch (Exception&)
+    {
+        if (Written(&model) != kept)
+            std::abort();
+        return 0;
     }
     std::string once = Written(&model);
     SyncData again;

@@ -5,6 +5,7 @@
 #include "TextStream.h"
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
+#include "korvan/io/NativeFileSystem.h"
 #include "korvan2utils/loaders/XmlLoader.h"
 #include "korvan2utils/xml/RWDocument.h"
 #include "korvan2utils/xml/RWElement.h"
@@ -192,4 +193,23 @@ TEST(XmlWriter, ABuiltTreeWrittenAndReadBackHasTheSameShape)
     EXPECT_EQ((std::vector<std::string>{"tracker@0", "probe_monitor@10", "watch Part", "watch Postproc.Glow",
                                         "tracker@20"}),
               seen);
+}
+
+// The writer does not look at what each piece's write answers; a file that refused some of the text is
+// heard of at the document's end, with its path and reason.
+TEST(XmlWriter, ADocumentTheFileRefusesThrowsItsReason)
+{
+    Managed<IO::FileSystem> devices(IO::NativeFileSystem::Create("/dev/"));
+    Managed<IO::Stream> full(devices->OpenFile("full", IO::FileModeWrite));
+    Managed<Xml::RWDocument> document(Xml::RWDocument::Create(Named("studio_root")));
+    try
+    {
+        Xml::WriteDocument(Resource<Xml::Document, ResourceTypeXmlDocument>(document.Get()),
+                           Resource<IO::Stream, ResourceTypeOutputStream>(full.Get()));
+        FAIL() << "no exception";
+    }
+    catch (const Exception& e)
+    {
+        EXPECT_STREQ("Could not write /dev/full: No space left on device", e.GetMessage().GetCString());
+    }
 }
