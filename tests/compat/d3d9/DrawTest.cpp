@@ -2,6 +2,7 @@
 // back buffer and into a render-target texture, depth, culling, multisampling and cube textures.
 #include "compat/d3d9/VertexBuffer9.h"
 #include "tests/compat/d3d9/DeviceFixture.h"
+#include "tests/compat/d3d9/GlSampleCounts.h"
 
 #include <cstring>
 
@@ -208,51 +209,80 @@ TEST_F(Draw, CullModesFollowTheWindingOnScreen)
 
 TEST_F(Draw, MultisampledTargetResolvesThroughStretchRect)
 {
+    // What the driver makes of A8R8G8B8: every count beyond it is refused, by the Direct3D object and by
+    // the device. A driver without multisampling refuses them all and leaves only the single-sampled
+    // target below to draw into.
+    const GLint most = GlSampleCounts::Most(GL_RGBA8);
     DWORD quality = 0;
-    EXPECT_EQ(D3D_OK, d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE,
-                                                      D3DMULTISAMPLE_4_SAMPLES, &quality));
-    EXPECT_EQ(D3DERR_NOTAVAILABLE, d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE,
-                                                                   D3DMULTISAMPLE_16_SAMPLES, &quality));
-    IDirect3DSurface9* tooMany = nullptr;
-    EXPECT_EQ(D3DERR_INVALIDCALL,
-              device->CreateRenderTarget(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_16_SAMPLES, 0,
-                                         FALSE, &tooMany, nullptr));
+    for (int samples = GlSampleCounts::FirstLacking(most); samples <= 16; ++samples)
+    {
+        const auto type = static_cast<D3DMULTISAMPLE_TYPE>(samples);
+        EXPECT_EQ(D3DERR_NOTAVAILABLE,
+                  d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE, type, &quality))
+            << samples << " samples, GL offers " << most;
+        IDirect3DSurface9* tooMany = nullptr;
+        EXPECT_EQ(D3DERR_INVALIDCALL, device->CreateRenderTarget(kWidth, kHeight, D3DFMT_A8R8G8B8, type, 0,
+                                                                 FALSE, &tooMany, nullptr))
+            << samples << " samples, GL offers " << most;
+        EXPECT_EQ(nullptr, tooMany);
+    }
 
-    IDirect3DSurface9* multisampled = nullptr;
-    ASSERT_EQ(D3D_OK, device->CreateRenderTarget(kWidth, kHeight, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_4_SAMPLES,
-                                                 0, FALSE, &multisampled, nullptr));
-    owned.push_back(multisampled);
     IDirect3DSurface9* back = nullptr;
     device->GetRenderTarget(0, &back);
-    device->SetRenderTarget(0, multisampled);
-    device->SetDepthStencilSurface(nullptr);
     IDirect3DTexture9* white = MakeTexture(1, 1, {0xFFFFFFFF});
     device->SetTexture(ImageSampler(), white);
     // A triangle over the upper-left half: pixels on the diagonal are partly covered.
     std::vector<Vertex> quad = FullQuad(kWidth, kHeight);
     BindVertices({quad[0], quad[1], quad[2]});
-    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
-    ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1));
-
     IDirect3DTexture9* resolved = nullptr;
     ASSERT_EQ(D3D_OK, device->CreateTexture(kWidth, kHeight, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8,
                                             D3DPOOL_DEFAULT, &resolved, nullptr));
     owned.push_back(resolved);
     IDirect3DSurface9* level = nullptr;
     resolved->GetSurfaceLevel(0, &level);
-    ASSERT_EQ(D3D_OK, device->StretchRect(multisampled, nullptr, level, nullptr, D3DTEXF_NONE));
-    std::vector<uint32_t> pixels = Read(level);
-    EXPECT_EQ(0xFFFFFFFFu, pixels[0]);                    // fully covered
-    EXPECT_EQ(0xFF000000u, pixels[kWidth * kHeight - 1]); // not covered
-    int partial = 0;
-    for (uint32_t p : pixels)
-        partial += p != 0xFFFFFFFFu && p != 0xFF000000u;
-    EXPECT_GT(partial, 0) << "no pixel blends samples";
-    // The resolve can also stretch.
-    RECT half{0, 0, 4, 4};
-    ASSERT_EQ(D3D_OK, device->StretchRect(multisampled, nullptr, level, &half, D3DTEXF_LINEAR));
-    RECT outside{0, 0, 9, 9};
-    EXPECT_EQ(D3DERR_INVALIDCALL, device->StretchRect(multisampled, &outside, level, nullptr, D3DTEXF_NONE));
+    // The most samples the driver makes, and a single-sampled target beside them, whose hard edges show
+    // that the blended pixels of the first come from its samples.
+    std::vector<D3DMULTISAMPLE_TYPE> targets = {D3DMULTISAMPLE_NONE};
+    if (GlSampleCounts::Multisampled(most))
+    {
+        EXPECT_EQ(D3D_OK, d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE,
+                                                          GlSampleCounts::MostType(most), &quality));
+        targets.push_back(GlSampleCounts::MostType(most));
+    }
+    for (D3DMULTISAMPLE_TYPE samples : targets)
+    {
+        IDirect3DSurface9* target = nullptr;
+        ASSERT_EQ(D3D_OK, device->CreateRenderTarget(kWidth, kHeight, D3DFMT_A8R8G8B8, samples, 0, FALSE,
+                                                     &target, nullptr))
+            << samples << " samples";
+        owned.push_back(target);
+        device->SetRenderTarget(0, target);
+        device->SetDepthStencilSurface(nullptr);
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000, 1.0f, 0);
+        ASSERT_EQ(D3D_OK, device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 1));
+
+        ASSERT_EQ(D3D_OK, device->StretchRect(target, nullptr, level, nullptr, D3DTEXF_NONE));
+        std::vector<uint32_t> pixels = Read(level);
+        EXPECT_EQ(0xFFFFFFFFu, pixels[0]) << samples << " samples: fully covered";
+        EXPECT_EQ(0xFFFFFFFFu, pixels[3 * kWidth + 3]) << samples << " samples: fully covered";
+        EXPECT_EQ(0xFF000000u, pixels[kWidth * kHeight - 1]) << samples << " samples: not covered";
+        int partial = 0;
+        for (uint32_t p : pixels)
+            partial += p != 0xFFFFFFFFu && p != 0xFF000000u;
+        if (samples == D3DMULTISAMPLE_NONE)
+            EXPECT_EQ(0, partial) << "a single-sampled target blends pixels";
+        else
+            EXPECT_GT(partial, 0) << "no pixel blends " << samples << " samples";
+        // The resolve can also stretch: the lower right, not covered, comes to lie at (3, 3).
+        RECT half{0, 0, 4, 4};
+        ASSERT_EQ(D3D_OK, device->StretchRect(target, nullptr, level, &half, D3DTEXF_LINEAR));
+        pixels = Read(level);
+        EXPECT_EQ(0xFFFFFFFFu, pixels[0]) << samples << " samples, stretched";
+        EXPECT_EQ(0xFF000000u, pixels[3 * kWidth + 3]) << samples << " samples, stretched";
+        RECT outside{0, 0, 9, 9};
+        EXPECT_EQ(D3DERR_INVALIDCALL, device->StretchRect(target, &outside, level, nullptr, D3DTEXF_NONE))
+            << samples << " samples";
+    }
     level->Release();
     device->SetRenderTarget(0, back);
     back->Release();

@@ -1,6 +1,7 @@
 // What the Direct3D object says of formats: CheckDeviceFormat with and without S3TC in the driver, and
 // multisampling per format as GL offers it.
 #include "tests/compat/d3d9/DeviceFixture.h"
+#include "tests/compat/d3d9/GlSampleCounts.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,20 +10,6 @@
 namespace
 {
 const D3DFORMAT kCompressed[] = {D3DFMT_DXT1, D3DFMT_DXT3, D3DFMT_DXT5};
-
-// The largest sample count GL makes renderbuffers of the format with.
-GLint GlMaxSamples(GLenum internalFormat)
-{
-    GLint n = 0;
-    glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_NUM_SAMPLE_COUNTS, 1, &n);
-    std::vector<GLint> counts(n > 0 ? n : 1, 0);
-    if (n > 0)
-        glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_SAMPLES, n, counts.data());
-    GLint most = 0;
-    for (GLint c : counts)
-        most = c > most ? c : most;
-    return most;
-}
 
 // The checks of a driver without S3TC; the number of the first that fails, 0 when all pass. It runs in
 // a process of its own, where nothing can report through the test framework.
@@ -126,7 +113,7 @@ TEST_F(DeviceFixture, MultisamplingIsAnsweredPerFormatAsGlOffersIt)
                           {D3DFMT_DXT1, GL_NONE}};
     for (const Case& c : cases)
     {
-        const GLint most = c.internalFormat == GL_NONE ? 0 : GlMaxSamples(c.internalFormat);
+        const GLint most = c.internalFormat == GL_NONE ? 0 : GlSampleCounts::Most(c.internalFormat);
         DWORD quality = 0;
         EXPECT_EQ(D3D_OK, d3d->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, c.format, TRUE,
                                                           D3DMULTISAMPLE_NONE, &quality))
@@ -137,20 +124,38 @@ TEST_F(DeviceFixture, MultisamplingIsAnsweredPerFormatAsGlOffersIt)
                                                       static_cast<D3DMULTISAMPLE_TYPE>(samples), &quality))
                 << "format " << c.format << ", " << samples << " samples, GL offers " << most;
     }
-    // Surfaces follow the same answer: the most samples of R32F are made, one more is refused.
-    const GLint most = GlMaxSamples(GL_R32F);
-    ASSERT_GE(most, 2);
-    IDirect3DSurface9* surface = nullptr;
-    EXPECT_EQ(D3D_OK, device->CreateRenderTarget(8, 8, D3DFMT_R32F, static_cast<D3DMULTISAMPLE_TYPE>(most), 0,
-                                                 FALSE, &surface, nullptr));
-    if (surface)
-        surface->Release();
-    surface = nullptr;
-    if (most < 16)
+    // Surfaces follow the same answer: the most samples are made (a single-sampled surface where the driver
+    // offers no multisampling), and every count beyond is refused without a surface.
+    struct Made
     {
-        EXPECT_EQ(D3DERR_INVALIDCALL,
-                  device->CreateRenderTarget(8, 8, D3DFMT_R32F, static_cast<D3DMULTISAMPLE_TYPE>(most + 1), 0,
-                                             FALSE, &surface, nullptr));
+        D3DFORMAT format;
+        GLenum internalFormat;
+        bool depth;
+    };
+    for (const Made& m : {Made{D3DFMT_R32F, GL_R32F, false}, Made{D3DFMT_D24S8, GL_DEPTH24_STENCIL8, true}})
+    {
+        const GLint most = GlSampleCounts::Most(m.internalFormat);
+        const auto create = [&](D3DMULTISAMPLE_TYPE samples, IDirect3DSurface9** surface)
+        {
+            return m.depth ? device->CreateDepthStencilSurface(8, 8, m.format, samples, 0, FALSE, surface,
+                                                               nullptr)
+                           : device->CreateRenderTarget(8, 8, m.format, samples, 0, FALSE, surface, nullptr);
+        };
+        IDirect3DSurface9* surface = nullptr;
+        EXPECT_EQ(D3D_OK, create(GlSampleCounts::MostType(most), &surface)) << "format " << m.format;
+        if (surface)
+        {
+            D3DSURFACE_DESC desc{};
+            surface->GetDesc(&desc);
+            EXPECT_EQ(GlSampleCounts::MostType(most), desc.MultiSampleType) << "format " << m.format;
+            surface->Release();
+        }
+        for (int samples = GlSampleCounts::FirstLacking(most); samples <= 16; ++samples)
+        {
+            surface = nullptr;
+            EXPECT_EQ(D3DERR_INVALIDCALL, create(static_cast<D3DMULTISAMPLE_TYPE>(samples), &surface))
+                << "format " << m.format << ", " << samples << " samples, GL offers " << most;
+            EXPECT_EQ(nullptr, surface);
+        }
     }
-    EXPECT_EQ(nullptr, surface);
 }

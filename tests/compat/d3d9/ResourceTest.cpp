@@ -2,9 +2,11 @@
 // across shader changes, vertex-stage samplers, blending and the scissor test.
 #include "compat/d3d9/Texture9.h"
 #include "tests/compat/d3d9/DeviceFixture.h"
+#include "tests/compat/d3d9/GlSampleCounts.h"
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -24,16 +26,36 @@ TEST_F(DeviceFixture, CreationRefusesWhatItCannotMake)
         D3DFORMAT depth;
         HRESULT expected;
     };
-    const Case cases[] = {
+    // The sample counts come from what GL makes of the back buffer's (X8R8G8B8) and the depth format: the
+    // most of both is made, every count above it refused (2 and up where the driver has no multisampling).
+    const GLint mostD24S8 =
+        std::min(GlSampleCounts::Most(GL_RGBA8), GlSampleCounts::Most(GL_DEPTH24_STENCIL8));
+    const GLint mostD16 =
+        std::min(GlSampleCounts::Most(GL_RGBA8), GlSampleCounts::Most(GL_DEPTH_COMPONENT16));
+    std::vector<Case> cases = {
         {"reference device", 0, D3DDEVTYPE_REF, true, D3DMULTISAMPLE_NONE, D3DFMT_D24S8, D3DERR_NOTAVAILABLE},
         {"second adapter", 1, D3DDEVTYPE_HAL, true, D3DMULTISAMPLE_NONE, D3DFMT_D24S8, D3DERR_INVALIDCALL},
         {"no window", 0, D3DDEVTYPE_HAL, false, D3DMULTISAMPLE_NONE, D3DFMT_D24S8, D3DERR_INVALIDCALL},
-        {"16 samples", 0, D3DDEVTYPE_HAL, true, D3DMULTISAMPLE_16_SAMPLES, D3DFMT_D24S8, D3DERR_INVALIDCALL},
+        {"16 samples", 0, D3DDEVTYPE_HAL, true, D3DMULTISAMPLE_16_SAMPLES, D3DFMT_D24S8,
+         mostD24S8 >= 16 ? D3D_OK : D3DERR_INVALIDCALL},
         {"colour format as depth", 0, D3DDEVTYPE_HAL, true, D3DMULTISAMPLE_NONE, D3DFMT_A8R8G8B8,
          D3DERR_INVALIDCALL},
-        {"4 samples and D16", 0, D3DDEVTYPE_HAL, true, D3DMULTISAMPLE_4_SAMPLES, D3DFMT_D16, D3D_OK},
+        {"the most samples and D16", 0, D3DDEVTYPE_HAL, true, GlSampleCounts::MostType(mostD16), D3DFMT_D16,
+         D3D_OK},
         {"lockable D32F", 0, D3DDEVTYPE_HAL, true, D3DMULTISAMPLE_NONE, D3DFMT_D32F_LOCKABLE, D3D_OK},
     };
+    const struct
+    {
+        const char* what;
+        D3DFORMAT depth;
+        GLint most;
+    } beyond[] = {{"a sample more than the driver makes, D24S8", D3DFMT_D24S8, mostD24S8},
+                  {"a sample more than the driver makes, D16", D3DFMT_D16, mostD16}};
+    for (const auto& b : beyond)
+        if (GlSampleCounts::FirstLacking(b.most) <= 16)
+            cases.push_back({b.what, 0, D3DDEVTYPE_HAL, true,
+                             static_cast<D3DMULTISAMPLE_TYPE>(GlSampleCounts::FirstLacking(b.most)), b.depth,
+                             D3DERR_INVALIDCALL});
     // One device per window at a time: the fixture's device goes first.
     declaration->Release();
     declaration = nullptr;
