@@ -177,31 +177,26 @@ TEST_F(DemoRunTest, EscapeOrCloseDuringLoadingEndsTheRunWithoutPlaying)
     }
 }
 
-TEST_F(DemoRunTest, AnArchiveWithoutTheSyncDataEndsTheRunWithItsMessage)
+// A damaged sync data file ends the run at start as a missing one does: the show would otherwise play 230
+// seconds of black picture to the music, without the sync data's blocks.
+TEST_F(DemoRunTest, AnArchiveWithoutTheSyncDataOrWithADamagedOneEndsTheRunWithItsMessage)
 {
-    Demo demo;
-    demo.SetGraphicsBackend(factory.Get());
-    demo.SetResolution(320, 180);
-    PostingArchive* archive = new PostingArchive(&demo, WM_NULL, 0);
-    archive->hidden = "studio/syncdata.bin";
-    demo.SetFileSystem(archive);
-    archive->Release();
-    const std::string message = MessageOf([&] { demo.Run(); });
-    EXPECT_NE(std::string::npos, message.find("syncdata.bin")) << message;
-}
-
-// The show would play 230 seconds of black picture to the music without the sync data's blocks.
-TEST_F(DemoRunTest, ADamagedSyncDataFileEndsTheRunWithItsMessageBeforeTheShow)
-{
-    Demo demo;
-    demo.SetGraphicsBackend(factory.Get());
-    demo.SetResolution(320, 180);
-    PostingArchive* archive = new PostingArchive(&demo, WM_NULL, 0);
-    archive->halved = "studio/syncdata.bin";
-    demo.SetFileSystem(archive);
-    archive->Release();
-    const std::string message = MessageOf([&] { demo.Run(); });
-    EXPECT_EQ(0u, message.find("SyncData::Load(): syncdata.bin is damaged in ")) << message;
+    for (bool damaged : {false, true})
+    {
+        SCOPED_TRACE(damaged ? "damaged" : "missing");
+        Demo demo;
+        demo.SetGraphicsBackend(factory.Get());
+        demo.SetResolution(320, 180);
+        PostingArchive* archive = new PostingArchive(&demo, WM_NULL, 0);
+        (damaged ? archive->halved : archive->hidden) = "studio/syncdata.bin";
+        demo.SetFileSystem(archive);
+        archive->Release();
+        const std::string message = MessageOf([&] { demo.Run(); });
+        EXPECT_EQ(
+            0u, message.find(damaged ? "SyncData::Load(): syncdata.bin is damaged in " : "File not found: "))
+            << message;
+        EXPECT_NE(std::string::npos, message.find("syncdata.bin")) << message;
+    }
 }
 
 TEST_F(DemoRunTest, AProgramThatDoesNotCompileEndsTheRunWithItsMessage)
