@@ -241,6 +241,14 @@ TEST(COLLADAGeometry, Refusals)
          "Error: index 3 of 'p' out of range. In %s/triangles/p"},
         {p + vertices + "<triangles count=\"1\">" + vertex + "<p>0 -1 2</p></triangles>",
          "Error: index -1 of 'p' out of range. In %s/triangles/p"},
+        // Each list is read with its own tuple length: in a list of one input after one of three, the 9 is a
+        // corner's index, not the slot of an input the list does not have. Its indices are checked before
+        // the mesh's lists are counted.
+        {p + vertices + "<triangles count=\"1\">" + vertex +
+             "<input semantic=\"NORMAL\" source=\"#p\" offset=\"1\"/><input semantic=\"COLOR\" source=\"#p\" "
+             "offset=\"2\"/><p>0 0 0 1 1 1 2 2 2</p></triangles><triangles count=\"1\">" +
+             vertex + "<p>0 1 9</p></triangles>",
+         "Error: index 9 of 'p' out of range. In %s/triangles/p"},
         // One index per vertex: normals shorter than the positions.
         {p + Source("n", "0 0 1 0 0 1", 3, 2) +
              "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/><input semantic=\"NORMAL\" "
