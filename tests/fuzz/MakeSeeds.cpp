@@ -186,5 +186,13 @@ int main(int argc, char** argv)
     };
     for (const auto& text : texts)
         WriteFile((root / "xml" / text.first).string(), text.second);
+    // Far deeper than the reader takes: the target must refuse it without TinyXML, whose recursion
+    // overflows the stack on it.
+    std::string deep;
+    for (int i = 0; i < 100000; i++)
+        deep += "<a>";
+    for (int i = 0; i < 100000; i++)
+        deep += "</a>";
+    WriteFile((root / "xml/deep.xml").string(), deep);
     return 0;
 }
