@@ -1,6 +1,6 @@
 // The XML loader when an allocation fails on its way: whatever it allocated for the document is given back.
-// The allocator of this program counts the blocks it hands out and fails every allocation after a given
-// number of them.
+// The allocator of this program (a folder, and so a program, of its own) counts the blocks it hands out and
+// fails every allocation after a given number of them.
 #include "korvan2utils/loaders/XmlLoader.h"
 
 #include "korvan/core/Exception.h"
