@@ -34,10 +34,11 @@ if cmake --build build-fuzz -j "$jobs" --target fuzzers; then
   seeds=build-fuzz/seeds
   rm -rf "$seeds"
   build-fuzz/tests/fuzz/fuzz_seeds "$seeds"
-  # A target without a seed folder runs the empty input alone.
+  # A target without a seed folder runs the empty input alone; one with long inputs runs them too.
   for target in png jpeg tga hdr xml wav ogg zip syncdata progressbar timeline zeb wyn wynml collada layout; do
     corpus=()
     if [ -d "$seeds/$target" ]; then corpus=("$seeds/$target"); fi
+    if [ -d "$seeds/long/$target" ]; then corpus+=("$seeds/long/$target"); fi
     if ! LSAN_OPTIONS=suppressions=tests/lsan.supp SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
       "build-fuzz/tests/fuzz/fuzz_$target" -runs=0 -rss_limit_mb=2048 -timeout=60 "${corpus[@]}" \
       >"build-fuzz/fuzz_$target.log" 2>&1; then

@@ -10,7 +10,7 @@
 
 #include <tinyxml.h>
 
-#include <cstring>
+#include <vector>
 
 namespace Korvan
 {
@@ -24,20 +24,17 @@ Xml::Document* XmlLoader::Parse(const unsigned char* data, int length)
     // The parser wants a terminated text; the buffer has no terminator of its own. In a UTF-8 document
     // the parser steps over a multi-byte character whole, also when its lead byte is the last one, so
     // the terminator is followed by as many zero bytes as such a step can pass.
-    const int padding = 4;
-    char* text = new char[length + 1 + padding];
-    if (length > 0)
-        std::memcpy(text, data, length);
-    std::memset(text + length, 0, 1 + padding);
+    // The size in size_t: near the largest int, the length and the zero bytes overflow an int.
+    const size_t padding = 4;
+    std::vector<char> text;
+    text.reserve(static_cast<size_t>(length) + 1 + padding);
+    text.assign(data, data + length);
+    text.resize(text.size() + 1 + padding, '\0');
     // The parser recurses once per element level.
-    if (XmlNesting::Depth(text, length, Xml::MaxElementDepth) > Xml::MaxElementDepth)
-    {
-        delete[] text;
+    if (XmlNesting::Depth(text.data(), length, Xml::MaxElementDepth) > Xml::MaxElementDepth)
         throw Exception(String::Format("XML document nested deeper than %d elements", Xml::MaxElementDepth));
-    }
     TiXmlDocument* document = new TiXmlDocument();
-    document->Parse(text, nullptr, TIXML_ENCODING_UNKNOWN);
-    delete[] text;
+    document->Parse(text.data(), nullptr, TIXML_ENCODING_UNKNOWN);
     if (document->Error())
     {
         String message(document->ErrorDesc());

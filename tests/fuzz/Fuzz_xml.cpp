@@ -1,11 +1,13 @@
 // libFuzzer target: the XML reader on arbitrary bytes, walking every element it parses. The nesting that
 // the reader measures before it parses must never fall short of what TinyXML reaches on the same text,
-// and must equal it when TinyXML reads the text without an error.
+// and must equal it when TinyXML reads the text without an error; texts measured deeper than the reader
+// takes are refused without TinyXML.
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
 #include "korvan/core/Map.h"
 #include "korvan2utils/loaders/XmlLoader.h"
 #include "korvan2utils/loaders/XmlNesting.h"
+#include "korvan2utils/xml/Nesting.h"
 
 #include <tinyxml.h>
 
@@ -68,12 +70,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Zero bytes after the text, as the reader gives the parser.
     std::string text(reinterpret_cast<const char*>(data), size);
     text.append(4, '\0');
-    TiXmlDocument parsed;
-    parsed.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
-    const int reached = ElementDepth(parsed);
     const int measured = Utils::Loaders::XmlNesting::Depth(text.c_str(), static_cast<int>(size), INT_MAX - 1);
-    if (measured < reached || (!parsed.Error() && measured != reached))
-        std::abort();
+    // TinyXML recurses once per level and overflows the stack on a deep enough text: it is the reference
+    // only for the texts the reader hands it, those measured no deeper than the reader takes.
+    if (measured <= Utils::Xml::MaxElementDepth)
+    {
+        TiXmlDocument parsed;
+        parsed.Parse(text.c_str(), nullptr, TIXML_ENCODING_UNKNOWN);
+        const int reached = ElementDepth(parsed);
+        if (measured < reached || (!parsed.Error() && measured != reached))
+            std::abort();
+    }
     try
     {
         Managed<Utils::Xml::Document> document(

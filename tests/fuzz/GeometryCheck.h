@@ -15,7 +15,9 @@ inline void CheckGeometryRanges(Korvan::Utils::Geometry* geometry)
     for (int s = 0; s < geometry->GetSubMeshCount(); s++)
     {
         Korvan::Utils::SubMesh m = geometry->GetSubMesh(s);
-        if (m.firstIndex < 0 || m.indexCount < 0 || m.firstIndex + m.indexCount > geometry->GetIndexCount() ||
+        // Summed as the geometry sums them: two ints may add up beyond the largest int.
+        if (m.firstIndex < 0 || m.indexCount < 0 ||
+            static_cast<long long>(m.firstIndex) + m.indexCount > geometry->GetIndexCount() ||
             m.firstVertex < 0 || m.firstVertex > m.endVertex || m.endVertex > vertices)
             std::abort();
     }

@@ -1,6 +1,7 @@
 // Writes small seed inputs for the WAV, Ogg, zip, sync data, timeline, layout, scene-file, COLLADA and XML
 // fuzz targets into the folder given on the command line (its subfolders wav/, ogg/, zip/, syncdata/,
-// timeline/, layout/, zeb/, wyn/, wynml/, collada/ and xml/).
+// timeline/, layout/, zeb/, wyn/, wynml/, collada/ and xml/), and inputs too long for seeds that each target
+// is still run on once (long/xml/).
 #include "../korvan2utils/importers/ColladaDocuments.h"
 #include "../korvan2utils/loaders/AudioFixtures.h"
 #include "../korvan2utils/resources/ZipFixture.h"
@@ -186,5 +187,15 @@ int main(int argc, char** argv)
     };
     for (const auto& text : texts)
         WriteFile((root / "xml" / text.first).string(), text.second);
+    // Far deeper than the reader takes: the target must refuse it without TinyXML, whose recursion
+    // overflows the stack on it. No seed: libFuzzer makes inputs up to the length of the longest seed, and
+    // this one's 700,000 bytes slow a run down a hundredfold.
+    std::string deep;
+    for (int i = 0; i < 100000; i++)
+        deep += "<a>";
+    for (int i = 0; i < 100000; i++)
+        deep += "</a>";
+    std::filesystem::create_directories(root / "long/xml");
+    WriteFile((root / "long/xml/deep.xml").string(), deep);
     return 0;
 }

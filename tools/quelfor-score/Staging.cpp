@@ -2,9 +2,9 @@
 #include "tools/quelfor-score/Staging.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -177,6 +177,32 @@ struct ProbeGroup
     std::vector<std::string> probes;
 };
 
+enum class Spelling
+{
+    NotANumber,
+    NotFinite,
+    OutOfRange,
+    Number
+};
+
+// How a word stands for a number. The timeline takes the numbers of a float, in C++'s own decimal spelling
+// (no '+', no hexadecimal), and finite; so does the staging, so that a value the timeline would refuse is
+// refused on the staging's line. The value itself is read as a double.
+Spelling Spelled(const std::string& word, double& value)
+{
+    const char* first = word.data();
+    const char* last = first + word.size();
+    const std::from_chars_result read = std::from_chars(first, last, value);
+    if (read.ptr != last || (read.ec != std::errc() && read.ec != std::errc::result_out_of_range))
+        return Spelling::NotANumber;
+    if (read.ec == std::errc() && !std::isfinite(value))
+        return Spelling::NotFinite;
+    float single;
+    if (read.ec != std::errc() || std::from_chars(first, last, single).ec != std::errc())
+        return Spelling::OutOfRange;
+    return Spelling::Number;
+}
+
 std::string Number(double value)
 {
     char text[64];
@@ -259,18 +285,28 @@ private:
 
     bool NextIsNumber() const
     {
-        if (at >= words.size())
-            return false;
-        char* end = nullptr;
-        std::strtod(words[at].c_str(), &end);
-        return end && *end == '\0' && end != words[at].c_str();
+        double value;
+        return at < words.size() && Spelled(words[at], value) != Spelling::NotANumber;
     }
 
     double NumberWord()
     {
-        if (!NextIsNumber())
-            Fail(at < words.size() ? "'" + words[at] + "' is not a number" : "a number is missing");
-        return std::strtod(words[at++].c_str(), nullptr);
+        if (at >= words.size())
+            Fail("a number is missing");
+        const std::string& word = words[at++];
+        double value = 0;
+        switch (Spelled(word, value))
+        {
+        case Spelling::NotANumber:
+            Fail("'" + word + "' is not a number");
+        case Spelling::NotFinite:
+            Fail("'" + word + "' is not a finite number");
+        case Spelling::OutOfRange:
+            Fail("'" + word + "' is out of a float's range");
+        case Spelling::Number:
+            break;
+        }
+        return value;
     }
 
     Vec Point() { return {NumberWord(), NumberWord(), NumberWord()}; }

@@ -10,8 +10,9 @@
 //     flash Value cuts 0.4 0:0:6
 //
 // A time is a bar from the show's start, optionally followed by a beat and a qtick of it ("35:3:8" is half
-// way through the last beat of bar 35), or "end", the show's end; a length is written the same way. '#'
-// starts a comment.
+// way through the last beat of bar 35), or "end", the show's end; a length is written the same way. A number
+// is spelled as the timeline's values are: finite and within a float's range, without a '+' and not in
+// hexadecimal. '#' starts a comment.
 //
 // "camera NAME" starts the shots of a camera, keyed on NAME.Position.x, .y, .z, NAME.Turn, NAME.Roll,
 // NAME.Pitch and NAME.Fov, in that order, in one block over the whole show. "shot FROM TO CLAUSES" sets the

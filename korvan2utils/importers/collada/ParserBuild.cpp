@@ -234,10 +234,6 @@ void Parser::buildGeometries()
 {
     for (int i = 0; i < document.meshes.GetCount(); i++)
     {
-        // A mesh keeps the indices of its last list only, whatever its tuple length: the ranges of the
-        // other lists would name indices it does not have.
-        if (document.meshes.GetValueAt(i)->GetSubMeshCount() > 1)
-            throw Exception("Mesh::ConvertToSingleIndexPrVertex only supports meshes with one SubMesh");
         Managed<Mesh> single(document.meshes.GetValueAt(i)->ConvertToSingleIndexPrVertex());
         Graphics::Device* device = proxy->GetGraphicsDevice();
         Managed<Geometry> geometry(single->CreateGeometry(device, Graphics::BufferModeStatic));

@@ -110,6 +110,10 @@ void Parser::parseGeometry(Xml::Element* element)
             parseMesh(child, mesh);
             if (mesh->GetVertexCount() == 0)
                 error(child, "mesh had no vertices");
+            // A mesh keeps the indices of its last list only, whatever its tuple length: the ranges of the
+            // other lists would name indices it does not have, and the scene's conversion takes one list.
+            if (mesh->GetSubMeshCount() > 1)
+                error(child, "Mesh::ConvertToSingleIndexPrVertex only supports meshes with one SubMesh");
             hadMesh = true;
         }
         else

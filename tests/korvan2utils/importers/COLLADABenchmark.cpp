@@ -163,7 +163,8 @@ BENCHMARK(TinyXmlParse)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The import of state.range(0) nodes. The counter ParseRatio is the import's processor time over that of
 // TinyXML's parse of the same bytes, both measured in every round (processor time, so that other work on
-// the machine counts less); it stays the same at every size when the import grows as the parse does.
+// the machine counts less); it stays the same at every size when the import grows as the parse does. The
+// benchmark's own time is the import's: its timer stands still over the parse.
 void COLLADANodes(benchmark::State& state)
 {
     const std::string text = NodesDocument(static_cast<int>(state.range(0)));
@@ -174,8 +175,11 @@ void COLLADANodes(benchmark::State& state)
         const std::clock_t start = std::clock();
         importer.Load();
         const std::clock_t imported = std::clock();
+        state.PauseTiming();
+        const std::clock_t parsing = std::clock();
         ParseWithTinyXml(text);
-        parse += std::clock() - imported;
+        parse += std::clock() - parsing;
+        state.ResumeTiming();
         import += imported - start;
     }
     state.counters["ParseRatio"] = static_cast<double>(import) / static_cast<double>(parse);

@@ -171,11 +171,11 @@ TEST(COLLADAGeometry, DroppedInputsKeepTheirPlaceInTheTuple)
                  "Element ignored: COLLADA/library_geometries/geometry/mesh/linestrips");
 }
 
-TEST(COLLADAGeometry, SeveralTrianglesListsFailToBuildWhateverTheirInputs)
+TEST(COLLADAGeometry, SeveralTrianglesListsAreRefusedWhateverTheirInputs)
 {
-    // Only the last list's indices are kept, so no mesh of several lists builds: neither one whose inputs
-    // share one offset (no conversion runs for it), nor one whose lists differ in their inputs (each list
-    // read with its own tuple length, so its indices are in range).
+    // Only the last list's indices are kept, so no mesh of several lists is taken: neither one whose inputs
+    // share one offset (no conversion would run for it), nor one whose lists differ in their inputs (each
+    // list read with its own tuple length, so its indices are in range). The refusal names the mesh.
     const std::string vertex = "<input semantic=\"VERTEX\" source=\"#v\" offset=\"0\"/>";
     const std::string normal = "<input semantic=\"NORMAL\" source=\"#p\" offset=\"1\"/>";
     const std::string texcoord = "<input semantic=\"TEXCOORD\" source=\"#t\" offset=\"2\"/>";
@@ -192,18 +192,20 @@ TEST(COLLADAGeometry, SeveralTrianglesListsFailToBuildWhateverTheirInputs)
         {"lists with and without texture coordinates",
          list(vertex + normal + texcoord, "0 0 0 1 1 1 2 2 0") + list(vertex + normal, "0 0 1 1 2 2")},
     };
+    const std::string refusal = "Element ignored: COLLADA/library_geometries/geometry/mesh/linestrips\n"
+                                "Error: Mesh::ConvertToSingleIndexPrVertex only supports meshes with one "
+                                "SubMesh. In COLLADA/library_geometries/geometry/mesh\n";
     for (const Case& c : cases)
     {
         const std::string mesh =
             Source("p", "0 0 0 1 0 0 1 1 0", 3, 3) + Source("t", "0 0 1 1", 2, 2) +
-            "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>" + c.lists;
-        EXPECT_EQ(ParseError(Doc(Geometry(mesh))), "") << c.what;
-        std::unique_ptr<Parsed> parsed = Parse(Doc(Geometry(mesh)));
-        EXPECT_GT(ParsedMesh(*parsed)->GetSubMeshCount(), 1) << c.what;
+            "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/></vertices>" + c.lists +
+            "<linestrips count=\"1\"/>";
+        EXPECT_EQ(ParseError(Doc(Geometry(mesh))), refusal) << c.what;
         ImportProxy proxy;
         EXPECT_EQ(
             proxy.BuildError(Doc(Geometry(mesh) + Scenes("<node><instance_geometry url=\"#g\"/></node>"))),
-            "Mesh::ConvertToSingleIndexPrVertex only supports meshes with one SubMesh")
+            refusal)
             << c.what;
     }
 }
@@ -239,6 +241,14 @@ TEST(COLLADAGeometry, Refusals)
          "Error: index 3 of 'p' out of range. In %s/triangles/p"},
         {p + vertices + "<triangles count=\"1\">" + vertex + "<p>0 -1 2</p></triangles>",
          "Error: index -1 of 'p' out of range. In %s/triangles/p"},
+        // Each list is read with its own tuple length: in a list of one input after one of three, the 9 is a
+        // corner's index, not the slot of an input the list does not have. Its indices are checked before
+        // the mesh's lists are counted.
+        {p + vertices + "<triangles count=\"1\">" + vertex +
+             "<input semantic=\"NORMAL\" source=\"#p\" offset=\"1\"/><input semantic=\"COLOR\" source=\"#p\" "
+             "offset=\"2\"/><p>0 0 0 1 1 1 2 2 2</p></triangles><triangles count=\"1\">" +
+             vertex + "<p>0 1 9</p></triangles>",
+         "Error: index 9 of 'p' out of range. In %s/triangles/p"},
         // One index per vertex: normals shorter than the positions.
         {p + Source("n", "0 0 1 0 0 1", 3, 2) +
              "<vertices id=\"v\"><input semantic=\"POSITION\" source=\"#p\"/><input semantic=\"NORMAL\" "

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 
 namespace
@@ -37,7 +38,8 @@ TEST(RebuildTest, EveryToolMakesTheSameBytesAgain)
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_COSTS_TOOL) + " " + Quote(QUELFOR_COSTS) + " " +
                          Quote(scratch.File("progressbar.bin"))));
     ASSERT_EQ(0, RunTool(Quote(QUELFOR_SLIME_TOOL) + " " + Quote(scratch.Root())));
-    ASSERT_EQ(0, RunTool(Quote(QUELFOR_SCENES_TOOL) + " " + Quote(scratch.Root())));
+    // The scene tool writes into a folder of its own, so that every file in it is one the tool made.
+    ASSERT_EQ(0, RunTool(Quote(QUELFOR_SCENES_TOOL) + " " + Quote(scratch.File("scenes"))));
     const char* const names[] = {"lines.png",
                                  "white.png",
                                  "mooooo.jpg",
@@ -57,17 +59,26 @@ TEST(RebuildTest, EveryToolMakesTheSameBytesAgain)
                                  "progressbar.bin",
                                  "slime_me.dae",
                                  "slime/slimehall.wyn",
-                                 "slime/slimehall.wynml",
-                                 "tgroom.wyn",
-                                 "tgroom.wynml",
-                                 "cubestuff.wyn",
-                                 "cubestuff.wynml"};
+                                 "slime/slimehall.wynml"};
     for (const char* name : names)
     {
         const std::string again = KorvanTest::ReadFile(scratch.File(name));
         EXPECT_FALSE(again.empty()) << name;
         EXPECT_TRUE(again == KorvanTest::ReadFile(made + "/" + name)) << name << " differs from the build's";
     }
+    const std::filesystem::path scenes = scratch.File("scenes");
+    int sceneFiles = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(scenes))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        const std::string name = std::filesystem::relative(entry.path(), scenes).string();
+        const std::string again = KorvanTest::ReadFile(entry.path().string());
+        EXPECT_FALSE(again.empty()) << name;
+        EXPECT_TRUE(again == KorvanTest::ReadFile(made + "/" + name)) << name << " differs from the build's";
+        sceneFiles++;
+    }
+    EXPECT_GT(sceneFiles, 0);
 }
 
 TEST(RebuildTest, ThePackingListGivesTheSameArchiveAgain)

@@ -233,4 +233,47 @@ TEST_F(StagedProbesTest, AProbeIsTheSumOfItsRampsPulsesAndFlashes)
     }
 }
 
+// A number is taken where the timeline takes it as a value. One the timeline refuses is refused on the
+// staging's own line, not on a line of the timeline the staging writes.
+TEST_F(StagedProbesTest, NumbersAreTakenWhereTheTimelineTakesThem)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"nan", "is not a finite number"},
+        {"NaN", "is not a finite number"},
+        {"inf", "is not a finite number"},
+        {"-inf", "is not a finite number"},
+        {"infinity", "is not a finite number"},
+        {"1e999", "is out of a float's range"},
+        {"-1e999", "is out of a float's range"},
+        {"1e39", "is out of a float's range"},
+        {"1e-50", "is out of a float's range"},
+        {"0x1p3", "is not a number"},
+        {"0x10", "is not a number"},
+        {"+1", "is not a number"},
+        {"1", ""},
+        {"-0.5", ""},
+        {".5", ""},
+        {"3.", ""},
+        {"2.5e1", ""},
+        {"1E3", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string& word = c.first;
+        EXPECT_EQ(StagingError("probes P Value\nhold Value 0 1 " + word + "\n"),
+                  c.second.empty() ? "" : "line 2: '" + word + "' " + c.second);
+        Studio::SyncData timeline;
+        bool taken = true;
+        try
+        {
+            SyncTool::ParseTimeline("group G T\nblock G 0 64\nkey T 0 linear " + word + "\n", &timeline);
+        }
+        catch (const SyncTool::TimelineError&)
+        {
+            taken = false;
+        }
+        EXPECT_EQ(taken, c.second.empty()) << word;
+    }
+}
+
 } // namespace
