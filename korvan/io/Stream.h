@@ -36,9 +36,9 @@ public:
     // Hands what was written on to where it goes. A stream that can be refused there (a file) throws,
     // naming itself and the reason, when bytes written so far were lost; the others do nothing.
     virtual void Flush();
-    // Flushes and ends the stream, throwing as Flush does, so that a writer hears of the last refusal;
-    // nothing can be read or written after it, and closing again does nothing. A stream released without
-    // it is closed by its destructor, which cannot report. The base flushes.
+    // Flushes and ends the stream, throwing as Flush does, so that a writer hears of the last refusal. A
+    // closed file can be neither read nor written, and closing it again does nothing; one released without
+    // Close is closed by its destructor, which cannot report. The base only flushes.
     virtual void Close();
 
     int32_t ReadInt32();
