@@ -6,13 +6,18 @@
 // on the phrases of four bars and never held for more than eight; each part's camera inside its room and
 // never nearly still for four seconds; the picture answering the music (post-processing in most sections,
 // the glow pulsing on the peak's beats) and fading to black with it; the cameras' tracks in the order the
-// controller flies them; the pages one after another, each typed to its end inside its block and the show.
+// controller flies them; the pages one after another, each typed to its end inside its block and the show;
+// and, played through a studio root as the demo plays it, no probe of the post-processing jumping between two
+// frames by more than a cut's flash where nothing cuts.
+#include "tests/demos/quelfor/DemoFixture.h"
+
 #include "demos/quelfor/Typewriter.h"
 #include "korvan/core/Managed.h"
 #include "korvan/io/MemoryStream.h"
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/render/PCamera.h"
 #include "korvan2utils/studio/Block.h"
+#include "korvan2utils/studio/Root.h"
 #include "korvan2utils/studio/SyncData.h"
 #include "korvan2utils/studio/SyncDataFile.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
@@ -481,6 +486,124 @@ TEST_F(ShowSyncTest, ThePictureFadesToBlackInTheLastTwoSeconds)
         EXPECT_EQ(0.0f, Probe("Postproc.Fuckup")) << seconds << " s";
     }
     EXPECT_TRUE(black) << "the last frame is not black";
+}
+
+// The show as the demo plays it: the studio root set up as the demo's on the archive the build made, its
+// clock stopped and set to each frame's time, so that each tick applies the sync data at the qticks that the
+// root's tempo makes of the seconds.
+class PlayedShowTest : public DemoTest::DemoFixture
+{
+protected:
+    void SetUp() override
+    {
+        StartOnArchive(160, 90);
+        root = new Studio::Root(app);
+        root->SetFont(GUI::FontResource("arial.ttf:12"));
+        root->SetDataFolder(Studio::FolderResource("studio"));
+        root->SetBPM(BeatsPerMinute); // the demo's tempo, which the score is written in
+        root->Load();
+        GUI::Widget::CollectGarbage();
+        root->Pause();
+    }
+
+    // The root goes before the application.
+    void TearDown() override
+    {
+        if (root)
+            root->Release();
+        root = nullptr;
+        DemoFixture::TearDown();
+    }
+
+    // The named probes at a time of the show, as the tick for it leaves them.
+    std::vector<float> At(double seconds, const std::vector<std::string>& names)
+    {
+        root->SetTime(seconds);
+        root->Tick();
+        ProbeProxy* probes = ProbeProxy::GetGlobal();
+        std::vector<float> values;
+        for (const std::string& name : names)
+            values.push_back(probes->GetValue(probes->GetIndex(name.c_str())));
+        return values;
+    }
+
+    std::vector<std::string> TracksOf(const char* groupName) const
+    {
+        std::vector<std::string> names;
+        const Studio::SyncData* data = root->GetSyncData();
+        for (int g = 0; g < data->GetGroupCount(); ++g)
+            if (data->GetGroup(g)->name == groupName)
+                for (int t = 0; t < data->GetGroup(g)->tracks.GetCount(); ++t)
+                    names.push_back(data->GetGroup(g)->tracks[t]->name.GetCString());
+        return names;
+    }
+
+    Studio::Root* root = nullptr;
+};
+
+// Outside the cuts the post-processing never changes the picture at once by more than a cut's flash does:
+// between two frames 1/30 s apart none of its probes moves by more than the largest step any of them takes
+// on a cut's qtick (a key of the show's camera whose two values differ), unless a cut lies between the two.
+// A ramp that ends in a step would otherwise snap the picture back in one frame where nothing cuts.
+TEST_F(PlayedShowTest, NoPostProcessingProbeJumpsOutsideTheCutsByMoreThanACutsFlash)
+{
+    const std::vector<std::string> postproc = TracksOf("Postproc");
+    ASSERT_FALSE(postproc.empty());
+    std::vector<double> cuts;
+    const Studio::SyncData* data = root->GetSyncData();
+    for (int i = 0; i < data->GetBlockCount(); ++i)
+    {
+        const Studio::Block* block = data->GetBlock(i);
+        if (!block || !block->group || block->group->name != "Camera")
+            continue;
+        for (int p = 0; p < block->patterns.GetCount(); ++p)
+            for (int k = 0; k < block->patterns[p]->GetKeyCount(); ++k)
+            {
+                const Studio::Key& key = block->patterns[p]->GetKey(k);
+                if (key.leftValue != key.rightValue)
+                    cuts.push_back(static_cast<double>(block->start) + key.time);
+            }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    const std::vector<Section> sections = ParseSections(KorvanTest::ReadFile(QUELFOR_SECTIONS));
+    ASSERT_GT(cuts.size(), sections.size()) << "the camera cuts hardly more often than the sections change";
+
+    // A cut's flash: the most a probe steps by across the qtick of a cut inside a section, from a hair before
+    // it to a hair after (on a border the sections' own settings also begin and end).
+    const double hair = 1e-3;
+    double flash = 0;
+    for (double cut : cuts)
+    {
+        if (std::any_of(sections.begin(), sections.end(),
+                        [cut](const Section& s) { return cut == s.bar * QticksPerBar; }))
+            continue;
+        const std::vector<float> before = At(root->QticksToSeconds(cut - hair), postproc);
+        const std::vector<float> after = At(root->QticksToSeconds(cut + hair), postproc);
+        for (size_t p = 0; p < postproc.size(); ++p)
+            flash = std::max(flash, static_cast<double>(std::fabs(after[p] - before[p])));
+    }
+    ASSERT_GT(flash, 0.0) << "no flash on any cut";
+
+    std::vector<bool> reported(postproc.size(), false);
+    std::vector<float> before = At(0.0, postproc);
+    for (int n = 1; n <= 230 * 30; ++n)
+    {
+        const double seconds = n / 30.0;
+        const std::vector<float> now = At(seconds, postproc);
+        const double from = root->SecondsToQticks((n - 1) / 30.0), to = root->SecondsToQticks(seconds);
+        const bool cutBetween = std::lower_bound(cuts.begin(), cuts.end(), from) !=
+                                std::upper_bound(cuts.begin(), cuts.end(), to);
+        for (size_t p = 0; p < postproc.size() && !cutBetween; ++p)
+            if (!reported[p] && std::fabs(now[p] - before[p]) > flash + 1e-4)
+            {
+                reported[p] = true;
+                ADD_FAILURE() << postproc[p] << " jumps from " << before[p] << " to " << now[p] << " at "
+                              << seconds << " s (qtick " << to << "), where nothing cuts; a cut's flash is "
+                              << flash;
+            }
+        before = now;
+    }
 }
 
 // Every camera's group keys its first seven tracks in the order that the tracker's controller flies them
