@@ -8,6 +8,7 @@
 #include "korvan2utils/resources/FileOpener.h"
 #include "korvan2utils/resources/Resource.h"
 #include "tests/MessageOf.h"
+#include "tests/korvan2utils/loaders/NestedXml.h"
 
 #include <gtest/gtest.h>
 
@@ -145,21 +146,6 @@ TEST(XmlRootElement, DocumentsWithoutARootElementAreRefused)
     }
 }
 
-namespace
-{
-
-std::string Nested(int levels)
-{
-    std::string text;
-    for (int i = 0; i < levels; i++)
-        text += "<e>";
-    for (int i = 0; i < levels; i++)
-        text += "</e>";
-    return text;
-}
-
-} // namespace
-
 // The nesting TinyXML reaches, measured on the text as TinyXML steps through it: markup inside comments,
 // character data and quoted values does not count, a numeric entity reaches to the next ';' and, in a
 // UTF-8 document, a multi-byte character's lead byte carries the bytes after it along.
@@ -186,7 +172,7 @@ TEST(XmlNesting, CountsTheElementsTinyXmlHasOpen)
         {"text after the root ends the document", "<a/> text <b><b></b></b>", 1},
         {"an internal subset ends the document", "<!DOCTYPE a [<!ENTITY x \"y\">]><a><b/></a>", 0},
         {"a start tag cut short is open", "<a><b c=\"1\"", 2},
-        {"deeper than asked", Nested(3000), 1025},
+        {"deeper than asked", KorvanTest::NestedXml(3000), 1025},
     };
     for (const auto& c : cases)
     {
@@ -200,7 +186,7 @@ TEST(XmlNesting, DocumentsNestedDeeperThanTheLimitAreRefusedBeforeTheyAreParsed)
 {
     for (int levels : {1024, 1025, 100000})
     {
-        const std::string text = Nested(levels);
+        const std::string text = KorvanTest::NestedXml(levels);
         const unsigned char* data = reinterpret_cast<const unsigned char*>(text.data());
         const std::string message = MessageOf(
             [&] { Managed<Xml::Document> d(XmlLoader::Parse(data, static_cast<int>(text.size()))); });

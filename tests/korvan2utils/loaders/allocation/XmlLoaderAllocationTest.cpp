@@ -5,6 +5,7 @@
 
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
+#include "tests/korvan2utils/loaders/NestedXml.h"
 
 #include <gtest/gtest.h>
 
@@ -102,16 +103,6 @@ namespace
 using namespace Korvan;
 using namespace Korvan::Utils;
 
-std::string Nested(int levels)
-{
-    std::string text;
-    for (int i = 0; i < levels; i++)
-        text += "<e>";
-    for (int i = 0; i < levels; i++)
-        text += "</e>";
-    return text;
-}
-
 // The loader's first allocation is its copy of the text; what fails after it, or the nesting measure's
 // refusal, must leave as many blocks allocated as there were before.
 TEST(XmlLoaderAllocation, AFailureAfterTheCopyOfTheTextLeavesNothingAllocated)
@@ -126,7 +117,7 @@ TEST(XmlLoaderAllocation, AFailureAfterTheCopyOfTheTextLeavesNothingAllocated)
         {"in the nesting measure", "<?xml version=\"1.0\" encoding=\"utf-8, spelled out at length\"?><r/>",
          true},
         {"making the parser's document", "<r/>", true},
-        {"the nesting measure's refusal", Nested(1025), false},
+        {"the nesting measure's refusal", KorvanTest::NestedXml(1025), false},
     };
     for (const auto& c : cases)
     {
