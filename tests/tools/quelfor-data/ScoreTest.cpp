@@ -4,16 +4,19 @@
 // clock rising in seconds from 0, and a typed page of the table whose clock rises in seconds from its block's
 // start; each part seen through its own camera from its first frame to its last, at every border, cut only
 // on the phrases of four bars and never held for more than eight; each part's camera inside its room and
-// never nearly still for four seconds; the picture answering the music (post-processing in most sections,
-// the glow pulsing on the peak's beats) and fading to black with it; the cameras' tracks in the order the
-// controller flies them; the pages one after another, each typed to its end inside its block and the show;
-// and, played through a studio root as the demo plays it, no probe of the post-processing jumping between two
-// frames by more than a cut's flash where nothing cuts.
+// never nearly still for four seconds; the balls in view, over the bowl's rim, through every shot of the
+// peak; the picture answering the music (post-processing in most sections, the glow pulsing on the peak's
+// beats) and fading to black with it; the cameras' tracks in the order the controller flies them; the pages
+// one after another, each typed to its end inside its block and the show; and, played through a studio root
+// as the demo plays it, no probe of the post-processing jumping between two frames by more than a cut's flash
+// where nothing cuts.
 #include "tests/demos/quelfor/DemoFixture.h"
 
 #include "demos/quelfor/Typewriter.h"
 #include "korvan/core/Managed.h"
 #include "korvan/io/MemoryStream.h"
+#include "korvan/math/Matrix4.h"
+#include "korvan/math/Vector4t.h"
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/render/PCamera.h"
 #include "korvan2utils/studio/Block.h"
@@ -21,6 +24,7 @@
 #include "korvan2utils/studio/SyncData.h"
 #include "korvan2utils/studio/SyncDataFile.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
+#include "tools/quelfor-scenes/Meshes.h"
 #include "tools/quelfor-score/Sections.h"
 #include "tools/quelfor-score/Staging.h"
 #include "tools/syncdata/Timeline.h"
@@ -30,6 +34,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <iomanip>
 #include <string>
 #include <vector>
 
@@ -417,6 +422,77 @@ TEST_F(ShowSyncTest, EachPartsCameraStaysInItsRoomAndIsNeverNearlyStillForFourSe
                           << moved << " units (of " << scene.Size() << ") and turns " << turned
                           << " degrees in four seconds";
         }
+    }
+}
+
+// The balls are the peak's subject, and every shot of it keeps them in view: sampled every 1/30 s through
+// the show's camera, a ball is in view where its middle lies inside the picture the part draws (16:9) and the
+// camera sees it over the bowl's rim, the line from the camera to it crossing the rim's height within the
+// bowl's outer radius; from level with the rim or below it the bowl's wall stands between. In every frame of
+// the peak a quarter of the balls at least are in view, and over each of its shots half of them on average.
+TEST_F(ShowSyncTest, EveryShotOfThePeakKeepsTheBallsInView)
+{
+    const Section* peak = nullptr;
+    for (const Section& s : sections)
+        if (s.part == 6)
+            peak = &s;
+    ASSERT_NE(nullptr, peak);
+    const int balls = 12;
+    const QuelforScenes::Vec3 bowl = QuelforScenes::BallsBowlCentre;
+    const double qticksPerSecond = BeatsPerMinute / 60.0 * QticksPerBeat;
+    const double start = peak->bar * QticksPerBar, end = (peak->bar + peak->bars) * QticksPerBar;
+    const double phrase = PhraseBars * QticksPerBar;
+    struct Shot
+    {
+        int frames = 0, inView = 0, fewest = balls + 1;
+        double fewestAt = 0;
+    };
+    std::vector<Shot> shots(static_cast<size_t>(peak->bars / PhraseBars));
+    PCamera camera(String("Camera"));
+    for (int n = static_cast<int>(start / qticksPerSecond * 30) + 1; n / 30.0 * qticksPerSecond <= end; ++n)
+    {
+        const double seconds = n / 30.0, qt = seconds * qticksPerSecond;
+        probes.Reset();
+        data.Apply(qt);
+        camera.Update();
+        // The projection the part draws with (the depth convention moves no point across the picture).
+        const Math::Matrix4 viewProjection =
+            Math::Matrix4::CreatePerspective(0, camera.GetFov(), 16.0f / 9.0f, 1.0f, 10000.0f) *
+            camera.GetViewMatrix();
+        const Math::Vector3t<float> eye = camera.GetPosition();
+        int inView = 0;
+        for (int b = 0; b < balls; ++b)
+        {
+            const QuelforScenes::Vec3 c = QuelforScenes::BallCentre(b, Probe("EffectTime"));
+            const Math::Vector4t<float> clip =
+                viewProjection.Transform(Math::Vector4t<float>(c.x, c.y, c.z, 1));
+            if (clip.w <= 0 || std::fabs(clip.x) > clip.w || std::fabs(clip.y) > clip.w || eye.z <= bowl.z)
+                continue;
+            const float over = (eye.z - bowl.z) / (eye.z - c.z);
+            const float x = eye.x + (c.x - eye.x) * over - bowl.x, y = eye.y + (c.y - eye.y) * over - bowl.y;
+            inView += std::sqrt(x * x + y * y) < QuelforScenes::BallsBowlOuter;
+        }
+        // The qtick of a cut still shows the ending shot.
+        Shot& shot =
+            shots[std::min(shots.size() - 1, static_cast<size_t>(std::ceil((qt - start) / phrase) - 1))];
+        ++shot.frames;
+        shot.inView += inView;
+        if (inView < shot.fewest)
+        {
+            shot.fewest = inView;
+            shot.fewestAt = seconds;
+        }
+    }
+    for (size_t k = 0; k < shots.size(); ++k)
+    {
+        const Shot& shot = shots[k];
+        const int bar = peak->bar + static_cast<int>(k) * PhraseBars;
+        ASSERT_GT(shot.frames, 0) << "bar " << bar;
+        const double average = static_cast<double>(shot.inView) / shot.frames;
+        EXPECT_TRUE(shot.fewest * 4 >= balls && average * 2 >= balls)
+            << std::fixed << std::setprecision(2) << "the shot of bars " << bar << " to " << bar + PhraseBars
+            << " (from " << BarSeconds(bar) << " s): " << average << " of the " << balls
+            << " balls in view on average, " << shot.fewest << " at " << shot.fewestAt << " s";
     }
 }
 
