@@ -6,7 +6,6 @@
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
 #include "korvan/io/MemoryStream.h"
-#include "korvan/io/SaveFiles.h"
 #include "korvan/platform/Clock.h"
 #include "korvan/platform/StaticTables.h"
 #include "korvan/platform/Window.h"
@@ -406,7 +405,7 @@ void Root::Save()
     SyncDataFile::Write(syncData, &sync);
     const IO::FileContents files[] = {{"gui_layout.xml", layout->GetData(), layout->GetLength()},
                                       {"syncdata.bin", sync.GetData(), sync.GetLength()}};
-    IO::SaveFiles(dataFolder.Get(), files, 2);
+    dataFolder.Get()->SaveFiles(files, 2);
 }
 
 void Root::Load()
