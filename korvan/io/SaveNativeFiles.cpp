@@ -134,9 +134,9 @@ void NativeSave::Inspect(int i)
         entry.inPlace = true;
         return;
     }
-    char final[1024];
-    DWORD length = GetFinalPathNameByHandleA(file, final, sizeof final, FILE_NAME_NORMALIZED);
-    if (length >= sizeof final)
+    char resolved[1024];
+    DWORD length = GetFinalPathNameByHandleA(file, resolved, sizeof resolved, FILE_NAME_NORMALIZED);
+    if (length >= sizeof resolved)
     {
         Array<char> longer;
         longer.Reserve((int)length);
@@ -146,7 +146,7 @@ void NativeSave::Inspect(int i)
         entry.target = String(&longer[0], (int)length);
     }
     else
-        entry.target = String(final, (int)length);
+        entry.target = String(resolved, (int)length);
     const DWORD error = length == 0 ? GetLastError() : ERROR_SUCCESS;
     CloseHandle(file);
     if (length == 0)
