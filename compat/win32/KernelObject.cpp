@@ -113,6 +113,17 @@ void WINAPI SetLastError(DWORD error)
 
 BOOL WINAPI CloseHandle(HANDLE object)
 {
+    // Held past the close, for what the close answered.
+    compat::KernelObject* held = compat::KernelObject::Lookup(object);
     // Searches are closed with FindClose only, as on Windows.
-    return compat::KernelObject::CloseExcept(object, compat::KernelObject::Kind::Search) ? TRUE : FALSE;
+    const bool closed = compat::KernelObject::CloseExcept(object, compat::KernelObject::Kind::Search);
+    const DWORD refused = closed && held ? held->CloseError() : ERROR_SUCCESS;
+    if (held)
+        held->Release();
+    if (refused != ERROR_SUCCESS)
+    {
+        SetLastError(refused);
+        return FALSE;
+    }
+    return closed ? TRUE : FALSE;
 }

@@ -1,4 +1,4 @@
-// The objects behind kernel handles (threads, mutexes, folder searches): reference counted, looked up
+// The objects behind kernel handles (threads, mutexes, folder searches, files): reference counted, looked up
 // through a table of live handles so that a stale or foreign handle fails instead of crashing.
 #pragma once
 
@@ -15,7 +15,8 @@ public:
     {
         Thread,
         Mutex,
-        Search
+        Search,
+        File
     };
 
     explicit KernelObject(Kind kind) : kind_(kind) {}
@@ -28,6 +29,8 @@ public:
 
     // Waits for the object to be signalled: WAIT_OBJECT_0, WAIT_ABANDONED, WAIT_TIMEOUT or WAIT_FAILED.
     virtual DWORD Wait(DWORD milliseconds);
+    // Once its handle is closed: the error of a close the system refused, ERROR_SUCCESS otherwise.
+    virtual DWORD CloseError() const { return 0; }
 
     // Enters the object in the handle table (it keeps the creation reference) and returns its handle.
     static HANDLE Open(KernelObject* object);

@@ -1,8 +1,10 @@
-// The kernel32 subset of the platform stand-in: last error, handles, folder listing, threads, mutexes,
-// sleeping and the clocks.
+// The kernel32 subset of the platform stand-in: last error and its text, handles, files, folder listing,
+// threads, mutexes, sleeping and the clocks.
 #pragma once
 
 #include "compat/win32/windef.h"
+
+#include <cstdarg>
 
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 
@@ -17,9 +19,34 @@
 #define ERROR_NOT_SUPPORTED 50u
 #define ERROR_INVALID_PARAMETER 87u
 #define ERROR_NOT_OWNER 288u
+#define ERROR_WRITE_PROTECT 19u
+#define ERROR_NOT_SAME_DEVICE 17u
+#define ERROR_FILE_EXISTS 80u
+#define ERROR_DISK_FULL 112u
+#define ERROR_INSUFFICIENT_BUFFER 122u
+#define ERROR_DIR_NOT_EMPTY 145u
+#define ERROR_BUSY 170u
+#define ERROR_ALREADY_EXISTS 183u
+#define ERROR_FILENAME_EXCED_RANGE 206u
+#define ERROR_FILE_TOO_LARGE 223u
+#define ERROR_MR_MID_NOT_FOUND 317u
+#define ERROR_TOO_MANY_LINKS 1142u
+#define ERROR_TOO_MANY_OPEN_FILES 4u
+// The system's reasons that have no code of the platform's own come as application codes (bit 29), whose
+// text FormatMessageA gives all the same.
+#define APPLICATION_ERROR_MASK 0x20000000u
 
 DWORD WINAPI GetLastError();
 void WINAPI SetLastError(DWORD error);
+
+// The text of a last-error code: only FORMAT_MESSAGE_FROM_SYSTEM with FORMAT_MESSAGE_IGNORE_INSERTS into
+// the caller's buffer. The text is the system's own (the C runtime's strerror), without a line break at
+// its end; the result is its length, or 0 (ERROR_MR_MID_NOT_FOUND for a code without a text,
+// ERROR_INSUFFICIENT_BUFFER when it does not fit with its terminator).
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200u
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000u
+DWORD WINAPI FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                            DWORD size, va_list* arguments);
 
 typedef struct _SECURITY_ATTRIBUTES
 {
@@ -28,8 +55,66 @@ typedef struct _SECURITY_ATTRIBUTES
     BOOL bInheritHandle;
 } SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 
-// Closes a thread or mutex handle; the object goes when its last handle is closed.
+// Closes a thread, mutex or file handle; the object goes when its last handle is closed. A file whose
+// close the system refuses reports it (FALSE, its reason) and is closed all the same.
 BOOL WINAPI CloseHandle(HANDLE object);
+
+// Files, for writing them whole. Only what a safe save needs: the sharing mode is not enforced (no file
+// is locked against others), no security attributes, flags, templates or overlapped writes. Errors of the
+// system come as the platform's codes where it has one (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED,
+// ERROR_DISK_FULL, ERROR_FILE_TOO_LARGE, ERROR_WRITE_PROTECT...) and as application codes otherwise (a
+// folder opened for writing, a path through a plain file, a link loop, an operation not permitted).
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x00000001u
+#define FILE_SHARE_WRITE 0x00000002u
+#define FILE_SHARE_DELETE 0x00000004u
+// CREATE_NEW makes the file and fails with ERROR_FILE_EXISTS when anything, a link included, has the
+// name; OPEN_EXISTING follows links to the file they name.
+#define CREATE_NEW 1u
+#define OPEN_EXISTING 3u
+#define FILE_TYPE_UNKNOWN 0u
+#define FILE_TYPE_DISK 1u
+#define FILE_TYPE_CHAR 2u
+#define FILE_TYPE_PIPE 3u
+#define FILE_NAME_NORMALIZED 0x0u
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_WRITE_THROUGH 0x00000008u
+#define REPLACEFILE_WRITE_THROUGH 0x00000001u
+
+typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
+
+// New files get the permissions the process gives new files.
+HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
+                          DWORD disposition, DWORD flags, HANDLE templateFile);
+// Writes every byte or fails with the reason; written says how many reached the file.
+BOOL WINAPI WriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written, LPOVERLAPPED overlapped);
+// Returns once what was written is on the disk.
+BOOL WINAPI FlushFileBuffers(HANDLE file);
+// FILE_TYPE_DISK for a plain file, FILE_TYPE_CHAR for a character device, FILE_TYPE_PIPE for a pipe or
+// socket, FILE_TYPE_UNKNOWN (last error ERROR_SUCCESS) for anything else, such as a block device.
+DWORD WINAPI GetFileType(HANDLE file);
+// The file's absolute path with every link resolved: the file itself, where a link named it. The result
+// is the length, or the size needed (terminator included) when the buffer is too small.
+DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags);
+// A second name for the existing file (a link to it is followed); fails with ERROR_ALREADY_EXISTS when
+// the new name is taken.
+BOOL WINAPI CreateHardLinkA(LPCSTR newName, LPCSTR existing, LPSECURITY_ATTRIBUTES attributes);
+// Renames within a file system. Without MOVEFILE_REPLACE_EXISTING a taken name fails with
+// ERROR_ALREADY_EXISTS; with it, a file at the name is replaced in one step (a link there is replaced
+// itself). MOVEFILE_WRITE_THROUGH returns once the move is on the disk; a failure to make it so is
+// reported though the move was made.
+BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags);
+// Puts the replacement in place of the replaced file in one step, with the replaced file's permissions
+// and, where the process may give them, its owner and group. The replaced name is resolved as
+// CreateFileA follows it, so a link there stays and its file is replaced. A replaced file that this
+// process may not write is not replaced (its reason, ERROR_ACCESS_DENIED for its permissions); both
+// files stay as they were on any failure before the move. REPLACEFILE_WRITE_THROUGH as
+// MOVEFILE_WRITE_THROUGH. No backup file: the backup name must be null.
+BOOL WINAPI ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude,
+                         LPVOID reserved);
+// Removes the name (a link, not what it names).
+BOOL WINAPI DeleteFileA(LPCSTR name);
 
 // Folder listing.
 #define FILE_ATTRIBUTE_READONLY 0x00000001u

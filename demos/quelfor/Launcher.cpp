@@ -8,17 +8,10 @@
 #include "korvan/core/Exception.h"
 #include "korvan/graphics/d3d9/DX9DeviceFactory.h"
 #include "korvan/io/FileSystem.h"
+#include "korvan/io/SaveNativeFiles.h"
 #include "korvan/io/Stream.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 
 using namespace Korvan;
 
@@ -106,89 +99,6 @@ void Accept(HWND dialog)
     }
 }
 
-[[noreturn]] void CouldNotSave(const String& path, int error)
-{
-    throw Exception("Could not save " + path + ": " + std::strerror(error));
-}
-
-// Every byte to the descriptor: 0, or the error of the first write that failed.
-int WriteAll(int file, const unsigned char* bytes, size_t size)
-{
-    while (size > 0)
-    {
-        const ssize_t done = write(file, bytes, size);
-        if (done < 0 && errno != EINTR)
-            return errno;
-        if (done > 0)
-        {
-            bytes += done;
-            size -= (size_t)done;
-        }
-    }
-    return 0;
-}
-
-// Writes the whole buffer to the path. A file (or a link to one, which stays a link) is written beside
-// its name and moved into place once every byte is on disk, with the old file's permissions: a failure
-// leaves the old file as it was and nothing of the new one. Anything else there, such as a device like
-// /dev/full, is written in place: it cannot be replaced, and nothing is left of a failed write.
-void WriteWhole(const String& path, const Buffer& data)
-{
-    FileSizeSignalIgnored fileSizeSignal;
-    const unsigned char* bytes = data.GetData();
-    const size_t size = (size_t)data.GetSize();
-    struct stat status;
-    const bool exists = stat(path.GetCString(), &status) == 0;
-    if (exists && !S_ISREG(status.st_mode))
-    {
-        const int file = open(path.GetCString(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-        if (file < 0)
-            throw Exception("Could not open " + path + " for writing");
-        int error = WriteAll(file, bytes, size);
-        if (close(file) != 0 && !error)
-            error = errno;
-        if (error)
-            CouldNotSave(path, error);
-        return;
-    }
-    // A file that may not be written is not replaced either.
-    if (exists && access(path.GetCString(), W_OK) != 0)
-        throw Exception("Could not open " + path + " for writing");
-    std::string target = path.GetCString();
-    if (exists)
-        if (char* resolved = realpath(path.GetCString(), nullptr))
-        {
-            target = resolved;
-            std::free(resolved);
-        }
-    // A name of its own beside the target: one already there (another program's) is left alone.
-    std::string beside;
-    int file = -1;
-    for (int attempt = 0; file < 0 && attempt < 100; ++attempt)
-    {
-        beside = target + ".part" + (attempt ? std::to_string(attempt) : "");
-        file = open(beside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (file < 0 && errno != EEXIST)
-            break;
-    }
-    if (file < 0)
-        throw Exception("Could not open " + path + " for writing");
-    int error = exists && fchmod(file, status.st_mode & 07777) != 0 ? errno : 0;
-    if (!error)
-        error = WriteAll(file, bytes, size);
-    if (!error && fsync(file) != 0)
-        error = errno;
-    if (close(file) != 0 && !error)
-        error = errno;
-    if (!error && rename(beside.c_str(), target.c_str()) != 0)
-        error = errno;
-    if (error)
-    {
-        unlink(beside.c_str());
-        CouldNotSave(path, error);
-    }
-}
-
 void SaveSoundtrack(HWND dialog)
 {
     char path[260] = "music.ogg";
@@ -210,7 +120,11 @@ void SaveSoundtrack(HWND dialog)
     Managed<Buffer> data(new Buffer(length));
     if (length < 0 || music->Read(data->GetData(), 1, length) != length)
         throw Exception("Could not save " + chosen);
-    WriteWhole(chosen, *data.Get());
+    // The engine's safe save: a file (or the file a link leads to) is replaced whole with its permissions
+    // kept, or stays as it was; a device is written in place. A file-size limit is a failure it reports.
+    FileSizeSignalIgnored fileSizeSignal;
+    const IO::FileContents file = {chosen, reinterpret_cast<const char*>(data->GetData()), length};
+    IO::SaveNativeFiles(&file, 1);
 
     MessageBoxA(dialog, ("Soundtrack saved as: " + chosen).GetCString(), CurrentDemo->GetTitle().GetCString(),
                 MB_ICONINFORMATION);

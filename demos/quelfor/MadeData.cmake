@@ -62,6 +62,8 @@ quelfor_made(progressbar.bin ${QUELFOR_MADE_DIR}/progressbar.bin)
 set(quelfor_scenes tgroom.wyn tgroom.wynml cubestuff.wyn cubestuff.wynml corridor/floor.jpg corridor/corridor.dae corridor/gra.png
                    corridor/lamp-nm.jpg tavikcube.DAE scroll.png balls/balls.wyn balls/balls_alone.wynml balls/balls_bowl.wynml
                    balls/fluffy.wynml balls/balls_iceblock.wynml)
+# The rebuild test holds the tool to this list.
+set_property(GLOBAL PROPERTY QUELFOR_SCENE_FILES ${quelfor_scenes})
 set(quelfor_scene_paths "")
 foreach(scene ${quelfor_scenes})
   list(APPEND quelfor_scene_paths ${QUELFOR_MADE_DIR}/${scene})

@@ -2,6 +2,7 @@
 #include "korvan/io/FileSystem.h"
 
 #include "korvan/core/Exception.h"
+#include "korvan/core/Managed.h"
 
 #include <string>
 #include <vector>
@@ -52,6 +53,19 @@ bool FileSystem::CanDeleteDirectories()
 bool FileSystem::CanMoveDirectories()
 {
     return false;
+}
+
+void FileSystem::SaveFiles(const FileContents* files, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        Managed<Stream> stream(OpenFile(files[i].path, FileModeWrite));
+        const int written = files[i].length > 0 ? stream->Write(files[i].data, 1, files[i].length) : 0;
+        // The close reports what the system refused, written or not.
+        stream->Close();
+        if (written != files[i].length)
+            throw Exception("Unable to write data to stream");
+    }
 }
 
 bool FileSystem::NormalizePath(const String& path, String* normalized)

@@ -4,6 +4,7 @@
 #include "korvan/core/Array.h"
 #include "korvan/core/Object.h"
 #include "korvan/core/String.h"
+#include "korvan/io/FileContents.h"
 #include "korvan/io/FileInfo.h"
 #include "korvan/io/FileMode.h"
 #include "korvan/io/Stream.h"
@@ -32,6 +33,11 @@ public:
     virtual bool CanCreateDirectories();
     virtual bool CanDeleteDirectories();
     virtual bool CanMoveDirectories();
+    // Saves the files together, each whole at its path. The base writes each in turn through OpenFile, in
+    // place, where a failure can leave a file cut short and the ones before it new; a file system that can
+    // do better (the native one: beside, then moved into place together) overrides it. Throws what the
+    // file system or the file refused.
+    virtual void SaveFiles(const FileContents* files, int count);
 
     // The path every file system resolves against its root: pieces separated by '/', "." and empty
     // pieces dropped, ".." taking back the piece before it. False, and the output untouched, for a path

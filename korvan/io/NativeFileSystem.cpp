@@ -4,6 +4,7 @@
 #include "korvan/core/Exception.h"
 #include "korvan/io/NativeFile.h"
 #include "korvan/io/NativeFileSystemWin32.h"
+#include "korvan/io/SaveNativeFiles.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -55,6 +56,14 @@ bool NativeFileSystem::CanDeleteFiles()
 bool NativeFileSystem::CanMoveFiles()
 {
     return true;
+}
+
+void NativeFileSystem::SaveFiles(const FileContents* files, int count)
+{
+    Array<FileContents> native;
+    for (int i = 0; i < count; ++i)
+        native.Add(FileContents{root + CheckContainedPath(files[i].path), files[i].data, files[i].length});
+    SaveNativeFiles(count > 0 ? &native[0] : nullptr, count);
 }
 
 void NativeFileSystem::CreateDirectory(String path)

@@ -21,15 +21,18 @@ public:
     virtual Stream* OpenFile(String path, FileMode mode);
     // With the C runtime's remove: throws "Could not delete " + path + ": " and the system's reason.
     virtual void DeleteFile(String path);
-    // With the C runtime's rename, which replaces a file already at to in one step: a file written beside
-    // its name is moved into place this way. Throws "Could not move " + from + " to " + to + ": " and the
-    // system's reason.
+    // With the C runtime's rename, which replaces a file already at to in one step. Throws "Could not move "
+    // + from + " to " + to + ": " and the system's reason.
     virtual void MoveFile(String from, String to);
     virtual void CreateDirectory(String path);
     virtual void DeleteDirectory(String path);
     virtual void MoveDirectory(String from, String to);
     virtual bool CanDeleteFiles();
     virtual bool CanMoveFiles();
+    // Saves root + each normalised path with SaveNativeFiles: beside the files, moved into place together,
+    // a failure leaving the old files as they were. Paths that would leave the root are refused before
+    // anything is written.
+    virtual void SaveFiles(const FileContents* files, int count);
 
 protected:
     // Stores the root with a '/' appended unless it is empty or ends with one.

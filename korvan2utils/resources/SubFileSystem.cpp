@@ -58,6 +58,14 @@ void SubFileSystem::MoveDirectory(String from, String to)
     parent.Get()->MoveDirectory(Inside(from), Inside(to));
 }
 
+void SubFileSystem::SaveFiles(const IO::FileContents* files, int count)
+{
+    Array<IO::FileContents> inside;
+    for (int i = 0; i < count; ++i)
+        inside.Add(IO::FileContents{Inside(files[i].path), files[i].data, files[i].length});
+    parent.Get()->SaveFiles(count > 0 ? &inside[0] : nullptr, count);
+}
+
 bool SubFileSystem::CanDeleteFiles()
 {
     return parent.Get()->CanDeleteFiles();

@@ -29,6 +29,7 @@ public:
     virtual bool CanCreateDirectories();
     virtual bool CanDeleteDirectories();
     virtual bool CanMoveDirectories();
+    virtual void SaveFiles(const IO::FileContents* files, int count);
 
 private:
     // The prefix followed by the path normalised in the view; throws "Path leaves the file system's

@@ -2,12 +2,11 @@
 // controller and key input, the main menu's commands and the project files.
 #include "korvan2utils/studio/Root.h"
 
-#include "compat/win32/windows.h"
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
 #include "korvan/io/MemoryStream.h"
-#include "korvan/io/SaveFiles.h"
 #include "korvan/platform/Clock.h"
+#include "korvan/platform/MessageBox.h"
 #include "korvan/platform/StaticTables.h"
 #include "korvan/platform/Window.h"
 #include "korvan2utils/application/Application.h"
@@ -352,8 +351,7 @@ void Root::OnClick(Widget* sender, Input::MouseEvent event)
         }
         catch (const Exception& e)
         {
-            MessageBoxA(application->GetWindow()->GetHandle(), e.GetMessage().GetCString(), "Save Project",
-                        MB_ICONERROR);
+            ShowErrorBox(application->GetWindow(), "Save Project", e.GetMessage());
         }
         mainMenu->Hide();
     }
@@ -366,8 +364,7 @@ void Root::OnClick(Widget* sender, Input::MouseEvent event)
         }
         catch (const Exception& e)
         {
-            MessageBoxA(application->GetWindow()->GetHandle(), e.GetMessage().GetCString(), "Load Project",
-                        MB_ICONERROR);
+            ShowErrorBox(application->GetWindow(), "Load Project", e.GetMessage());
         }
         mainMenu->Hide();
     }
@@ -406,7 +403,7 @@ void Root::Save()
     SyncDataFile::Write(syncData, &sync);
     const IO::FileContents files[] = {{"gui_layout.xml", layout->GetData(), layout->GetLength()},
                                       {"syncdata.bin", sync.GetData(), sync.GetLength()}};
-    IO::SaveFiles(dataFolder.Get(), files, 2);
+    dataFolder.Get()->SaveFiles(files, 2);
 }
 
 void Root::Load()

@@ -5,7 +5,6 @@
 #include "korvan/core/Iterator.h"
 #include "korvan/core/Managed.h"
 #include "korvan/io/MemoryStream.h"
-#include "korvan/io/SaveFiles.h"
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/studio/SyncDataFile.h"
 
@@ -180,7 +179,7 @@ void SyncData::Save(Resource<IO::FileSystem, ResourceTypeFileSystem> folder)
     IO::MemoryStream bytes;
     SyncDataFile::Write(this, &bytes);
     const IO::FileContents file = {"syncdata.bin", bytes.GetData(), bytes.GetLength()};
-    IO::SaveFiles(folder.Get(), &file, 1);
+    folder.Get()->SaveFiles(&file, 1);
 }
 
 void SyncData::Load(Resource<IO::FileSystem, ResourceTypeFileSystem> folder)

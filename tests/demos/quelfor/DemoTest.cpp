@@ -7,14 +7,20 @@
 #include "demos/quelfor/Part.h"
 #include "korvan/core/Buffer.h"
 #include "korvan/io/BufferStream.h"
+#include "korvan/io/NativeFileSystem.h"
 #include "korvan/platform/Window.h"
 #include "korvan/platform/WindowProc.h"
 #include "korvan2utils/gui/Widget.h"
 #include "korvan2utils/resources/ZipFileSystem.h"
 #include "korvan2utils/studio/Root.h"
+#include "tests/demos/quelfor/StudioMode.h"
+#include "tests/korvan/io/RefusingDisks.h"
 #include "tests/korvan2utils/loaders/AudioFixtures.h"
+#include "tests/korvan2utils/resources/ZipFixture.h"
 
 #include <cstring>
+#include <filesystem>
+#include <set>
 
 using namespace Korvan;
 using namespace Korvan::Utils;
@@ -197,6 +203,74 @@ TEST_F(DemoRunTest, AnArchiveWithoutTheSyncDataOrWithADamagedOneEndsTheRunWithIt
             << message;
         EXPECT_NE(std::string::npos, message.find("syncdata.bin")) << message;
     }
+}
+
+// The studio's loop hears a file-size limit as a failed save: Save Project beyond it leaves the project as
+// it was, says so in its box and the studio goes on, where the limit's signal would end the program with
+// every edit in it. In the loop's own frames, on its thread: the part under the key the "Part" probe keeps
+// (0, the sync data is empty) saves at its third frame, under a limit whose signal nothing here ignores,
+// then asks the window to close.
+TEST_F(DemoRunTest, SaveProjectBeyondAFileSizeLimitIsAFailureTheStudioGoesOnFrom)
+{
+    // The box says its text on stderr instead of waiting for a click.
+    setenv("KORVAN_TEST_UI", "", 1);
+    KorvanTest::ScratchFolder scratch("quelfor_studio_limit");
+    const std::string layout = "<studio_root>\n</studio_root>\n", sync(20, '\0');
+    KorvanTest::WriteFile(scratch.File("gui_layout.xml"), layout);
+    KorvanTest::WriteFile(scratch.File("syncdata.bin"), sync);
+    Managed<IO::FileSystem> archive(Loaders::ZipFileSystem::Create(QUELFOR_BUILT_ARCHIVE));
+    Managed<IO::FileSystem> studio(IO::NativeFileSystem::Create(String(scratch.Root().c_str())));
+    Managed<IO::FileSystem> files(new ArchiveWithStudioFolder(archive.Get(), studio.Get()));
+
+    class SavingPart : public Part
+    {
+    public:
+        explicit SavingPart(Demo* demo) : demo(demo) {}
+        void Render(State*) override
+        {
+            if (++frames == 3)
+            {
+                KorvanTest::FileSizeLimit limit(16, false);
+                made = limit.Made();
+                Input::MouseEvent left = {};
+                left.kind = Input::MouseEventUp;
+                left.buttons = 1;
+                Studio::Root* root = ResourceProxy::GetGlobal()->GetStudioRoot();
+                root->OnClick(root->GetMenuEntry(Studio::Root::EntrySaveProject), left);
+            }
+            else if (frames == 4)
+                WindowProc(demo->GetWindow()->GetHandle(), WM_CLOSE, 0, 0);
+        }
+
+        Demo* demo;
+        int frames = 0;
+        bool made = false;
+    };
+    std::string message;
+    int frames = 0;
+    bool made = false;
+    {
+        Demo demo;
+        demo.SetGraphicsBackend(factory.Get());
+        demo.SetResolution(320, 180);
+        demo.SetFileSystem(files.Get());
+        demo.*StudioModeFlag() = true;
+        SavingPart* part = new SavingPart(&demo);
+        demo.AddPart(0, part);
+        message = MessageOf([&] { demo.Run(); });
+        frames = part->frames;
+        made = part->made;
+    }
+    if (!made)
+        GTEST_SKIP() << "no file-size limit could be set here";
+    EXPECT_EQ("(no exception)", message);
+    EXPECT_EQ(4, frames) << "the studio went on after the save";
+    EXPECT_EQ(layout, KorvanTest::ReadFile(scratch.File("gui_layout.xml")));
+    EXPECT_EQ(sync, KorvanTest::ReadFile(scratch.File("syncdata.bin")));
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(scratch.path))
+        names.insert(entry.path().filename().string());
+    EXPECT_EQ((std::set<std::string>{"gui_layout.xml", "syncdata.bin"}), names) << "nothing left beside them";
 }
 
 TEST_F(DemoRunTest, AProgramThatDoesNotCompileEndsTheRunWithItsMessage)

@@ -523,7 +523,8 @@ TEST_F(ProgramXvfbTest, AFailedSaveEndsInTheExceptionBoxWithTheReasonAndLeavesTh
     {
         std::string path, prefix, said;
     } cases[] = {
-        {missingFolder, "", "Korvan Exception: Could not open " + missingFolder + " for writing\n"},
+        {missingFolder, "",
+         "Korvan Exception: Could not save " + missingFolder + ": No such file or directory\n"},
         {limited, limit, "Korvan Exception: Could not save " + limited + ": File too large\n"},
         {existing, limit, "Korvan Exception: Could not save " + existing + ": File too large\n"},
         // A device is written in place: nothing can be put beside it in /dev, nor moved onto it.

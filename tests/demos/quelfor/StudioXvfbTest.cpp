@@ -22,6 +22,7 @@
 #include "korvan2utils/studio/Sequencer.h"
 #include "korvan2utils/studio/SyncDataFile.h"
 #include "korvan2utils/studio/Tracker.h"
+#include "tests/demos/quelfor/StudioMode.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
 
 // Last: the X headers define macros (None, Bool) that would break the headers above.
@@ -42,75 +43,6 @@ using namespace Korvan::Utils::Studio;
 
 namespace
 {
-
-// The studio mode is the demo's own flag, which nothing in the program sets: the test reaches it through
-// an explicit instantiation, where a private member may be named.
-typedef bool Demo::*ModeFlag;
-ModeFlag StudioModeFlag();
-template <ModeFlag Flag> struct StudioModeAccess
-{
-    friend ModeFlag StudioModeFlag() { return Flag; }
-};
-template struct StudioModeAccess<&Demo::studioMode>;
-
-// The data archive read-only, but its "studio" folder a native folder that can be written.
-class ArchiveWithStudioFolder : public IO::FileSystem
-{
-public:
-    ArchiveWithStudioFolder(IO::FileSystem* archive, IO::FileSystem* studio)
-        : archive(archive), studio(studio)
-    {
-        archive->AddRef();
-        studio->AddRef();
-    }
-
-    IO::Stream* OpenFile(String path, IO::FileMode mode) override
-    {
-        String inside;
-        return Studio(path, inside) ? studio->OpenFile(inside, mode) : archive->OpenFile(path, mode);
-    }
-    void GetFiles(String directory, Array<IO::FileInfo*>* files) override
-    {
-        String inside;
-        if (Studio(directory, inside))
-            studio->GetFiles(inside, files);
-        else
-            archive->GetFiles(directory, files);
-    }
-    // A save writes its files beside their names in the studio folder and moves them into place there.
-    void MoveFile(String from, String to) override
-    {
-        String source, target;
-        if (!Studio(from, source) || !Studio(to, target))
-            IO::FileSystem::MoveFile(from, to);
-        studio->MoveFile(source, target);
-    }
-    void DeleteFile(String path) override
-    {
-        String inside;
-        if (!Studio(path, inside))
-            IO::FileSystem::DeleteFile(path);
-        studio->DeleteFile(inside);
-    }
-    bool CanMoveFiles() override { return true; }
-    bool CanDeleteFiles() override { return true; }
-
-private:
-    static bool Studio(const String& path, String& inside)
-    {
-        String normal;
-        if (!NormalizePath(path, &normal))
-            return false;
-        std::string text = normal.GetCString();
-        if (text != "studio" && text.rfind("studio/", 0) != 0)
-            return false;
-        inside = String(text.size() > 7 ? text.substr(7).c_str() : "");
-        return true;
-    }
-
-    Managed<IO::FileSystem> archive;
-    Managed<IO::FileSystem> studio;
-};
 
 class ScriptFailure : public std::runtime_error
 {

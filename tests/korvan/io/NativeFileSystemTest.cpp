@@ -378,6 +378,8 @@ TEST(NativeFileSystemTest, FlushAndCloseReportTheBytesTheSystemRefused)
         // Within the C runtime's buffer the write looks whole; beyond it, short. Either way the reason
         // comes at the end.
         KorvanTest::FileSizeLimit limit(64);
+        if (!limit.Made())
+            GTEST_SKIP() << "no file-size limit could be set here";
         for (int size : {100, 100000})
         {
             const std::string bytes(size, 'y');

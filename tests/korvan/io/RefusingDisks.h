@@ -1,77 +1,195 @@
 // Places that refuse what is written to them, as a user's disk can: a file-size limit, a small file system
-// that is full, and the device that takes nothing (/dev/full).
+// that is full, out of inodes or read-only, a name the folder may not replace, a folder or a file that
+// may not be written, and the device that takes nothing (/dev/full).
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <linux/magic.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 
 namespace KorvanTest
 {
 
-// While it lives, files of this process may not grow beyond the given bytes; a write beyond fails with
-// "File too large" instead of the signal that would end the process.
+// While it lives, files of this process may not grow beyond the given bytes. With the signal ignored a
+// write beyond fails with "File too large"; without, the signal ends the process, as it ends a program
+// that does not ignore it. Made() tells whether the limit could be set.
 class FileSizeLimit
 {
 public:
-    explicit FileSizeLimit(rlim_t bytes)
+    explicit FileSizeLimit(rlim_t bytes, bool ignoreSignal = true) : ignored(ignoreSignal)
     {
-        signal = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved);
+        if (ignored)
+            signal = std::signal(SIGXFSZ, SIG_IGN);
+        made = getrlimit(RLIMIT_FSIZE, &saved) == 0;
         struct rlimit limit = saved;
         limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        made = made && setrlimit(RLIMIT_FSIZE, &limit) == 0;
     }
     ~FileSizeLimit()
     {
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, signal);
+        if (made)
+            setrlimit(RLIMIT_FSIZE, &saved);
+        if (ignored)
+            std::signal(SIGXFSZ, signal);
     }
     FileSizeLimit(const FileSizeLimit&) = delete;
     FileSizeLimit& operator=(const FileSizeLimit&) = delete;
 
+    bool Made() const { return made; }
+
 private:
-    struct rlimit saved;
-    void (*signal)(int);
+    bool ignored;
+    bool made = false;
+    struct rlimit saved = {};
+    void (*signal)(int) = SIG_DFL;
 };
 
-// A 64 KiB file system mounted on an empty folder and filled to the last byte by a file of its own, once
-// the files a test puts there first are written; unmounted when it goes. Mounting needs the right to,
-// which a machine may not give: Mounted() tells.
-class FullFileSystem
+// A small file system of its own (64 KiB of memory unless the options say otherwise) mounted on an empty
+// folder, unmounted when it goes. Mounting needs the right to (root), which a machine may not give:
+// Mounted() tells.
+class SmallFileSystem
 {
 public:
-    explicit FullFileSystem(const std::filesystem::path& folder) : folder(folder)
+    explicit SmallFileSystem(const std::filesystem::path& folder, const std::string& options = "size=64k")
+        : folder(folder)
     {
         std::filesystem::create_directories(folder);
-        mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") == 0;
+        mounted = mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+        struct stat status;
+        mounted = mounted && stat(folder.c_str(), &status) == 0;
+        if (mounted)
+            device = status.st_dev;
     }
-    ~FullFileSystem()
+    ~SmallFileSystem()
     {
         if (mounted)
             umount2(folder.c_str(), MNT_DETACH);
     }
-    FullFileSystem(const FullFileSystem&) = delete;
-    FullFileSystem& operator=(const FullFileSystem&) = delete;
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
 
     bool Mounted() const { return mounted; }
-    // Takes every byte that is left.
-    void Fill() const
+
+    // Takes every byte that is left, with a file of its own. Only on the file system this made, still
+    // mounted where it was: anywhere else it would fill the disk beneath, so it refuses (a test failure,
+    // nothing written) and answers false.
+    bool Fill() const
     {
+        if (!IsOwn())
+        {
+            ADD_FAILURE() << "Fill: " << folder << " is not the small file system made for the test";
+            return false;
+        }
         std::ofstream filler(folder / "filler", std::ios::binary);
         const std::string block(4096, 'f');
         while (filler.write(block.data(), (std::streamsize)block.size()) && filler.flush())
         {
         }
+        return true;
+    }
+
+    // Nothing can be written on it any more.
+    bool MakeReadOnly() const
+    {
+        return IsOwn() && mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     }
 
 private:
+    bool IsOwn() const
+    {
+        struct stat status;
+        struct statfs system;
+        return mounted && stat(folder.c_str(), &status) == 0 && status.st_dev == device &&
+               statfs(folder.c_str(), &system) == 0 && system.f_type == TMPFS_MAGIC &&
+               (unsigned long long)system.f_blocks * system.f_bsize <= 16ull << 20;
+    }
+
     std::filesystem::path folder;
-    bool mounted;
+    bool mounted = false;
+    dev_t device = 0;
+};
+
+// The source bound over the name of the target (a file over a file, a folder over a folder), undone when
+// it goes: the folder of the target may not replace that name ("Device or resource busy"). Read-only, no
+// one may write there through the target ("Read-only file system"); bound onto itself, that makes a file
+// or a folder that may not be written even by root. Needs the right to mount: Mounted() tells.
+class BindMount
+{
+public:
+    BindMount(const std::filesystem::path& source, const std::filesystem::path& target, bool readOnly = false)
+        : target(target)
+    {
+        mounted = mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+        if (mounted && readOnly &&
+            mount(nullptr, target.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+        {
+            umount2(target.c_str(), MNT_DETACH);
+            mounted = false;
+        }
+    }
+    ~BindMount()
+    {
+        if (mounted)
+            umount2(target.c_str(), MNT_DETACH);
+    }
+    BindMount(const BindMount&) = delete;
+    BindMount& operator=(const BindMount&) = delete;
+
+    bool Mounted() const { return mounted; }
+
+private:
+    std::filesystem::path target;
+    bool mounted = false;
+};
+
+// A file or folder that this process may not write: its permissions say so for a user, while root, whom
+// permissions do not stop, gets a read-only binding of it onto itself. Reason() is what the system
+// answers a write there; empty where neither could be made.
+class Unwritable
+{
+public:
+    explicit Unwritable(const std::filesystem::path& at) : at(at)
+    {
+        if (geteuid() != 0)
+        {
+            const bool folder = std::filesystem::is_directory(at);
+            std::filesystem::permissions(at, folder ? std::filesystem::perms(0555)
+                                                    : std::filesystem::perms(0444));
+            reason = "Permission denied";
+            changed = true;
+            return;
+        }
+        binding.reset(new BindMount(at, at, true));
+        if (binding->Mounted())
+            reason = "Read-only file system";
+    }
+    ~Unwritable()
+    {
+        if (changed)
+            std::filesystem::permissions(at, std::filesystem::perms::owner_write,
+                                         std::filesystem::perm_options::add);
+    }
+    Unwritable(const Unwritable&) = delete;
+    Unwritable& operator=(const Unwritable&) = delete;
+
+    const std::string& Reason() const { return reason; }
+
+private:
+    std::filesystem::path at;
+    std::unique_ptr<BindMount> binding;
+    std::string reason;
+    bool changed = false;
 };
 
 } // namespace KorvanTest

@@ -1,38 +1,64 @@
-// Files saved together: each written beside its name and moved into place only when all are whole, so that
-// whatever the system refuses leaves the files that were there byte for byte and nothing half written.
-#include "korvan/io/SaveFiles.h"
+// Files saved together on the native file system, tried as a hostile user would: each is written beside
+// its name under a name of its own and moved into place only when all are whole, so that whatever the
+// system refuses leaves the old files byte for byte and nothing beside them; nothing planted at a name the
+// save uses is followed, reused or removed; what the user set on a file (a link, its permissions) stays.
+// Cases that mount (a small file system, a binding over a name) need root, as CI runs them; elsewhere the
+// test says it skipped them.
 #include "korvan/core/Managed.h"
 #include "korvan/io/NativeFileSystem.h"
+#include "korvan/io/SaveNativeFiles.h"
 #include "tests/korvan/io/RefusingDisks.h"
 #include "tests/korvan/io/TestStreams.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <functional>
+#include <map>
 #include <set>
 
 using namespace Korvan;
 using namespace Korvan::IO;
 using KorvanTest::MessageOf;
 using KorvanTest::ScratchFolder;
+namespace fs = std::filesystem;
 
 namespace
 {
 
 // The names in a folder.
-std::set<std::string> Names(const std::filesystem::path& folder)
+std::set<std::string> Names(const fs::path& folder)
 {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
+    for (const auto& entry : fs::directory_iterator(folder))
         names.insert(entry.path().filename().string());
     return names;
 }
 
-// A native folder that cannot move files, as a file system of someone else's may be.
-class Unmoving : public FileSystem
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void Write(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The permission bits of what stands at the path (not followed).
+unsigned Mode(const fs::path& at)
+{
+    struct stat status;
+    return lstat(at.c_str(), &status) == 0 ? (unsigned)(status.st_mode & 07777) : 0u;
+}
+
+// A native folder that cannot save better than in place, as a file system of someone else's may be.
+class InPlace : public FileSystem
 {
 public:
-    explicit Unmoving(FileSystem* files) : files(files) { files->AddRef(); }
+    explicit InPlace(FileSystem* files) : files(files) { files->AddRef(); }
     Stream* OpenFile(String path, FileMode mode) override { return files->OpenFile(path, mode); }
     void GetFiles(String directory, Array<FileInfo*>* entries) override
     {
@@ -43,88 +69,13 @@ private:
     Managed<FileSystem> files;
 };
 
+const std::string Small(100, 's'), Large(5000, 'l');
+const FileContents Pair[] = {{"a.xml", Small.data(), (int)Small.size()},
+                             {"b.bin", Large.data(), (int)Large.size()}};
+
 } // namespace
 
-TEST(SaveFilesTest, AFailureAnywhereLeavesTheOldFilesAsTheyWereAndNothingBeside)
-{
-    ScratchFolder scratch;
-    const std::string small(100, 's'), large(5000, 'l');
-    const FileContents files[] = {{"project/a.xml", small.data(), (int)small.size()},
-                                  {"project/b.bin", large.data(), (int)large.size()}};
-    struct Case
-    {
-        const char* what;
-        // Readies the folder of the old files; false when the machine cannot make the case.
-        std::function<bool(const std::filesystem::path&)> prepare;
-        // The message names the file and the reason.
-        std::string message;
-    };
-    const std::string folder = scratch.Root() + "project/";
-    KorvanTest::FullFileSystem full(scratch.path / "project");
-    const Case cases[] = {
-        {"the second file's place beside its name is taken by a folder",
-         [](const std::filesystem::path& at)
-         {
-             std::filesystem::create_directories(at / "b.bin.part");
-             return true;
-         },
-         "File not found: " + folder + "b.bin.part"},
-        {"a folder stands at the second file's name",
-         [](const std::filesystem::path& at)
-         {
-             std::filesystem::remove(at / "b.bin");
-             std::filesystem::create_directories(at / "b.bin");
-             return true;
-         },
-         "Could not save project/b.bin: a folder of that name is in the way"},
-        {"a file-size limit that the second file is beyond",
-         [](const std::filesystem::path&) { return true; },
-         "Could not write " + folder + "b.bin.part: File too large"},
-        {"a full file system with room for the first file alone",
-         [&full](const std::filesystem::path& at)
-         {
-             if (!full.Mounted())
-                 return false;
-             std::ofstream(at / "spare", std::ios::binary) << "one page";
-             full.Fill();
-             std::filesystem::remove(at / "spare");
-             return true;
-         },
-         "Could not write " + folder + "b.bin.part: No space left on device"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.what);
-        const std::filesystem::path at = scratch.path / "project";
-        for (const auto& entry : std::filesystem::directory_iterator(at))
-            std::filesystem::remove_all(entry.path());
-        scratch.Write("project/a.xml", "old a");
-        scratch.Write("project/b.bin", "old b");
-        if (!c.prepare(at))
-        {
-            std::cout << "not made on this machine: " << c.what << "\n";
-            continue;
-        }
-        const std::set<std::string> before = Names(at);
-        Managed<FileSystem> native(NativeFileSystem::Create(scratch.Root().c_str()));
-        std::string message;
-        {
-            std::unique_ptr<KorvanTest::FileSizeLimit> limit;
-            if (c.message.find("File too large") != std::string::npos)
-                limit.reset(new KorvanTest::FileSizeLimit(1000));
-            message = MessageOf([&] { SaveFiles(native.Get(), files, 2); });
-        }
-        EXPECT_EQ(message, c.message);
-        EXPECT_EQ(Names(at), before) << "nothing left beside the files";
-        if (std::filesystem::is_regular_file(at / "b.bin"))
-        {
-            EXPECT_EQ(scratch.Read("project/b.bin"), "old b");
-        }
-        EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
-    }
-}
-
-TEST(SaveFilesTest, WholeFilesReplaceTheOldOnesOrAreWrittenInPlaceWhereNothingCanBeMoved)
+TEST(SaveFilesTest, WholeFilesReplaceTheOldOnesWithTheirPermissionsOrAreWrittenInPlaceWhereNothingBetterCan)
 {
     ScratchFolder scratch;
     const std::string first = "first", second(70000, '2');
@@ -132,19 +83,275 @@ TEST(SaveFilesTest, WholeFilesReplaceTheOldOnesOrAreWrittenInPlaceWhereNothingCa
                                   {"b.bin", second.data(), (int)second.size()},
                                   {"empty", "", 0}};
     Managed<FileSystem> native(NativeFileSystem::Create(scratch.Root().c_str()));
-    Managed<FileSystem> unmoving(new Unmoving(native.Get()));
-    for (FileSystem* folder : {native.Get(), unmoving.Get()})
+    Managed<FileSystem> inPlace(new InPlace(native.Get()));
+    for (FileSystem* folder : {native.Get(), inPlace.Get()})
     {
         scratch.Write("a.xml", "old a");
         scratch.Write("empty", "old");
-        SaveFiles(folder, files, 3);
+        fs::permissions(scratch.path / "a.xml", fs::perms(0600));
+        fs::permissions(scratch.path / "empty", fs::perms(0640));
+        folder->SaveFiles(files, 3);
         EXPECT_EQ(scratch.Read("a.xml"), first);
         EXPECT_EQ(scratch.Read("b.bin"), second);
         EXPECT_EQ(scratch.Read("empty"), "");
+        EXPECT_EQ(Mode(scratch.path / "a.xml"), 0600u) << "a private file stays private";
+        EXPECT_EQ(Mode(scratch.path / "empty"), 0640u);
         EXPECT_EQ(Names(scratch.path), (std::set<std::string>{"a.xml", "b.bin", "empty"}));
+        fs::remove(scratch.path / "b.bin");
     }
-    // Where the file cannot be written at all, the file system's own message passes.
-    const FileContents outside = {"../a.xml", first.data(), (int)first.size()};
-    EXPECT_EQ(MessageOf([&] { SaveFiles(native.Get(), &outside, 1); }),
+    // A path that leaves the root is refused before anything is written.
+    const FileContents outside[] = {{"a.xml", "new", 3}, {"../a.xml", first.data(), (int)first.size()}};
+    EXPECT_EQ(MessageOf([&] { native->SaveFiles(outside, 2); }),
               "Path leaves the file system's root: ../a.xml");
+    EXPECT_EQ(scratch.Read("a.xml"), first);
+}
+
+// Whatever stands at a name the save makes (the new file beside, the old one aside) belongs to someone
+// else: a link there is not followed, a file there is neither written nor removed, whether the save
+// succeeds or fails.
+TEST(SaveFilesTest, NothingPlantedAtTheNamesBesideIsFollowedReusedOrRemoved)
+{
+    ScratchFolder scratch;
+    const fs::path project = scratch.path / "project";
+    scratch.Write("elsewhere/victim", "the victim's bytes");
+    scratch.Write("project/a.xml", "old a");
+    scratch.Write("project/b.bin", "old b");
+    scratch.Write("project/b.bin.part", "another save's");
+    fs::create_symlink(scratch.path / "elsewhere/victim", project / "a.xml.part");
+    fs::create_symlink(scratch.path / "elsewhere/victim", project / "b.bin.part1");
+    fs::create_symlink(scratch.path / "elsewhere/victim", project / "a.xml.old");
+    fs::create_directories(project / "b.bin.part2");
+    const std::set<std::string> planted = {"a.xml.part", "a.xml.old", "b.bin.part", "b.bin.part1",
+                                           "b.bin.part2"};
+    auto expectPlantedAlone = [&]
+    {
+        EXPECT_EQ(scratch.Read("elsewhere/victim"), "the victim's bytes");
+        EXPECT_EQ(scratch.Read("project/b.bin.part"), "another save's");
+        for (const char* link : {"a.xml.part", "b.bin.part1", "a.xml.old"})
+        {
+            EXPECT_TRUE(fs::is_symlink(project / link)) << link;
+            EXPECT_EQ(fs::read_symlink(project / link), scratch.path / "elsewhere/victim") << link;
+        }
+        EXPECT_TRUE(fs::is_directory(project / "b.bin.part2"));
+    };
+    Managed<FileSystem> native(NativeFileSystem::Create((scratch.Root() + "project").c_str()));
+
+    {
+        KorvanTest::FileSizeLimit limit(1000);
+        if (!limit.Made())
+            GTEST_SKIP() << "no file-size limit could be set here";
+        EXPECT_EQ(MessageOf([&] { native->SaveFiles(Pair, 2); }),
+                  "Could not save " + scratch.Root() + "project/b.bin: File too large");
+    }
+    expectPlantedAlone();
+    EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
+    EXPECT_EQ(scratch.Read("project/b.bin"), "old b");
+    std::set<std::string> expected = planted;
+    expected.insert({"a.xml", "b.bin"});
+    EXPECT_EQ(Names(project), expected);
+
+    native->SaveFiles(Pair, 2);
+    expectPlantedAlone();
+    EXPECT_EQ(scratch.Read("project/a.xml"), Small);
+    EXPECT_EQ(scratch.Read("project/b.bin"), Large);
+    EXPECT_FALSE(fs::is_symlink(project / "a.xml"));
+    EXPECT_EQ(Names(project), expected);
+}
+
+// A project file that is a link stays a link and the file it leads to, in another folder, gets the bytes
+// with its permissions kept; a link at the folder is the way to it, as any path. The other folder is a
+// file system of its own where one can be mounted: the new file is made beside the file it replaces.
+TEST(SaveFilesTest, ALinkStaysALinkAndTheFileItLeadsToIsReplaced)
+{
+    ScratchFolder scratch;
+    KorvanTest::SmallFileSystem other(scratch.path / "kept");
+    scratch.Write("real/a.xml", "old a");
+    scratch.Write("kept/b.bin", "old b");
+    fs::permissions(scratch.path / "kept/b.bin", fs::perms(0640));
+    fs::create_symlink(scratch.path / "real", scratch.path / "project");
+    fs::create_symlink("../kept/b.bin", scratch.path / "real/b.bin");
+    Managed<FileSystem> native(NativeFileSystem::Create((scratch.Root() + "project").c_str()));
+    native->SaveFiles(Pair, 2);
+    EXPECT_TRUE(fs::is_symlink(scratch.path / "project"));
+    EXPECT_TRUE(fs::is_symlink(scratch.path / "real/b.bin"));
+    EXPECT_EQ(fs::read_symlink(scratch.path / "real/b.bin"), "../kept/b.bin");
+    EXPECT_EQ(scratch.Read("real/a.xml"), Small);
+    EXPECT_EQ(scratch.Read("kept/b.bin"), Large);
+    EXPECT_EQ(Mode(scratch.path / "kept/b.bin"), 0640u);
+    EXPECT_EQ(Names(scratch.path / "real"), (std::set<std::string>{"a.xml", "b.bin"}));
+    EXPECT_EQ(Names(scratch.path / "kept"), (std::set<std::string>{"b.bin"}));
+    if (!other.Mounted())
+        GTEST_SKIP() << "the link into a file system of its own not made here (mounting needs root)";
+}
+
+// Whatever the system refuses, at whichever step and for either file, the save says which file and the
+// system's reason and leaves the old pair byte for byte, with its permissions, and nothing beside it.
+TEST(SaveFilesTest, AFailureAnywhereLeavesTheOldPairByteForByteAndNothingBeside)
+{
+    struct Case
+    {
+        const char* what;
+        // Readies the project folder, which holds the old pair; answers the message's file and reason, or
+        // an empty reason where the machine cannot make the case. What it makes lives in held.
+        std::function<std::pair<std::string, std::string>(const fs::path&,
+                                                          std::vector<std::shared_ptr<void>>&)>
+            prepare;
+    };
+    using Held = std::vector<std::shared_ptr<void>>;
+    using Answer = std::pair<std::string, std::string>;
+    // A small file system on the project folder, with the old pair on it.
+    auto smallProject = [](const fs::path& at, Held& held, const std::string& options)
+    {
+        std::map<std::string, std::string> old;
+        for (const char* name : {"a.xml", "b.bin"})
+            old[name] = Read((at / name).string());
+        auto small = std::make_shared<KorvanTest::SmallFileSystem>(at, options);
+        held.push_back(small);
+        if (!small->Mounted())
+            return small;
+        for (const auto& file : old)
+        {
+            Write((at / file.first).string(), file.second);
+            fs::permissions(at / file.first, fs::perms(file.first == "a.xml" ? 0640 : 0600));
+        }
+        return small;
+    };
+    const Case cases[] = {
+        {"a folder at the second file's name",
+         [](const fs::path& at, Held&)
+         {
+             fs::remove(at / "b.bin");
+             fs::create_directories(at / "b.bin");
+             return Answer("b.bin", "Is a directory");
+         }},
+        {"a file-size limit that the second file is beyond",
+         [](const fs::path&, Held& held)
+         {
+             auto limit = std::make_shared<KorvanTest::FileSizeLimit>(1000);
+             held.push_back(limit);
+             return Answer("b.bin", limit->Made() ? "File too large" : "");
+         }},
+        {"a second file that may not be written",
+         [](const fs::path& at, Held& held)
+         {
+             auto unwritable = std::make_shared<KorvanTest::Unwritable>(at / "b.bin");
+             held.push_back(unwritable);
+             return Answer("b.bin", unwritable->Reason());
+         }},
+        {"a folder that may not be written",
+         [](const fs::path& at, Held& held)
+         {
+             auto unwritable = std::make_shared<KorvanTest::Unwritable>(at);
+             held.push_back(unwritable);
+             // A user may write the old file, not beside it; root may write neither.
+             return Answer("a.xml", unwritable->Reason());
+         }},
+        {"a read-only file system",
+         [&](const fs::path& at, Held& held)
+         {
+             auto small = smallProject(at, held, "size=64k");
+             return Answer("a.xml", small->MakeReadOnly() ? "Read-only file system" : "");
+         }},
+        {"a file system with room for the first file alone",
+         [&](const fs::path& at, Held& held)
+         {
+             auto small = smallProject(at, held, "size=64k");
+             if (!small->Mounted())
+                 return Answer("b.bin", "");
+             Write((at / "spare").string(), "one page");
+             small->Fill();
+             fs::remove(at / "spare");
+             return Answer("b.bin", "No space left on device");
+         }},
+        {"a file system with no inode left for the second file",
+         [&](const fs::path& at, Held& held)
+         {
+             // Its folder, the old pair and the first file beside.
+             auto small = smallProject(at, held, "size=64k,nr_inodes=4");
+             return Answer("b.bin", small->Mounted() ? "No space left on device" : "");
+         }},
+        {"a second file's name that the folder may not replace, so that its move fails after the first",
+         [](const fs::path& at, Held& held)
+         {
+             // The old second file bound over its own name from beside the folder.
+             const fs::path source = at.parent_path() / "b.bin.bound";
+             fs::copy_file(at / "b.bin", source, fs::copy_options::overwrite_existing);
+             fs::permissions(source, fs::perms(0600));
+             auto binding = std::make_shared<KorvanTest::BindMount>(source, at / "b.bin");
+             held.push_back(binding);
+             return Answer("b.bin", binding->Mounted() ? "Device or resource busy" : "");
+         }},
+    };
+    std::string skipped;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ScratchFolder scratch;
+        const fs::path at = scratch.path / "project";
+        scratch.Write("project/a.xml", "old a");
+        scratch.Write("project/b.bin", "old b");
+        fs::permissions(at / "a.xml", fs::perms(0640));
+        fs::permissions(at / "b.bin", fs::perms(0600));
+        Managed<FileSystem> native(NativeFileSystem::Create((scratch.Root() + "project").c_str()));
+        std::string message;
+        std::set<std::string> before;
+        Answer answer;
+        {
+            Held held;
+            answer = c.prepare(at, held);
+            if (answer.second.empty())
+            {
+                skipped += std::string(skipped.empty() ? "" : "; ") + c.what;
+                continue;
+            }
+            before = Names(at);
+            const unsigned modes[] = {Mode(at / "a.xml"), Mode(at / "b.bin")};
+            message = MessageOf([&] { native->SaveFiles(Pair, 2); });
+            EXPECT_EQ(Names(at), before) << "nothing left beside the files";
+            if (fs::is_regular_file(at / "b.bin"))
+            {
+                EXPECT_EQ(Read((at / "b.bin").string()), "old b");
+            }
+            EXPECT_EQ(Read((at / "a.xml").string()), "old a");
+            EXPECT_EQ(Mode(at / "a.xml"), modes[0]);
+            EXPECT_EQ(Mode(at / "b.bin"), modes[1]);
+        }
+        EXPECT_EQ(message,
+                  "Could not save " + scratch.Root() + "project/" + answer.first + ": " + answer.second);
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "not made on this machine (mounting needs root): " << skipped;
+}
+
+// What is no plain file cannot be replaced: it is written in place, and a device that takes nothing says
+// so. Nothing comes beside it.
+TEST(SaveFilesTest, ADeviceIsWrittenInPlace)
+{
+    const std::string bytes(10000, 'd');
+    const FileContents null = {"/dev/null", bytes.data(), (int)bytes.size()};
+    const FileContents full = {"/dev/full", bytes.data(), (int)bytes.size()};
+    const std::set<std::string> devices = Names("/dev");
+    SaveNativeFiles(&null, 1);
+    EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&full, 1); }),
+              "Could not save /dev/full: No space left on device");
+    EXPECT_EQ(Names("/dev"), devices);
+    struct stat status;
+    ASSERT_EQ(0, stat("/dev/full", &status));
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    ASSERT_EQ(0, stat("/dev/null", &status));
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+// A path the folder of which is a plain file, or a missing folder: the system's reason, and nothing made.
+TEST(SaveFilesTest, APathThatCannotLeadToAFileSaysWhy)
+{
+    ScratchFolder scratch;
+    scratch.Write("plain", "a file");
+    const std::string through = scratch.Root() + "plain/a.xml", missing = scratch.Root() + "missing/a.xml";
+    const FileContents files[] = {{through.c_str(), "x", 1}, {missing.c_str(), "x", 1}};
+    EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&files[0], 1); }),
+              "Could not save " + through + ": Not a directory");
+    EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&files[1], 1); }),
+              "Could not save " + missing + ": No such file or directory");
+    EXPECT_EQ(Names(scratch.path), (std::set<std::string>{"plain"}));
 }

@@ -41,6 +41,7 @@
 #include <memory>
 #include <set>
 #include <thread>
+#include <vector>
 
 using namespace Korvan;
 using namespace Korvan::Utils;
@@ -494,8 +495,10 @@ TEST_F(RootTest, SavesAndLoadsTheProjectInItsDataFolder)
     EXPECT_EQ(0, root->GetSyncData()->GetBlockCount());
 }
 
-// A project that cannot be saved is saved not at all: the box tells which file and why, the edits stay in
-// the studio, and the project saved before keeps both its files byte for byte, with nothing beside them.
+// A project that cannot be saved is saved not at all: the box tells which file and the system's reason, the
+// edits stay in the studio, and the project saved before keeps both its files byte for byte, with nothing
+// beside them. The cases that mount (a small file system, a binding over a name) need root, as CI runs
+// them; elsewhere the test says it skipped them.
 TEST_F(RootTest, AFailedSaveProjectIsShownWithItsReasonAndTheEditsAndTheSavedProjectStay)
 {
     // Message boxes say their text on stderr instead of waiting for a click, also where a display is.
@@ -511,66 +514,98 @@ TEST_F(RootTest, AFailedSaveProjectIsShownWithItsReasonAndTheEditsAndTheSavedPro
     const std::string archive = scratch.File("data.zip");
     KorvanTest::WriteZip(archive, {{"studio/syncdata.bin", std::string(20, '\0'), false}});
     Managed<IO::FileSystem> zip(Loaders::ZipFileSystem::Create(String(archive.c_str())));
-    KorvanTest::FullFileSystem full(scratch.path / "full");
     const std::string oldLayout = "<studio_root/>\n", oldSync = std::string(20, '\0');
+    using Held = std::vector<std::shared_ptr<void>>;
     struct Case
     {
         const char* what;
-        // The native folder of the project saved before, and what stands there besides.
+        // The native folder of the project saved before, and what stands there besides; null: the archive.
         const char* folder;
-        std::function<bool(const std::filesystem::path&)> prepare;
+        // Readies the folder, keeping what it makes in held; false where the machine cannot make the case.
+        std::function<bool(const std::filesystem::path&, Held&)> prepare;
+        // The file the box names, in the folder, and the reason; without a file, the whole text.
+        const char* file;
         std::string reason;
     };
     const auto native = [&](const char* name) { return scratch.File(name) + "/"; };
+    const auto small = [](const std::filesystem::path& at, Held& held)
+    {
+        auto made = std::make_shared<KorvanTest::SmallFileSystem>(at);
+        held.push_back(made);
+        if (made->Mounted())
+        {
+            KorvanTest::WriteFile((at / "gui_layout.xml").string(), "<studio_root/>\n");
+            KorvanTest::WriteFile((at / "syncdata.bin").string(), std::string(20, '\0'));
+        }
+        return made;
+    };
     const Case cases[] = {
-        {"the archive's read-only folder", nullptr, nullptr,
+        {"the archive's read-only folder", nullptr, nullptr, nullptr,
          "ZipFileSystem::OpenFile: Invalid FileMode; this FileSystem is Read-Only"},
         {"a folder where the layout file stands", "layout",
-         [](const std::filesystem::path& at)
+         [](const std::filesystem::path& at, Held&)
          {
              std::filesystem::remove(at / "gui_layout.xml");
              return std::filesystem::create_directories(at / "gui_layout.xml");
          },
-         "Could not save gui_layout.xml: a folder of that name is in the way"},
+         "gui_layout.xml", "Is a directory"},
         {"a folder where the sync data stands", "sync",
-         [](const std::filesystem::path& at)
+         [](const std::filesystem::path& at, Held&)
          {
              std::filesystem::remove(at / "syncdata.bin");
              return std::filesystem::create_directories(at / "syncdata.bin");
          },
-         "Could not save syncdata.bin: a folder of that name is in the way"},
-        {"a folder where the second file cannot be written", "second",
-         [](const std::filesystem::path& at)
-         { return std::filesystem::create_directories(at / "syncdata.bin.part"); },
-         "File not found: " + native("second") + "syncdata.bin.part"},
-        {"a file-size limit", "limited", [](const std::filesystem::path&) { return true; },
-         "Could not write " + native("limited") + "gui_layout.xml.part: File too large"},
-        {"a full file system", "full",
-         [&](const std::filesystem::path&)
+         "syncdata.bin", "Is a directory"},
+        {"a file-size limit", "limited",
+         [](const std::filesystem::path&, Held& held)
          {
-             full.Fill();
-             return full.Mounted();
+             auto limit = std::make_shared<KorvanTest::FileSizeLimit>(300);
+             held.push_back(limit);
+             return limit->Made();
          },
-         "Could not write " + native("full") + "gui_layout.xml.part: No space left on device"},
+         "gui_layout.xml", "File too large"},
+        {"a full file system", "full",
+         [&](const std::filesystem::path& at, Held& held)
+         {
+             auto made = small(at, held);
+             return made->Mounted() && made->Fill();
+         },
+         "gui_layout.xml", "No space left on device"},
+        {"a read-only file system", "readonly",
+         [&](const std::filesystem::path& at, Held& held) { return small(at, held)->MakeReadOnly(); },
+         "gui_layout.xml", "Read-only file system"},
+        {"a sync data file the folder may not replace, after the layout was moved into place", "busy",
+         [](const std::filesystem::path& at, Held& held)
+         {
+             const std::filesystem::path source = at.parent_path() / "busy.bound";
+             KorvanTest::WriteFile(source.string(), std::string(20, '\0'));
+             auto binding = std::make_shared<KorvanTest::BindMount>(source, at / "syncdata.bin");
+             held.push_back(binding);
+             return binding->Mounted();
+         },
+         "syncdata.bin", "Device or resource busy"},
     };
     GUI::MenuItem* save = root->GetMenuEntry(Root::EntrySaveProject);
     Input::MouseEvent left = {};
     left.kind = Input::MouseEventUp;
     left.buttons = 1;
+    std::string skipped;
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         Managed<IO::FileSystem> folder;
         std::filesystem::path at;
+        Held held;
         if (c.folder)
         {
             at = scratch.path / c.folder;
             std::filesystem::create_directories(at);
             KorvanTest::WriteFile((at / "gui_layout.xml").string(), oldLayout);
             KorvanTest::WriteFile((at / "syncdata.bin").string(), oldSync);
-            if (!c.prepare(at))
+            // Checked before anything is filled: a case that is not made writes nowhere.
+            if (!c.prepare(at, held))
             {
-                std::cout << "not made on this machine: " << c.what << "\n";
+                skipped += std::string(skipped.empty() ? "" : "; ") + c.what;
                 continue;
             }
             folder = IO::NativeFileSystem::Create(String(native(c.folder).c_str()));
@@ -584,16 +619,12 @@ TEST_F(RootTest, AFailedSaveProjectIsShownWithItsReasonAndTheEditsAndTheSavedPro
                 before.insert(entry.path().filename().string());
         root->GetMainMenu()->Show();
         testing::internal::CaptureStderr();
-        std::string message;
-        {
-            std::unique_ptr<KorvanTest::FileSizeLimit> limit;
-            if (c.reason.find("File too large") != std::string::npos)
-                limit.reset(new KorvanTest::FileSizeLimit(300));
-            message = MessageOf([&] { root->OnClick(save, left); });
-        }
-        std::string said = testing::internal::GetCapturedStderr();
+        const std::string message = MessageOf([&] { root->OnClick(save, left); });
+        const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_EQ("(no exception)", message);
-        EXPECT_EQ("Save Project: " + c.reason + "\n", said);
+        const std::string text =
+            c.file ? "Could not save " + native(c.folder) + c.file + ": " + c.reason : c.reason;
+        EXPECT_EQ("Save Project: " + text + "\n", said);
         EXPECT_FALSE(root->GetMainMenu()->IsVisible());
         EXPECT_EQ(edited, SyncBytes(*data)) << "the edits stay";
         if (c.folder)
@@ -614,13 +645,25 @@ TEST_F(RootTest, AFailedSaveProjectIsShownWithItsReasonAndTheEditsAndTheSavedPro
         root->Render();
     }
 
-    // Once the folder can be written, the same edits are saved.
-    std::filesystem::remove_all(scratch.path / "sync" / "syncdata.bin");
+    // Once the folder can be written, the same edits are saved; what stands at the names beside the files,
+    // a folder and a link to a file elsewhere, belongs to someone else and stays as it was.
+    const std::filesystem::path sync = scratch.path / "sync";
+    std::filesystem::remove_all(sync / "syncdata.bin");
+    std::filesystem::create_directories(sync / "syncdata.bin.part");
+    KorvanTest::WriteFile(scratch.File("elsewhere"), "not the studio's");
+    std::filesystem::create_symlink(scratch.File("elsewhere"), sync / "gui_layout.xml.part");
     Managed<IO::FileSystem> writable(IO::NativeFileSystem::Create(String(native("sync").c_str())));
     root->SetDataFolder(FolderResource(writable.Get()));
+    testing::internal::CaptureStderr();
     root->OnClick(save, left);
+    EXPECT_EQ("", testing::internal::GetCapturedStderr());
     EXPECT_EQ(edited, KorvanTest::ReadFile(scratch.File("sync/syncdata.bin")));
     EXPECT_NE(oldLayout, KorvanTest::ReadFile(scratch.File("sync/gui_layout.xml")));
+    EXPECT_EQ("not the studio's", KorvanTest::ReadFile(scratch.File("elsewhere")));
+    EXPECT_TRUE(std::filesystem::is_symlink(sync / "gui_layout.xml.part"));
+    EXPECT_TRUE(std::filesystem::is_directory(sync / "syncdata.bin.part"));
+    if (!skipped.empty())
+        GTEST_SKIP() << "not made on this machine (mounting needs root): " << skipped;
 }
 
 // A project that cannot be loaded from the menu changes nothing: the box tells why, and the studio goes on

@@ -427,7 +427,7 @@ TEST_F(SyncDataFileTest, ASaveTheDiskRefusesSaysWhyAndKeepsTheOldFile)
 {
     KorvanTest::ScratchFolder scratch("syncdata_refused");
     const std::filesystem::path at = std::filesystem::path(scratch.Root()) / "folder";
-    KorvanTest::FullFileSystem full(at);
+    KorvanTest::SmallFileSystem full(at);
     const std::string root = (at / "").string();
     IO::FileSystem* native = IO::NativeFileSystem::Create(root.c_str());
     Resource<IO::FileSystem, ResourceTypeFileSystem> folder(native);
@@ -445,20 +445,20 @@ TEST_F(SyncDataFileTest, ASaveTheDiskRefusesSaysWhyAndKeepsTheOldFile)
         if (limited)
         {
             KorvanTest::FileSizeLimit limit(100);
-            message = MessageOf([&] { data.Save(folder); });
-        }
-        else if (full.Mounted())
-        {
-            full.Fill();
+            if (!limit.Made())
+                GTEST_SKIP() << "no file-size limit could be set here";
             message = MessageOf([&] { data.Save(folder); });
         }
         else
         {
-            std::cout << "no file system of its own could be mounted here\n";
-            continue;
+            // Checked before it is filled: else the disk beneath would be.
+            if (!full.Mounted())
+                GTEST_SKIP() << "no file system of its own could be mounted here (mounting needs root)";
+            ASSERT_TRUE(full.Fill());
+            message = MessageOf([&] { data.Save(folder); });
         }
-        EXPECT_EQ(message, "Could not write " + root + "syncdata.bin.part: " +
-                               (limited ? "File too large" : "No space left on device"));
+        EXPECT_EQ(message, "Could not save " + root +
+                               "syncdata.bin: " + (limited ? "File too large" : "No space left on device"));
         EXPECT_EQ(KorvanTest::ReadFile(root + "syncdata.bin"), old);
         EXPECT_FALSE(std::filesystem::exists(at / "syncdata.bin.part"));
     }

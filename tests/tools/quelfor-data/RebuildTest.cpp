@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 namespace
@@ -66,8 +67,9 @@ TEST(RebuildTest, EveryToolMakesTheSameBytesAgain)
         EXPECT_FALSE(again.empty()) << name;
         EXPECT_TRUE(again == KorvanTest::ReadFile(made + "/" + name)) << name << " differs from the build's";
     }
+    // The scene tool makes the files the build has it make, no fewer and no more, each as the build made it.
     const std::filesystem::path scenes = scratch.File("scenes");
-    int sceneFiles = 0;
+    std::set<std::string> sceneFiles, built;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(scenes))
     {
         if (!entry.is_regular_file())
@@ -76,9 +78,13 @@ TEST(RebuildTest, EveryToolMakesTheSameBytesAgain)
         const std::string again = KorvanTest::ReadFile(entry.path().string());
         EXPECT_FALSE(again.empty()) << name;
         EXPECT_TRUE(again == KorvanTest::ReadFile(made + "/" + name)) << name << " differs from the build's";
-        sceneFiles++;
+        sceneFiles.insert(name);
     }
-    EXPECT_GT(sceneFiles, 0);
+    std::istringstream list(QUELFOR_SCENE_FILES);
+    for (std::string name; std::getline(list, name, ',');)
+        built.insert(name);
+    EXPECT_GT(built.size(), 10u);
+    EXPECT_EQ(built, sceneFiles);
 }
 
 TEST(RebuildTest, ThePackingListGivesTheSameArchiveAgain)
