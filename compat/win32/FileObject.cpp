@@ -275,13 +275,19 @@ BOOL WINAPI ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWO
         return compat::FailWithErrno(errno ? errno : ENOENT);
     if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
         return compat::FailWithErrno(errno);
+    // The replacement's own file gets the permissions, never one that a link put at its name leads to.
+    const int file = open(replacement, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0)
+        return compat::FailWithErrno(errno);
     // The owner first: a change of owner clears the set-id bits that the permissions then put back.
-    if (chown(replacement, status.st_uid, status.st_gid) != 0)
+    if (fchown(file, status.st_uid, status.st_gid) != 0)
     {
         // Kept where the process may give them; a file of someone else's becomes this process's own.
     }
-    if (chmod(replacement, status.st_mode & 07777) != 0)
-        return compat::FailWithErrno(errno);
+    const int error = fchmod(file, status.st_mode & 07777) != 0 ? errno : 0;
+    close(file);
+    if (error)
+        return compat::FailWithErrno(error);
     if (rename(replacement, target.c_str()) != 0)
         return compat::FailWithErrno(errno);
     if (flags & REPLACEFILE_WRITE_THROUGH)

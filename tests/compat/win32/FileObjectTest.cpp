@@ -179,6 +179,16 @@ TEST_F(FileObjectTest, NamesAreAddedMovedAndReplacedWithoutTakingAnyoneElses)
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(Read(At("old")), "old");
     EXPECT_EQ(Read(At("replacement")), "r");
+    // A replacement that is a link (swapped in by someone else since it was made) is refused, and the file
+    // it leads to keeps its permissions.
+    Write("victim", "victim's");
+    fs::permissions(At("victim"), fs::perms(0644));
+    fs::create_symlink(At("victim"), At("swapped"));
+    EXPECT_FALSE(
+        ReplaceFileA(At("kept/private").c_str(), At("swapped").c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(fs::status(At("victim")).permissions(), fs::perms(0644));
+    EXPECT_EQ(Read(At("kept/private")), "new private");
+    EXPECT_TRUE(fs::is_symlink(At("swapped")));
 
     EXPECT_TRUE(DeleteFileA(At("link").c_str()));
     EXPECT_EQ(Read(At("kept/private")), "new private") << "the link goes, not its file";
