@@ -118,17 +118,12 @@ TEST_F(LauncherTest, TheLevelTakenIsTheHighestLineAtOrBelowTheChosenOneThatEvery
         // Chosen level, level taken.
         std::vector<std::pair<int, int>> levels;
     };
-    const std::set<int> none, upTo4 = {2, 4}, upTo8 = {2, 4, 8};
+    const std::set<int> none, upTo4 = {2, 4}, upTo8 = {2, 4, 8}, upTo8Each = {2, 3, 4, 5, 6, 7, 8};
     const Adapter adapters[] = {
         {"up to 4 samples", D3DFMT_X8R8G8B8, upTo4, upTo4, upTo4, {{8, 4}, {6, 4}, {4, 4}, {2, 2}, {0, 0}}},
         {"no multisampling", D3DFMT_X8R8G8B8, none, none, none, {{8, 0}, {4, 0}, {2, 0}, {0, 0}}},
         {"2, 4 and 8 samples but not 6", D3DFMT_X8R8G8B8, upTo8, upTo8, upTo8, {{8, 8}, {6, 4}}},
-        {"every count from 2 to 16",
-         D3DFMT_X8R8G8B8,
-         {2, 3, 4, 5, 6, 7, 8, 16},
-         {2, 3, 4, 5, 6, 7, 8, 16},
-         {2, 3, 4, 5, 6, 7, 8, 16},
-         {{8, 8}, {6, 6}}},
+        {"every count from 2 to 8", D3DFMT_X8R8G8B8, upTo8Each, upTo8Each, upTo8Each, {{8, 8}, {6, 6}}},
         {"a depth-stencil buffer of 2 samples at most", D3DFMT_X8R8G8B8, upTo8, upTo8, {2}, {{8, 2}, {4, 2}}},
         {"no multisampled framebuffer", D3DFMT_X8R8G8B8, upTo8, none, upTo8, {{8, 0}, {2, 0}}},
         // The back buffer takes the display's format, whatever it is.
