@@ -6,12 +6,14 @@
 
 #include "korvan/core/Buffer.h"
 #include "korvan/core/Exception.h"
+#include "korvan/graphics/d3d9/D3D9Device.h"
 #include "korvan/graphics/d3d9/DX9DeviceFactory.h"
 #include "korvan/io/FileSystem.h"
 #include "korvan/io/SaveNativeFiles.h"
 #include "korvan/io/Stream.h"
 
 #include <cmath>
+#include <cstdio>
 
 using namespace Korvan;
 
@@ -91,12 +93,24 @@ void Accept(HWND dialog)
                                      (float)LauncherAspectRatios[aspect].y);
     else
         demo->SetPhysicalAspectRatio((float)size.x / (float)size.y);
-    demo->SetMultiSamples(fullscreen && antialiasing >= 0 ? 2 * antialiasing : 0);
+    int samples = fullscreen && antialiasing >= 0 ? 2 * antialiasing : 0;
     if (backend == 0)
     {
+        // A level the adapter does not make would refuse the device with nothing to say what to change.
+        if (samples > 0)
+        {
+            const int made = MadeMultiSamples(Graphics::D3D9Device::GetDirect3D(), samples);
+            if (made != samples)
+                std::fprintf(
+                    stderr,
+                    "Antialiasing: the graphics adapter does not make \"%s\"; the show runs with \"%s\"\n",
+                    AntialiasingLines[samples / 2], AntialiasingLines[made / 2]);
+            samples = made;
+        }
         LauncherBackend = Graphics::DX9DeviceFactory::Create();
         demo->SetGraphicsBackend(LauncherBackend.Get());
     }
+    demo->SetMultiSamples(samples);
 }
 
 void SaveSoundtrack(HWND dialog)
@@ -174,6 +188,27 @@ int ClosestAspectRatio(int screenWidth, int screenHeight)
         }
     }
     return closest;
+}
+
+int MadeMultiSamples(IDirect3D9* direct3d, int level)
+{
+    if (!direct3d)
+        return level;
+    D3DDISPLAYMODE mode = {};
+    const bool display = SUCCEEDED(direct3d->GetAdapterDisplayMode(D3DADAPTER_DEFAULT, &mode));
+    // The antialiasing lines go by two samples; multisampling is asked for full screen only.
+    for (; level >= 2; level -= 2)
+    {
+        const D3DMULTISAMPLE_TYPE type = static_cast<D3DMULTISAMPLE_TYPE>(level);
+        auto makes = [direct3d, type](D3DFORMAT format)
+        {
+            return SUCCEEDED(direct3d->CheckDeviceMultiSampleType(D3DADAPTER_DEFAULT, D3DDEVTYPE_HAL, format,
+                                                                  FALSE, type, nullptr));
+        };
+        if ((!display || makes(mode.Format)) && makes(D3DFMT_A8R8G8B8) && makes(D3DFMT_D24S8))
+            return level;
+    }
+    return 0;
 }
 
 INT_PTR CALLBACK LauncherDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

@@ -1,6 +1,7 @@
 // The launcher dialog: the choices it offers and the dialog procedure that hands them to the demo.
 #pragma once
 
+#include "compat/d3d9/d3d9.h"
 #include "compat/win32/windows.h"
 #include "korvan/core/Array.h"
 #include "korvan/core/Managed.h"
@@ -47,5 +48,11 @@ int CollectResolutions(DisplayModeEnumerator enumerate, int screenWidth, int scr
 
 // The line of LauncherAspectRatios closest to the screen's width / height (the earlier on a tie).
 int ClosestAspectRatio(int screenWidth, int screenHeight);
+
+// The multisample level of the highest antialiasing line at or below the given level that the default
+// adapter makes for every surface the show multisamples: the back buffer in the display's format, the
+// framebuffer (A8R8G8B8) and its depth-stencil buffer (D24S8); 0 when it makes none. Without a Direct3D
+// object the level stays as it is, for the device's creation to refuse.
+int MadeMultiSamples(IDirect3D9* direct3d, int level);
 
 INT_PTR CALLBACK LauncherDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

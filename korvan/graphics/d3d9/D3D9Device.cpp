@@ -89,11 +89,16 @@ template <typename Descriptor, typename State> void ReleaseCache(Map<Descriptor,
 }
 } // namespace
 
-Device* D3D9Device::Create(Window* window, DepthStencilFormat depthStencilFormat, int multisamples, int flags)
+IDirect3D9* D3D9Device::GetDirect3D()
 {
     if (!direct3dObject)
         direct3dObject = Direct3DCreate9(kSdkVersion);
-    return new D3D9Device(direct3dObject, window, depthStencilFormat, multisamples,
+    return direct3dObject;
+}
+
+Device* D3D9Device::Create(Window* window, DepthStencilFormat depthStencilFormat, int multisamples, int flags)
+{
+    return new D3D9Device(GetDirect3D(), window, depthStencilFormat, multisamples,
                           (flags & GraphicsFlagFullscreen) != 0, (flags & GraphicsFlagVSync) != 0,
                           (flags & GraphicsFlagPerfHUD) != 0);
 }

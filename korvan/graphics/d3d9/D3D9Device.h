@@ -28,6 +28,9 @@ public:
     // Makes the program-wide Direct3D object on first use, then the device with the three flags of
     // GraphicsFlags; the caller owns the creation reference.
     static Device* Create(Window* window, DepthStencilFormat depthStencilFormat, int multisamples, int flags);
+    // The program-wide Direct3D object that devices are made with, made on first use (null when Direct3D 9
+    // cannot be started), for asking what the adapter makes before a device exists; not the caller's.
+    static IDirect3D9* GetDirect3D();
 
     // Creates the Direct3D device on the window and sets the start state; throws with code 6 when Direct3D
     // refuses the device and code 1 when its default surfaces cannot be had.

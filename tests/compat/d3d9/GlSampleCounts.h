@@ -4,9 +4,12 @@
 
 #include "compat/d3d9/d3d9.h"
 
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
+#include <climits>
+#include <initializer_list>
 #include <vector>
 
 namespace GlSampleCounts
@@ -22,6 +25,36 @@ inline GLint Most(GLenum internalFormat)
     std::vector<GLint> counts(static_cast<size_t>(n), 0);
     glGetInternalformativ(GL_RENDERBUFFER, internalFormat, GL_SAMPLES, n, counts.data());
     return *std::max_element(counts.begin(), counts.end());
+}
+
+// The most samples GL makes renderbuffers of every one of the internal formats with, asked without a current
+// context of one's own: in a GL 3.3 core context (the stand-in's) made for the question on a hidden window of
+// SDL's video driver, the current context kept. 0 when no context can be made.
+inline GLint MostOfAll(std::initializer_list<GLenum> internalFormats)
+{
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return 0;
+    SDL_Window* previousWindow = SDL_GL_GetCurrentWindow();
+    SDL_GLContext previousContext = SDL_GL_GetCurrentContext();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_GLContext context = probe ? SDL_GL_CreateContext(probe) : nullptr;
+    GLint most = 0;
+    if (context)
+    {
+        SDL_GL_MakeCurrent(probe, context);
+        most = INT_MAX;
+        for (GLenum format : internalFormats)
+            most = std::min(most, Most(format));
+        SDL_GL_MakeCurrent(previousWindow, previousContext);
+        SDL_GL_DeleteContext(context);
+    }
+    if (probe)
+        SDL_DestroyWindow(probe);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return most;
 }
 
 // True when GL makes renderbuffers of more than one sample out of that many.

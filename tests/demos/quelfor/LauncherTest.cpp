@@ -1,11 +1,14 @@
 // The launcher's lists without a display: resolutions from a table of display modes (duplicates of
 // other depths or rates once, nothing below 640 x 480, the screen's line as the default), the aspect
-// ratio closest to the screen's, and the demo's settings before the launcher.
+// ratio closest to the screen's, the antialiasing level that OK takes of what an adapter makes, and the
+// demo's settings before the launcher.
 #include "demos/quelfor/Launcher.h"
 #include "demos/quelfor/Demo.h"
+#include "tests/korvan/graphics/d3d9/RecordingDirect3D.h"
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,6 +105,51 @@ TEST_F(LauncherTest, TheClosestAspectRatioOfTheScreenIsTheDefault)
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.line, ClosestAspectRatio(c.width, c.height)) << c.width << "x" << c.height;
+}
+
+// Against an adapter that answers from a table, so that it holds whatever the GL driver makes.
+TEST_F(LauncherTest, TheLevelTakenIsTheHighestLineAtOrBelowTheChosenOneThatEverySurfaceIsMadeWith)
+{
+    struct Adapter
+    {
+        const char* name;
+        D3DFORMAT display;
+        std::set<int> displayCounts, framebufferCounts, depthCounts;
+        // Chosen level, level taken.
+        std::vector<std::pair<int, int>> levels;
+    };
+    const std::set<int> none, upTo4 = {2, 4}, upTo8 = {2, 4, 8}, upTo8Each = {2, 3, 4, 5, 6, 7, 8};
+    const Adapter adapters[] = {
+        {"up to 4 samples", D3DFMT_X8R8G8B8, upTo4, upTo4, upTo4, {{8, 4}, {6, 4}, {4, 4}, {2, 2}, {0, 0}}},
+        {"no multisampling", D3DFMT_X8R8G8B8, none, none, none, {{8, 0}, {4, 0}, {2, 0}, {0, 0}}},
+        {"2, 4 and 8 samples but not 6", D3DFMT_X8R8G8B8, upTo8, upTo8, upTo8, {{8, 8}, {6, 4}}},
+        {"every count from 2 to 8", D3DFMT_X8R8G8B8, upTo8Each, upTo8Each, upTo8Each, {{8, 8}, {6, 6}}},
+        {"a depth-stencil buffer of 2 samples at most", D3DFMT_X8R8G8B8, upTo8, upTo8, {2}, {{8, 2}, {4, 2}}},
+        {"no multisampled framebuffer", D3DFMT_X8R8G8B8, upTo8, none, upTo8, {{8, 0}, {2, 0}}},
+        // The back buffer takes the display's format, whatever it is.
+        {"a 16-bit display of 2 samples at most", D3DFMT_R5G6B5, {2}, upTo8, upTo8, {{8, 2}, {4, 2}}},
+    };
+    for (const Adapter& a : adapters)
+        for (const std::pair<int, int>& level : a.levels)
+        {
+            Testing::RecordingDirect3D direct3d;
+            direct3d.displayFormat = a.display;
+            direct3d.sampleCounts[a.display] = a.displayCounts;
+            direct3d.sampleCounts[D3DFMT_A8R8G8B8] = a.framebufferCounts;
+            direct3d.sampleCounts[D3DFMT_D24S8] = a.depthCounts;
+            if (a.display != D3DFMT_X8R8G8B8)
+                direct3d.sampleCounts[D3DFMT_X8R8G8B8] = upTo8;
+            EXPECT_EQ(level.second, MadeMultiSamples(&direct3d, level.first))
+                << a.name << ": " << level.first << " chosen";
+            for (const auto& question : direct3d.multiSampleQuestions)
+            {
+                EXPECT_EQ(0u, question.adapter);
+                EXPECT_EQ(D3DDEVTYPE_HAL, question.type);
+                EXPECT_FALSE(question.windowed) << "multisampling is for full screen";
+            }
+        }
+    // Without a Direct3D runtime the device's creation says so.
+    EXPECT_EQ(8, MadeMultiSamples(nullptr, 8));
 }
 
 TEST_F(LauncherTest, TheDemoStartsWithItsTitleAndTheSquareAspect)

@@ -2,7 +2,7 @@
 // and Return in a drop-down list, a click on "Fullscreen" but not on the disabled box, the icon. Through
 // the test script (in a process of its own, as the script is read once): what OK chooses, read back
 // from the started application (client size, border, full screen, swap interval, samples, aspect) for the
-// screen this run has.
+// screen this run has; the samples are the chosen ones as far as the GL driver makes them.
 #include "demos/quelfor/Demo.h"
 #include "demos/quelfor/Launcher.h"
 #include "demos/quelfor/LauncherPictures.h"
@@ -10,6 +10,7 @@
 #include "korvan/graphics/d3d9/D3D9Device.h"
 #include "korvan/platform/Window.h"
 #include "tests/compat/win32/XTestInput.h"
+#include "tests/demos/quelfor/LauncherSamples.h"
 
 #include <SDL2/SDL.h>
 
@@ -125,6 +126,13 @@ std::string Quoted(const std::string& text)
     return quoted;
 }
 
+// The line OK writes on stderr before the settings where the driver does not make the chosen level.
+std::string SaidOf(int chosen)
+{
+    const std::string said = LauncherSamples::Said(chosen);
+    return said.empty() ? "" : Quoted(said) + ".*";
+}
+
 struct Screen
 {
     int width, height;
@@ -188,17 +196,19 @@ TEST_F(LauncherScreenXvfbTest, AWindowGetsTheResolutionsAspectAndNoSamples)
                 testing::ExitedWithCode(0), Expect(w, h, true, false, 0, 0, (float)w / h));
 }
 
-TEST_F(LauncherScreenXvfbTest, FullScreenGetsTheChosenSamplesAndRatio)
+TEST_F(LauncherScreenXvfbTest, FullScreenGetsTheRatioAndTheChosenSamplesAsFarAsTheDriverMakesThem)
 {
     if (!hasLine)
         GTEST_SKIP() << "no resolution of at least 640 x 480 for full screen";
     EXPECT_EXIT(LaunchWithScript("click 1", "x11"), testing::ExitedWithCode(0),
-                Expect(screen.width, screen.height, false, true, 1, 4, (float)ratio.first / ratio.second));
-    EXPECT_EXIT(LaunchWithScript("select 1003 2:1;select 1004 2x FSAA;click 1", "x11"),
-                testing::ExitedWithCode(0), Expect(screen.width, screen.height, false, true, 1, 2, 2.0f));
-    // llvmpipe multisamples 4 times at most.
+                SaidOf(4) + Expect(screen.width, screen.height, false, true, 1, LauncherSamples::Taken(4),
+                                   (float)ratio.first / ratio.second));
+    EXPECT_EXIT(
+        LaunchWithScript("select 1003 2:1;select 1004 2x FSAA;click 1", "x11"), testing::ExitedWithCode(0),
+        SaidOf(2) + Expect(screen.width, screen.height, false, true, 1, LauncherSamples::Taken(2), 2.0f));
     EXPECT_EXIT(LaunchWithScript("select 1004 8x FSAA;click 1", "x11"), testing::ExitedWithCode(0),
-                "failed: Unsupported device parameters");
+                SaidOf(8) + Expect(screen.width, screen.height, false, true, 1, LauncherSamples::Taken(8),
+                                   (float)ratio.first / ratio.second));
 }
 
 TEST_F(LauncherScreenXvfbTest, SdlsOffscreenDriverHasNoModeAndKeeps800By600)
@@ -264,6 +274,7 @@ protected:
 
 TEST_F(LauncherXvfbTest, ReturnTakesTheDefaults)
 {
+    const int samples = LauncherSamples::Taken(4);
     Demo demo;
     Screen screen = TheScreen();
     std::vector<unsigned long> icon;
@@ -278,7 +289,7 @@ TEST_F(LauncherXvfbTest, ReturnTakesTheDefaults)
     EXPECT_FALSE(r.border);
     EXPECT_TRUE(r.fullscreen);
     EXPECT_TRUE(r.swap == 1 || r.swap == -1) << r.swap;
-    EXPECT_EQ(4, r.samples);
+    EXPECT_EQ(samples, r.samples);
     EXPECT_FLOAT_EQ(RatioOfLine(0), r.aspect);
     // The program's icon: width, height, then ARGB pixels.
     ASSERT_GE(icon.size(), 2u + LauncherIconWidth * LauncherIconHeight);

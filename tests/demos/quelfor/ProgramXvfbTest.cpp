@@ -6,6 +6,7 @@
 // and the close request to the show's window) and by quit signals while the launcher or a box over it is
 // open.
 #include "tests/compat/win32/XTestInput.h"
+#include "tests/demos/quelfor/LauncherSamples.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
 
 #include <png.h>
@@ -262,7 +263,8 @@ TEST_F(ProgramXvfbTest, TheBuiltLoadingCostsHaveOneEntryPerBarFrameAndTheBarEnds
                           "KORVAN_TEST_CLOCK=100 KORVAN_TEST_PRESENT_LOG='" + log +
                               "' KORVAN_TEST_PICTURES='" + pictures.Root() + ":" + frames + "'");
     ASSERT_EQ(0, outcome.status) << outcome.err;
-    EXPECT_EQ("", outcome.err);
+    // The launcher's defaults: "4x FSAA", or what the driver makes below it, said on stderr.
+    EXPECT_EQ(LauncherSamples::Said(4), outcome.err);
 
     std::ifstream in(log);
     size_t presents = 0;

@@ -1,10 +1,12 @@
 // The Direct3D 9 device drawing on the graphics stand-in, checked by reading the pixels back: clears, an
 // HLSL program with parameters set by name drawing an indexed textured quad into the back buffer and into a
 // render-target texture that is then sampled, orientation, texel-to-pixel mapping, depth, culling,
-// multisampled targets resolved by a copy, cube faces and the closed-window answer of Present.
+// multisampled targets resolved by a copy (with the most samples the GL driver makes), cube faces and the
+// closed-window answer of Present.
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
 #include "korvan/platform/WindowProc.h"
+#include "tests/compat/d3d9/GlSampleCounts.h"
 #include "tests/korvan/graphics/EngineDrawing.h"
 #include "tests/korvan/graphics/TestWindows.h"
 
@@ -280,7 +282,24 @@ TEST_F(D3D9DevicePixelTest, ScissorRectangleLimitsDrawsWhileTheTestIsOn)
 
 TEST_F(D3D9DevicePixelTest, MultisampledTargetIsResolvedByACopy)
 {
-    Managed<Surface> multisampled(device->CreateSurface(kWidth, kHeight, PixelFormatRGBA8, 4));
+    // The most samples the GL driver makes colour surfaces with; where it makes none, a multisampled surface
+    // is refused.
+    const GLint most = GlSampleCounts::Most(GL_RGBA8);
+    if (!GlSampleCounts::Multisampled(most))
+    {
+        try
+        {
+            Managed<Surface> refused(device->CreateSurface(kWidth, kHeight, PixelFormatRGBA8, 2));
+            ADD_FAILURE() << "a surface of 2 samples where the driver makes none";
+        }
+        catch (const Exception& e)
+        {
+            EXPECT_STREQ("Unable to create surface", e.GetMessage().GetCString());
+        }
+        GTEST_SKIP() << "the GL driver makes no multisampled colour surface";
+    }
+    Managed<Surface> multisampled(
+        device->CreateSurface(kWidth, kHeight, PixelFormatRGBA8, GlSampleCounts::MostType(most)));
     Managed<Texture2D> resolved(device->CreateTexture2D(kWidth, kHeight, PixelFormatRGBA8, true));
     Surface* target = multisampled.Get();
     device->SetRenderTargets(1, &target, nullptr);

@@ -73,6 +73,17 @@ protected:
         return pixel;
     }
 
+    // The window's pixel once it is the expected one, or as it is after a few seconds: a driver may show
+    // the frame after Present has returned (zink does, as compositing drivers do), so it is read until then.
+    unsigned long PresentedPixel(int x, int y, unsigned long expected)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        unsigned long pixel = WindowPixel(x, y);
+        while (pixel != expected && std::chrono::steady_clock::now() < until)
+            pixel = WindowPixel(x, y);
+        return pixel;
+    }
+
     Display* display = nullptr;
     ::Window xWindow = 0;
     Korvan::Window* window = nullptr;
@@ -112,9 +123,9 @@ TEST_F(D3D9DeviceXvfbTest, PresentedFrameReachesTheWindowTheRightWayUp)
     device->Draw(0, 4);
     EXPECT_TRUE(device->Present());
 
-    EXPECT_EQ(0x00FF00ul, WindowPixel(4, 4)) << "the top-left quarter";
-    EXPECT_EQ(0xFF0000ul, WindowPixel(kWidth - 4, 4));
-    EXPECT_EQ(0xFF0000ul, WindowPixel(4, kHeight - 4)) << "the bottom-left quarter";
+    EXPECT_EQ(0x00FF00ul, PresentedPixel(4, 4, 0x00FF00ul)) << "the top-left quarter";
+    EXPECT_EQ(0xFF0000ul, PresentedPixel(kWidth - 4, 4, 0xFF0000ul));
+    EXPECT_EQ(0xFF0000ul, PresentedPixel(4, kHeight - 4, 0xFF0000ul)) << "the bottom-left quarter";
 }
 
 TEST_F(D3D9DeviceXvfbTest, CloseRequestMakesTheNextPresentAnswerFalseOnce)

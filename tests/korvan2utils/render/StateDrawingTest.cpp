@@ -1,16 +1,19 @@
 // The render state drawing on the real Direct3D 9 device, read back by pixel: automatic parameters into a
-// pooled framebuffer (plain and multisampled), that framebuffer sampled onto the back buffer, and the
-// instance taken again from the pool with its contents.
+// pooled framebuffer (plain and with the most samples the GL driver makes), that framebuffer sampled onto the
+// back buffer, and the instance taken again from the pool with its contents.
+#include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
 #include "korvan/platform/StaticTables.h"
 #include "korvan2utils/render/Framebuffer.h"
 #include "korvan2utils/render/FramebufferProxy.h"
 #include "korvan2utils/render/State.h"
+#include "tests/compat/d3d9/GlSampleCounts.h"
 #include "tests/korvan/graphics/EngineDrawing.h"
 #include "tests/korvan/graphics/TestWindows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -159,7 +162,12 @@ protected:
 
 TEST_F(StateDrawingTest, AutomaticParametersDrawIntoAPooledFramebufferAndItsTextureOntoTheBackBuffer)
 {
-    for (int multisample : {0, 4})
+    // The most samples the GL driver makes the framebuffer's colour and depth-stencil surfaces with.
+    const GLint most = std::min(GlSampleCounts::Most(GL_RGBA8), GlSampleCounts::Most(GL_DEPTH24_STENCIL8));
+    std::vector<int> levels = {0};
+    if (GlSampleCounts::Multisampled(most))
+        levels.push_back(GlSampleCounts::MostType(most));
+    for (int multisample : levels)
     {
         SCOPED_TRACE("multisample " + std::to_string(multisample));
         Utils::Framebuffer target(kWidth, kHeight, multisample, PixelFormatRGBA8, true, false);
@@ -179,7 +187,23 @@ TEST_F(StateDrawingTest, AutomaticParametersDrawIntoAPooledFramebufferAndItsText
         ExpectPicture(EngineDrawing::Read(device, device->GetBackBuffer()), "back buffer");
         target.Unlock();
     }
-    EXPECT_EQ(proxy->GetInstanceCount(), 2);
+    EXPECT_EQ(proxy->GetInstanceCount(), static_cast<int>(levels.size()));
+    if (levels.size() == 1)
+    {
+        // Where the driver makes none, a multisampled framebuffer is refused when it is locked.
+        Utils::Framebuffer refused(kWidth, kHeight, 2, PixelFormatRGBA8, true, false);
+        try
+        {
+            refused.Lock();
+            ADD_FAILURE() << "a framebuffer of 2 samples where the driver makes none";
+        }
+        catch (const Exception& e)
+        {
+            EXPECT_STREQ("Unable to create surface", e.GetMessage().GetCString());
+        }
+        EXPECT_EQ(proxy->GetInstanceCount(), 1) << "nothing of the refused instance stays in the pool";
+        GTEST_SKIP() << "the GL driver makes no multisampled framebuffer";
+    }
 }
 
 TEST_F(StateDrawingTest, AFramebufferTakenAgainFromThePoolFindsWhatWasDrawnIntoIt)

@@ -10,7 +10,7 @@
 #include "korvan/graphics/d3d9/D3D9Shader.h"
 #include "korvan/platform/Window.h"
 #include "korvan/platform/WindowProc.h"
-#include "tests/korvan/graphics/d3d9/RecordingDevice.h"
+#include "tests/korvan/graphics/d3d9/RecordingDirect3D.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -41,61 +41,6 @@ public:
 private:
     HWND handle;
     int width, height;
-};
-
-// A Direct3D object whose one device is the recording device; it records what the device was asked for.
-class RecordingDirect3D : public IDirect3D9
-{
-public:
-    Testing::RecordingDevice* device = new Testing::RecordingDevice();
-    HRESULT createResult = D3D_OK;
-    std::vector<std::string> adapters = {"Primary"};
-    D3DPRESENT_PARAMETERS parameters = {};
-    UINT adapter = 99;
-    D3DDEVTYPE type = D3DDEVTYPE_NULLREF;
-    HWND focus = nullptr;
-    DWORD behaviour = 0;
-
-    ~RecordingDirect3D() { delete device; }
-    ULONG AddRef() override { return 1; }
-    ULONG Release() override { return 1; }
-    UINT GetAdapterCount() override { return static_cast<UINT>(adapters.size()); }
-    HRESULT GetAdapterIdentifier(UINT index, DWORD, D3DADAPTER_IDENTIFIER9* identifier) override
-    {
-        if (index >= adapters.size())
-            return D3DERR_INVALIDCALL;
-        std::memset(identifier, 0, sizeof(*identifier));
-        std::strncpy(identifier->Description, adapters[index].c_str(), sizeof(identifier->Description) - 1);
-        return D3D_OK;
-    }
-    UINT GetAdapterModeCount(UINT, D3DFORMAT) override { return 0; }
-    HRESULT EnumAdapterModes(UINT, D3DFORMAT, UINT, D3DDISPLAYMODE*) override { return D3DERR_INVALIDCALL; }
-    HRESULT GetAdapterDisplayMode(UINT, D3DDISPLAYMODE* mode) override
-    {
-        *mode = {1024, 768, 60, D3DFMT_X8R8G8B8};
-        return D3D_OK;
-    }
-    HRESULT CheckDeviceFormat(UINT, D3DDEVTYPE, D3DFORMAT, DWORD, D3DRESOURCETYPE, D3DFORMAT) override
-    {
-        return D3D_OK;
-    }
-    HRESULT CheckDeviceMultiSampleType(UINT, D3DDEVTYPE, D3DFORMAT, BOOL, D3DMULTISAMPLE_TYPE,
-                                       DWORD*) override
-    {
-        return D3D_OK;
-    }
-    HRESULT GetDeviceCaps(UINT, D3DDEVTYPE, D3DCAPS9*) override { return D3D_OK; }
-    HRESULT CreateDevice(UINT a, D3DDEVTYPE t, HWND f, DWORD b, D3DPRESENT_PARAMETERS* p,
-                         IDirect3DDevice9** out) override
-    {
-        adapter = a;
-        type = t;
-        focus = f;
-        behaviour = b;
-        parameters = *p;
-        *out = SUCCEEDED(createResult) ? device : nullptr;
-        return createResult;
-    }
 };
 
 template <typename F> void ExpectThrow(F f, const std::string& message, int code)
@@ -135,7 +80,7 @@ private:
 class D3D9DeviceTest : public ::testing::Test
 {
 protected:
-    RecordingDirect3D direct3d;
+    Testing::RecordingDirect3D direct3d;
     HandleWindow window{reinterpret_cast<HWND>(0x1234), 320, 200};
 
     // A windowed device with a 24-bit depth buffer; the recording starts after its construction.
