@@ -18,7 +18,9 @@ TEST(RefusingDisksTest, ASmallFileSystemThatIsNotThereIsNotFilled)
     KorvanTest::SmallFileSystem small(at);
     // Taken away under the test, as a user who may not mount never had it.
     if (small.Mounted())
+    {
         ASSERT_EQ(0, umount2(at.c_str(), MNT_DETACH));
+    }
     bool filled = true;
     EXPECT_NONFATAL_FAILURE(filled = small.Fill(), "is not the small file system made for the test");
     EXPECT_FALSE(filled);
