@@ -6,6 +6,8 @@
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/studio/SyncData.h"
 
+#include <cmath>
+
 namespace Korvan
 {
 namespace Utils
@@ -34,9 +36,26 @@ int32_t ReadIndex(IO::Stream* stream, int count, const char* table)
     return index;
 }
 
+// A key the show can play: of a mode the curve knows, with values that are numbers (a NaN or an infinity
+// spreads into every value computed from it).
+void CheckKey(const Key& key, int32_t index, int32_t pattern)
+{
+    if (key.interpolation != InterpolationModeHold && key.interpolation != InterpolationModeLinear &&
+        key.interpolation != InterpolationModeCosine)
+        throw Exception(String::Format("key %d of pattern %d has an interpolation of %d", index, pattern,
+                                       key.interpolation));
+    const float values[2] = {key.leftValue, key.rightValue};
+    const char* const names[2] = {"left", "right"};
+    for (int i = 0; i < 2; ++i)
+        if (!std::isfinite(values[i]))
+            throw Exception(String::Format("key %d of pattern %d has a %s value of %g", index, pattern,
+                                           names[i], (double)values[i]));
+}
+
 // A pattern of the file; keys go in through SetKey, so keys out of order or at one time are taken as the
-// editors would take them.
-Pattern* ReadPattern(IO::Stream* stream)
+// editors would take them. A key of a mode the curve does not know, or of a value that is no number, is
+// damage: the show could not play it.
+Pattern* ReadPattern(IO::Stream* stream, int32_t index)
 {
     Managed<Pattern> pattern(new Pattern());
     int32_t keys = ReadCount(stream);
@@ -47,6 +66,7 @@ Pattern* ReadPattern(IO::Stream* stream)
         key.leftValue = stream->ReadFloat();
         key.rightValue = stream->ReadFloat();
         key.time = stream->ReadInt32();
+        CheckKey(key, i, index);
         pattern->SetKey(key);
     }
     pattern->AddRef();
@@ -70,7 +90,7 @@ Block* ReadBlock(SyncData* data, IO::Stream* stream, int32_t start)
     // Made with no group, so that it starts without patterns; the read ones go in as they arrive.
     Managed<Block> block(new Block(start, length, nullptr));
     for (int32_t j = 0; j < patterns; ++j)
-        block->patterns.Add(ReadPattern(stream));
+        block->patterns.Add(ReadPattern(stream, j));
     if (!group)
         return nullptr;
     block->group = group;
@@ -159,9 +179,29 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
     for (int b = 0; b < data->GetBlockCount(); ++b)
     {
         Block* block = data->GetBlock(b);
-        if (block && block->start == EmptySlot)
+        if (!block)
+            continue;
+        if (block->start == EmptySlot)
             throw Exception(String::Format(
                 "SyncData::Save(): Block %d starts at qtick -1, which syncdata.bin cannot store", b));
+        // The reader refuses such a key: a file saved with one could not be loaded again.
+        for (int j = 0; j < block->patterns.GetCount(); ++j)
+        {
+            const Pattern* pattern = block->patterns[j];
+            for (int k = 0; k < pattern->GetKeyCount(); ++k)
+            {
+                try
+                {
+                    CheckKey(pattern->GetKey(k), k, j);
+                }
+                catch (const Exception& e)
+                {
+                    throw Exception(
+                        String::Format("SyncData::Save(): Block %d has a key the show cannot play: ", b) +
+                        e.GetMessage());
+                }
+            }
+        }
     }
 
     stream->WriteInt32(data->GetTrackCount());

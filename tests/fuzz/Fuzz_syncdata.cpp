@@ -1,5 +1,6 @@
 // libFuzzer target: the sync data reader on arbitrary bytes. What it refuses must leave the model as it
-// was; what it reads must write, read and write again into the same bytes, and play at a few times.
+// was; what it reads must write, read and write again into the same bytes, and play at a few times
+// without an error.
 #include "DecoderInput.h"
 #include "korvan/io/MemoryStream.h"
 #include "korvan2utils/probes/ProbeProxy.h"
@@ -49,6 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (Written(&again) != once)
         std::abort();
+    // Every key read has a mode the curve knows.
     for (double t : {-1.0, 0.5, 63.5, 1000.25, 1e9})
     {
         try
@@ -57,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         catch (Exception&)
         {
-            // A key of an unknown mode.
+            std::abort();
         }
     }
     return 0;
