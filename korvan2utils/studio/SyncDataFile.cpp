@@ -98,9 +98,17 @@ Block* ReadBlock(SyncData* data, IO::Stream* stream, int32_t start)
     return block.Get();
 }
 
+// The probes a file's links name, in file order: each name with the track it drives. They are looked up,
+// and made where missing, once the whole file is accepted, so that a refused file adds no probe.
+struct Links
+{
+    Array<int> tracks;
+    Array<String> names;
+};
+
 // Reads the file into an empty model, keeping in where the place it is reading for the message of a
 // damaged file.
-void ReadSections(SyncData* data, IO::Stream* stream, String& where)
+void ReadSections(SyncData* data, IO::Stream* stream, String& where, Links& links)
 {
     where = "the track table";
     int32_t trackCount = ReadCount(stream);
@@ -135,18 +143,17 @@ void ReadSections(SyncData* data, IO::Stream* stream, String& where)
 
     where = "the links";
     int32_t linkCount = ReadCount(stream);
-    ProbeProxy* probes = ProbeProxy::GetGlobal();
     for (int32_t l = 0; l < linkCount; ++l)
     {
         where = String::Format("link %d", l);
         int32_t track = ReadIndex(stream, data->GetTrackCount(), "track");
         int32_t probeCount = ReadCount(stream);
-        Array<Probe*> linked;
         for (int32_t p = 0; p < probeCount; ++p)
-            linked.Add(probes->GetProbe(stream->ReadString()));
-        // A second link of the same track adds its probes to the first, as linking does.
-        for (int p = 0; p < linked.GetCount(); ++p)
-            data->LinkProbe(track, linked[p]);
+        {
+            String name = stream->ReadString();
+            links.tracks.Add(track);
+            links.names.Add(name);
+        }
     }
 
     // The names are the one part a file may end without.
@@ -278,13 +285,21 @@ void SyncDataFile::Read(SyncData* data, IO::Stream* stream)
 {
     SyncData read;
     String where;
+    Links links;
     try
     {
-        ReadSections(&read, stream, where);
+        ReadSections(&read, stream, where, links);
     }
     catch (const Exception& e)
     {
         throw Exception("SyncData::Load(): syncdata.bin is damaged in " + where + ": " + e.GetMessage());
+    }
+    // A second link of the same track adds its probes to the first, as linking does.
+    if (links.names.GetCount() > 0)
+    {
+        ProbeProxy* probes = ProbeProxy::GetGlobal();
+        for (int i = 0; i < links.names.GetCount(); ++i)
+            read.LinkProbe(links.tracks[i], probes->GetProbe(links.names[i]));
     }
     data->Take(read);
 }

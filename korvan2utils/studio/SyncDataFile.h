@@ -23,7 +23,8 @@ public:
     // Replaces the model with what the stream holds, read whole first. A damaged or cut-off file, or one
     // with a key the show cannot play (a mode other than hold, linear and cosine, a value that is NaN or
     // infinite), is refused with "SyncData::Load(): syncdata.bin is damaged in " + the place + ": " + what
-    // is wrong, and the model stays as it was.
+    // is wrong, and the model stays as it was. The probes the links name are looked up in the global probe
+    // proxy, and made where missing, only once the file is accepted.
     static void Read(SyncData* data, IO::Stream* stream);
 };
 

@@ -361,6 +361,43 @@ TEST_F(SyncDataFileTest, AKeyTheShowCannotPlayIsRefusedBeforeAnythingIsWritten)
     }
 }
 
+// The probes a file's links name are made only when the file is taken: a refused file, damaged after its
+// links, leaves the probe table as it was.
+TEST_F(SyncDataFileTest, ARefusedFileMakesNoneOfTheProbesItsLinksName)
+{
+    const std::string links = Bytes()
+                                  .Int(1)
+                                  .Text("t")
+                                  .Int(0)
+                                  .Int(0)
+                                  .Int(2)
+                                  .Int(0)
+                                  .Int(2)
+                                  .Text(".Fresh.One")
+                                  .Text(".Fresh.Two")
+                                  .Int(0)
+                                  .Int(1)
+                                  .Text(".Fresh.Three")
+                                  .text;
+    const int before = probes.GetCount();
+    SyncData data;
+    for (const std::string& damaged : {links + "?", links + Bytes().Int(1).text})
+    {
+        EXPECT_NE(MessageOf([&] { ReadInto(data, damaged); }), KorvanTest::NoException);
+        EXPECT_EQ(probes.GetCount(), before);
+        EXPECT_EQ(probes.GetRoot()->FindChild("Fresh"), nullptr);
+    }
+
+    ReadInto(data, links);
+    EXPECT_EQ(probes.GetCount(), before + 3);
+    const Array<Probe*>* linked = data.GetLinks(data.GetTrack(0));
+    ASSERT_NE(linked, nullptr);
+    ASSERT_EQ(linked->GetCount(), 3);
+    EXPECT_EQ((*linked)[0], probes.GetProbe("Fresh.One"));
+    EXPECT_EQ((*linked)[1], probes.GetProbe("Fresh.Two"));
+    EXPECT_EQ((*linked)[2], probes.GetProbe("Fresh.Three"));
+}
+
 TEST_F(SyncDataFileTest, ABlockOfARemovedGroupLeavesItsSlotEmptyAndReadingGoesOn)
 {
     SyncData data;
