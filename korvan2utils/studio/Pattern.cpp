@@ -66,6 +66,11 @@ void Pattern::SetKey(const Key& given)
     keys[first] = key;
 }
 
+void Pattern::ReserveKeys(int n)
+{
+    keys.Reserve(n);
+}
+
 bool Pattern::GetKeyAt(int time, Key& out) const
 {
     for (int i = 0; i < keys.GetCount(); ++i)

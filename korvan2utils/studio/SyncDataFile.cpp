@@ -59,6 +59,11 @@ Pattern* ReadPattern(IO::Stream* stream, int32_t index)
 {
     Managed<Pattern> pattern(new Pattern());
     int32_t keys = ReadCount(stream);
+    // Room for the keys in one block, which the file's keys in ascending time fill without moving it;
+    // a count beyond what the bytes left can hold reserves nothing and fails as it reads.
+    const int64_t left = (int64_t)stream->GetLength() - stream->GetPosition();
+    if (keys <= left / 16)
+        pattern->ReserveKeys(keys);
     for (int32_t i = 0; i < keys; ++i)
     {
         Key key;

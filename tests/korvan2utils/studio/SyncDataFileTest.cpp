@@ -292,6 +292,9 @@ TEST_F(SyncDataFileTest, DamagedFilesAreRefusedWithWhatIsWrongAndWhere)
         {block(head().Int(1), 0, 2).text, "block slot 0: 2 patterns for the 1 tracks of its group"},
         {head().Int(-2).text, "the block slots: a count of -2"},
         {head().Int(1).Int(5).Int(10).Int(0).Int(1).Int(-1).text, "block slot 0: a count of -1"},
+        // More keys than the bytes left could hold: nothing is set aside for them.
+        {head().Int(1).Int(5).Int(10).Int(0).Int(1).Int(INT32_MAX).KeyOf(1, 1.0f, 1.0f, 0).text,
+         "block slot 0: Unable to read data from stream"},
         {block(head().Int(1), 0, 1).Int(1).Int(2).Int(0).text, "link 0: track 2 of 2"},
         {block(head().Int(1), 0, 1).Int(0).Int(2).Text("x").Text("y").text,
          "the block names: 2 names for 1 block slots"},
