@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace Korvan
@@ -10,9 +11,12 @@ namespace Korvan
 namespace IO
 {
 
-MemoryStream::MemoryStream() : position(0) {}
+MemoryStream::MemoryStream() : data(nullptr), length(0), capacity(0), position(0) {}
 
-MemoryStream::~MemoryStream() {}
+MemoryStream::~MemoryStream()
+{
+    std::free(data);
+}
 
 bool MemoryStream::CanRead()
 {
@@ -31,7 +35,7 @@ bool MemoryStream::CanSeek()
 
 int MemoryStream::GetLength()
 {
-    return bytes.GetCount();
+    return length;
 }
 
 int MemoryStream::GetPosition()
@@ -43,12 +47,12 @@ int MemoryStream::Read(void* buffer, int size, int count)
 {
     if (size <= 0 || count <= 0)
         return 0;
-    int64_t whole = ((int64_t)bytes.GetCount() - position) / size;
+    int64_t whole = ((int64_t)length - position) / size;
     if (whole > count)
         whole = count;
     if (whole <= 0)
         return 0;
-    std::memcpy(buffer, bytes.GetData() + position, (size_t)(whole * size));
+    std::memcpy(buffer, data + position, (size_t)(whole * size));
     position += (int)(whole * size);
     return (int)whole;
 }
@@ -61,14 +65,21 @@ int MemoryStream::Write(const void* buffer, int size, int count)
     if (n > INT_MAX - position)
         return 0;
     int end = position + (int)n;
-    if (end > bytes.GetCount())
+    if (end > capacity)
     {
-        // Grown geometrically, so that many small writes cost linear time.
-        int64_t room = (int64_t)bytes.GetCount() * 2 + 64;
-        bytes.Reserve(room > end && room <= INT_MAX ? (int)room : end);
-        bytes.SetCount(end);
+        // Grown geometrically from what is reserved, so that many small writes cost linear time.
+        int64_t room = (int64_t)capacity * 2 + 64;
+        int reserve = room > end && room <= INT_MAX ? (int)room : end;
+        char* grown = static_cast<char*>(std::realloc(data, (size_t)reserve));
+        // Out of memory: the write fails and the stream keeps what it holds.
+        if (!grown)
+            return 0;
+        data = grown;
+        capacity = reserve;
     }
-    std::memcpy(bytes.GetData() + position, buffer, (size_t)n);
+    if (end > length)
+        length = end;
+    std::memcpy(data + position, buffer, (size_t)n);
     position = end;
     return count;
 }
@@ -81,11 +92,11 @@ int MemoryStream::Seek(int origin, int distance)
     else if (origin == SeekOriginCurrent)
         target = (int64_t)position + distance;
     else if (origin == SeekOriginEnd)
-        target = (int64_t)bytes.GetCount() + distance;
+        target = (int64_t)length + distance;
     if (target < 0)
         target = 0;
-    if (target > bytes.GetCount())
-        target = bytes.GetCount();
+    if (target > length)
+        target = length;
     position = (int)target;
     return position;
 }

@@ -2,7 +2,6 @@
 // whole before it goes anywhere.
 #pragma once
 
-#include "korvan/core/Array.h"
 #include "korvan/io/Stream.h"
 
 namespace Korvan
@@ -30,10 +29,14 @@ public:
     // The position is clamped to the bytes written.
     virtual int Seek(int origin, int distance);
 
-    const char* GetData() const { return bytes.GetData(); }
+    const char* GetData() const { return data; }
 
 private:
-    Array<char> bytes;
+    // A block of capacity bytes, of which the first length are written. It grows with realloc, which
+    // extends a block in place or remaps a large one where it can instead of copying it.
+    char* data;
+    int length;
+    int capacity;
     int position;
 };
 

@@ -38,18 +38,37 @@ Pattern* Pattern::Clone() const
     return clone;
 }
 
-void Pattern::SetKey(const Key& key)
+void Pattern::SetKey(const Key& given)
 {
-    for (int i = 0; i < keys.GetCount(); ++i)
+    // A copy: the key may be one of this pattern's own.
+    const Key key = given;
+    // The keys are sorted with one per time: the first key not earlier than the new one is the one it
+    // replaces or the place it goes, which gives the keys that appending and sorting would give. Keys
+    // that come in ascending time, as the file has them, go at the end without moving any other.
+    int first = 0;
+    int end = keys.GetCount();
+    while (first < end)
     {
-        if (keys[i].time == key.time)
-        {
-            keys[i] = key;
-            return;
-        }
+        const int middle = first + (end - first) / 2;
+        if (keys[middle].time < key.time)
+            first = middle + 1;
+        else
+            end = middle;
+    }
+    if (first < keys.GetCount() && keys[first].time == key.time)
+    {
+        keys[first] = key;
+        return;
     }
     keys.Add(key);
-    keys.Sort();
+    for (int i = keys.GetCount() - 1; i > first; --i)
+        keys[i] = keys[i - 1];
+    keys[first] = key;
+}
+
+void Pattern::ReserveKeys(int n)
+{
+    keys.Reserve(n);
 }
 
 bool Pattern::GetKeyAt(int time, Key& out) const

@@ -26,6 +26,8 @@ public:
 
     // Replaces the key of the same time, or adds the key and keeps the keys sorted.
     void SetKey(const Key& key);
+    // Makes room for n keys at once, as the file reader does for a pattern whose key count it knows.
+    void ReserveKeys(int n);
     bool GetKeyAt(int time, Key& out) const;
     // The nearest key strictly before or strictly after the time.
     bool GetKeyBefore(int time, Key& out) const;

@@ -6,6 +6,8 @@
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/studio/SyncData.h"
 
+#include <cmath>
+
 namespace Korvan
 {
 namespace Utils
@@ -34,12 +36,34 @@ int32_t ReadIndex(IO::Stream* stream, int count, const char* table)
     return index;
 }
 
+// A key the show can play: of a mode the curve knows, with values that are numbers (a NaN or an infinity
+// spreads into every value computed from it).
+void CheckKey(const Key& key, int32_t index, int32_t pattern)
+{
+    if (key.interpolation != InterpolationModeHold && key.interpolation != InterpolationModeLinear &&
+        key.interpolation != InterpolationModeCosine)
+        throw Exception(String::Format("key %d of pattern %d has an interpolation of %d", index, pattern,
+                                       key.interpolation));
+    const float values[2] = {key.leftValue, key.rightValue};
+    const char* const names[2] = {"left", "right"};
+    for (int i = 0; i < 2; ++i)
+        if (!std::isfinite(values[i]))
+            throw Exception(String::Format("key %d of pattern %d has a %s value of %g", index, pattern,
+                                           names[i], (double)values[i]));
+}
+
 // A pattern of the file; keys go in through SetKey, so keys out of order or at one time are taken as the
-// editors would take them.
-Pattern* ReadPattern(IO::Stream* stream)
+// editors would take them. A key of a mode the curve does not know, or of a value that is no number, is
+// damage: the show could not play it.
+Pattern* ReadPattern(IO::Stream* stream, int32_t index)
 {
     Managed<Pattern> pattern(new Pattern());
     int32_t keys = ReadCount(stream);
+    // Room for the keys in one block, which the file's keys in ascending time fill without moving it;
+    // a count beyond what the bytes left can hold reserves nothing and fails as it reads.
+    const int64_t left = (int64_t)stream->GetLength() - stream->GetPosition();
+    if (keys <= left / 16)
+        pattern->ReserveKeys(keys);
     for (int32_t i = 0; i < keys; ++i)
     {
         Key key;
@@ -47,6 +71,7 @@ Pattern* ReadPattern(IO::Stream* stream)
         key.leftValue = stream->ReadFloat();
         key.rightValue = stream->ReadFloat();
         key.time = stream->ReadInt32();
+        CheckKey(key, i, index);
         pattern->SetKey(key);
     }
     pattern->AddRef();
@@ -70,7 +95,7 @@ Block* ReadBlock(SyncData* data, IO::Stream* stream, int32_t start)
     // Made with no group, so that it starts without patterns; the read ones go in as they arrive.
     Managed<Block> block(new Block(start, length, nullptr));
     for (int32_t j = 0; j < patterns; ++j)
-        block->patterns.Add(ReadPattern(stream));
+        block->patterns.Add(ReadPattern(stream, j));
     if (!group)
         return nullptr;
     block->group = group;
@@ -78,9 +103,17 @@ Block* ReadBlock(SyncData* data, IO::Stream* stream, int32_t start)
     return block.Get();
 }
 
+// The probes a file's links name, in file order: each name with the track it drives. They are looked up,
+// and made where missing, once the whole file is accepted, so that a refused file adds no probe.
+struct Links
+{
+    Array<int> tracks;
+    Array<String> names;
+};
+
 // Reads the file into an empty model, keeping in where the place it is reading for the message of a
 // damaged file.
-void ReadSections(SyncData* data, IO::Stream* stream, String& where)
+void ReadSections(SyncData* data, IO::Stream* stream, String& where, Links& links)
 {
     where = "the track table";
     int32_t trackCount = ReadCount(stream);
@@ -115,18 +148,17 @@ void ReadSections(SyncData* data, IO::Stream* stream, String& where)
 
     where = "the links";
     int32_t linkCount = ReadCount(stream);
-    ProbeProxy* probes = ProbeProxy::GetGlobal();
     for (int32_t l = 0; l < linkCount; ++l)
     {
         where = String::Format("link %d", l);
         int32_t track = ReadIndex(stream, data->GetTrackCount(), "track");
         int32_t probeCount = ReadCount(stream);
-        Array<Probe*> linked;
         for (int32_t p = 0; p < probeCount; ++p)
-            linked.Add(probes->GetProbe(stream->ReadString()));
-        // A second link of the same track adds its probes to the first, as linking does.
-        for (int p = 0; p < linked.GetCount(); ++p)
-            data->LinkProbe(track, linked[p]);
+        {
+            String name = stream->ReadString();
+            links.tracks.Add(track);
+            links.names.Add(name);
+        }
     }
 
     // The names are the one part a file may end without.
@@ -159,9 +191,29 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
     for (int b = 0; b < data->GetBlockCount(); ++b)
     {
         Block* block = data->GetBlock(b);
-        if (block && block->start == EmptySlot)
+        if (!block)
+            continue;
+        if (block->start == EmptySlot)
             throw Exception(String::Format(
                 "SyncData::Save(): Block %d starts at qtick -1, which syncdata.bin cannot store", b));
+        // The reader refuses such a key: a file saved with one could not be loaded again.
+        for (int j = 0; j < block->patterns.GetCount(); ++j)
+        {
+            const Pattern* pattern = block->patterns[j];
+            for (int k = 0; k < pattern->GetKeyCount(); ++k)
+            {
+                try
+                {
+                    CheckKey(pattern->GetKey(k), k, j);
+                }
+                catch (const Exception& e)
+                {
+                    throw Exception(
+                        String::Format("SyncData::Save(): Block %d has a key the show cannot play: ", b) +
+                        e.GetMessage());
+                }
+            }
+        }
     }
 
     stream->WriteInt32(data->GetTrackCount());
@@ -238,13 +290,21 @@ void SyncDataFile::Read(SyncData* data, IO::Stream* stream)
 {
     SyncData read;
     String where;
+    Links links;
     try
     {
-        ReadSections(&read, stream, where);
+        ReadSections(&read, stream, where, links);
     }
     catch (const Exception& e)
     {
         throw Exception("SyncData::Load(): syncdata.bin is damaged in " + where + ": " + e.GetMessage());
+    }
+    // A second link of the same track adds its probes to the first, as linking does.
+    if (links.names.GetCount() > 0)
+    {
+        ProbeProxy* probes = ProbeProxy::GetGlobal();
+        for (int i = 0; i < links.names.GetCount(); ++i)
+            read.LinkProbe(links.tracks[i], probes->GetProbe(links.names[i]));
     }
     data->Take(read);
 }

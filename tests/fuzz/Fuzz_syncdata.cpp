@@ -1,5 +1,6 @@
-// libFuzzer target: the sync data reader on arbitrary bytes. What it refuses must leave the model as it
-// was; what it reads must write, read and write again into the same bytes, and play at a few times.
+// libFuzzer target: the sync data reader on arbitrary bytes. What it refuses must leave the model and the
+// probe table as they were; what it reads must write, read and write again into the same bytes, and play
+// at a few times without an error.
 #include "DecoderInput.h"
 #include "korvan/io/MemoryStream.h"
 #include "korvan2utils/probes/ProbeProxy.h"
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SyncData model;
     model.AddTrack("kept");
     const std::string kept = Written(&model);
+    const int probeCount = probes.GetCount();
     try
     {
         Managed<IO::Stream> stream(MakeInputStream(data, size));
@@ -36,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     catch (Exception&)
     {
-        if (Written(&model) != kept)
+        if (Written(&model) != kept || probes.GetCount() != probeCount)
             std::abort();
         return 0;
     }
@@ -49,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (Written(&again) != once)
         std::abort();
+    // Every key read has a mode the curve knows.
     for (double t : {-1.0, 0.5, 63.5, 1000.25, 1e9})
     {
         try
@@ -57,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         catch (Exception&)
         {
-            // A key of an unknown mode.
+            std::abort();
         }
     }
     return 0;

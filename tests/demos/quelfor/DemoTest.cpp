@@ -7,12 +7,15 @@
 #include "demos/quelfor/Part.h"
 #include "korvan/core/Buffer.h"
 #include "korvan/io/BufferStream.h"
+#include "korvan/io/MemoryStream.h"
 #include "korvan/io/NativeFileSystem.h"
 #include "korvan/platform/Window.h"
 #include "korvan/platform/WindowProc.h"
 #include "korvan2utils/gui/Widget.h"
 #include "korvan2utils/resources/ZipFileSystem.h"
 #include "korvan2utils/studio/Root.h"
+#include "korvan2utils/studio/SyncData.h"
+#include "korvan2utils/studio/SyncDataFile.h"
 #include "tests/demos/quelfor/StudioMode.h"
 #include "tests/korvan/io/RefusingDisks.h"
 #include "tests/korvan2utils/loaders/AudioFixtures.h"
@@ -20,6 +23,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <set>
 
 using namespace Korvan;
@@ -131,12 +136,15 @@ public:
         }
         if (path == String(hidden))
             throw Exception(String("File not found: ") + path);
-        if (path == String(halved))
+        if (path == String(altered))
         {
             Managed<IO::Stream> whole(archive->OpenFile(path, mode));
-            Managed<Buffer> half(new Buffer(whole->GetLength() / 2));
-            whole->Read(half->GetData(), 1, half->GetSize());
-            return new BufferStream(half.Get());
+            std::string bytes(whole->GetLength(), '\0');
+            whole->Read(&bytes[0], 1, (int)bytes.size());
+            bytes = alter(bytes);
+            Managed<Buffer> changed(new Buffer((int)bytes.size()));
+            std::memcpy(changed->GetData(), bytes.data(), bytes.size());
+            return new BufferStream(changed.Get());
         }
         return archive->OpenFile(path, mode);
     }
@@ -150,9 +158,10 @@ public:
     UINT message;
     WPARAM key;
     bool posted = false;
-    // A file the archive does not have, and one it has cut in half.
+    // A file the archive does not have, and one whose bytes it hands out changed by alter.
     const char* hidden = "";
-    const char* halved = "";
+    const char* altered = "";
+    std::function<std::string(const std::string&)> alter;
 };
 
 // Escape and the close request during loading end the run after loading, before the show plays: the studio
@@ -183,25 +192,105 @@ TEST_F(DemoRunTest, EscapeOrCloseDuringLoadingEndsTheRunWithoutPlaying)
     }
 }
 
+// The built sync data with a key changed: the first key of a pattern of two keys or more in the block
+// that starts last, so that its segment is played late in the show.
+std::string WithALateKeyChanged(const std::string& bytes, const std::function<void(Studio::Key&)>& change)
+{
+    Studio::SyncData data;
+    Managed<Buffer> buffer(new Buffer((int)bytes.size()));
+    std::memcpy(buffer->GetData(), bytes.data(), bytes.size());
+    Managed<BufferStream> stream(new BufferStream(buffer.Get()));
+    Studio::SyncDataFile::Read(&data, stream.Get());
+    Studio::Block* late = nullptr;
+    Studio::Pattern* pattern = nullptr;
+    for (int b = 0; b < data.GetBlockCount(); ++b)
+    {
+        Studio::Block* block = data.GetBlock(b);
+        for (int j = 0; block && j < block->patterns.GetCount(); ++j)
+            if (block->patterns[j]->GetKeyCount() >= 2 && (!late || block->start > late->start))
+            {
+                late = block;
+                pattern = block->patterns[j];
+            }
+    }
+    if (!pattern)
+    {
+        ADD_FAILURE() << "no pattern has two keys";
+        return bytes;
+    }
+    // The writer refuses such a key: a key of values no other bytes hold is written, and then the changed
+    // key over it.
+    Studio::Key key = pattern->GetKey(0);
+    Studio::Key marker = key;
+    marker.leftValue = 1234.5f;
+    marker.rightValue = -4321.5f;
+    pattern->SetKey(marker);
+    IO::MemoryStream written;
+    Studio::SyncDataFile::Write(&data, &written);
+    std::string file(written.GetData(), written.GetLength());
+    const size_t at = file.find(std::string(reinterpret_cast<const char*>(&marker), sizeof marker));
+    if (at == std::string::npos)
+    {
+        ADD_FAILURE() << "the marked key is not in the file";
+        return bytes;
+    }
+    change(key);
+    file.replace(at, sizeof key, reinterpret_cast<const char*>(&key), sizeof key);
+    return file;
+}
+
 // A damaged sync data file ends the run at start as a missing one does: the show would otherwise play 230
-// seconds of black picture to the music, without the sync data's blocks.
+// seconds of black picture to the music, without the sync data's blocks. A key the show cannot play is
+// damage too: of an unknown mode, the show ended 205 seconds in with a message naming neither file nor
+// place; of a value that is no number, it played black to the end.
 TEST_F(DemoRunTest, AnArchiveWithoutTheSyncDataOrWithADamagedOneEndsTheRunWithItsMessage)
 {
-    for (bool damaged : {false, true})
+    struct Case
     {
-        SCOPED_TRACE(damaged ? "damaged" : "missing");
+        const char* what;
+        std::function<std::string(const std::string&)> alter; // empty: no file
+        const char* start;
+        const char* reason;
+    };
+    const char* const damaged = "SyncData::Load(): syncdata.bin is damaged in ";
+    const Case cases[] = {
+        {"missing", nullptr, "File not found: ", "syncdata.bin"},
+        {"cut in half", [](const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }, damaged,
+         ": "},
+        {"a late key of an unknown mode",
+         [](const std::string& bytes)
+         { return WithALateKeyChanged(bytes, [](Studio::Key& key) { key.interpolation = 7; }); },
+         damaged, "has an interpolation of 7"},
+        {"a late key whose value is no number",
+         [](const std::string& bytes)
+         {
+             return WithALateKeyChanged(bytes, [](Studio::Key& key)
+                                        { key.leftValue = std::numeric_limits<float>::quiet_NaN(); });
+         },
+         damaged, "has a left value of nan"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
         Demo demo;
         demo.SetGraphicsBackend(factory.Get());
         demo.SetResolution(320, 180);
         PostingArchive* archive = new PostingArchive(&demo, WM_NULL, 0);
-        (damaged ? archive->halved : archive->hidden) = "studio/syncdata.bin";
+        if (c.alter)
+        {
+            archive->altered = "studio/syncdata.bin";
+            archive->alter = c.alter;
+        }
+        else
+            archive->hidden = "studio/syncdata.bin";
         demo.SetFileSystem(archive);
         archive->Release();
         const std::string message = MessageOf([&] { demo.Run(); });
-        EXPECT_EQ(
-            0u, message.find(damaged ? "SyncData::Load(): syncdata.bin is damaged in " : "File not found: "))
-            << message;
+        EXPECT_EQ(0u, message.find(c.start)) << message;
+        EXPECT_NE(std::string::npos, message.find(c.reason)) << message;
         EXPECT_NE(std::string::npos, message.find("syncdata.bin")) << message;
+        // Refused at start: the show never played.
+        EXPECT_EQ(0.0, ResourceProxy::GetGlobal()->GetStudioRoot()->GetTime());
     }
 }
 

@@ -38,6 +38,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <set>
 #include <thread>
@@ -747,6 +748,69 @@ TEST_F(RootTest, AFailedLoadProjectIsShownWithItsReasonAndTheStudioStaysAsItWas)
         EXPECT_EQ(tracker, root->GetTracker());
         EXPECT_EQ(data->GetBlock(0), tracker->GetBlock());
         GUI::Widget::CollectGarbage();
+    }
+}
+
+// Sync data with a key the show cannot play is refused by Load Project as damage is: the box names the
+// place, and the studio keeps its edits and adds no window of the project.
+TEST_F(RootTest, LoadProjectRefusesKeysTheShowCannotPlayAndKeepsTheEdits)
+{
+    setenv("KORVAN_TEST_UI", "", 1);
+    Root* root = host.root;
+    const std::string edited = EditTheRamp();
+    KorvanTest::ScratchFolder scratch("studio_root_unplayable");
+    Managed<IO::FileSystem> folder(IO::NativeFileSystem::Create(String(scratch.Root().c_str())));
+    root->SetDataFolder(FolderResource(folder.Get()));
+    KorvanTest::WriteFile(scratch.File("gui_layout.xml"), "<studio_root><widget/></studio_root>");
+    Input::MouseEvent left = {};
+    left.kind = Input::MouseEventUp;
+    left.buttons = 1;
+    const int children = root->GetChildCount();
+    struct Case
+    {
+        const char* what;
+        Key first; // in place of the ramp's first key
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"an unknown mode", {7, 0.0f, 0.0f, 0}, "key 0 of pattern 0 has an interpolation of 7"},
+        {"a value that is no number",
+         {InterpolationModeLinear, std::numeric_limits<float>::quiet_NaN(), 0.0f, 0},
+         "key 0 of pattern 0 has a left value of nan"},
+        {"an infinite value",
+         {InterpolationModeLinear, 0.0f, std::numeric_limits<float>::infinity(), 0},
+         "key 0 of pattern 0 has a right value of inf"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        IO::MemoryStream bytes;
+        bytes.Write(edited.data(), 1, (int)edited.size());
+        bytes.Seek(IO::SeekOriginBegin, 0);
+        SyncData unplayable;
+        SyncDataFile::Read(&unplayable, &bytes);
+        // The writer refuses such a key: a key of values no other bytes hold is written, and then the
+        // case's key over it.
+        const Key marker = {InterpolationModeLinear, 1234.5f, -4321.5f, 0};
+        unplayable.GetBlock(0)->patterns[0]->SetKey(marker);
+        std::string file = SyncBytes(unplayable);
+        const size_t at = file.find(std::string(reinterpret_cast<const char*>(&marker), sizeof marker));
+        ASSERT_NE(std::string::npos, at);
+        file.replace(at, sizeof marker, reinterpret_cast<const char*>(&c.first), sizeof c.first);
+        KorvanTest::WriteFile(scratch.File("syncdata.bin"), file);
+
+        testing::internal::CaptureStderr();
+        std::string message =
+            MessageOf([&] { root->OnClick(root->GetMenuEntry(Root::EntryLoadProject), left); });
+        std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ("(no exception)", message);
+        EXPECT_EQ(
+            0u, said.find(
+                    std::string("Load Project: SyncData::Load(): syncdata.bin is damaged in block slot 0: ") +
+                    c.reason))
+            << said;
+        EXPECT_EQ(edited, SyncBytes(*root->GetSyncData())) << "the sync data as it was";
+        EXPECT_EQ(children, root->GetChildCount()) << "no window of the project";
     }
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -254,12 +255,34 @@ TEST_F(SyncDataFileTest, DamagedFilesAreRefusedWithWhatIsWrongAndWhere)
             b.Int(1).KeyOf(1, 1.0f, 1.0f, 0);
         return b;
     };
+    // A whole file but for a second block slot whose one pattern has a good key and then the given one.
+    auto keyed = [&](int mode, float left, float right)
+    {
+        return block(head().Int(2), 0, 1)
+            .Int(5)
+            .Int(10)
+            .Int(0)
+            .Int(1)
+            .Int(2)
+            .KeyOf(1, 1.0f, 1.0f, 0)
+            .KeyOf(mode, left, right, 4)
+            .Int(0);
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
     struct Row
     {
         std::string bytes;
         const char* message;
     };
     const Row rows[] = {
+        // Keys the show cannot play.
+        {keyed(7, 1.0f, 1.0f).text, "block slot 1: key 1 of pattern 0 has an interpolation of 7"},
+        {keyed(3, 1.0f, 1.0f).text, "block slot 1: key 1 of pattern 0 has an interpolation of 3"},
+        {keyed(-1, 1.0f, 1.0f).text, "block slot 1: key 1 of pattern 0 has an interpolation of -1"},
+        {keyed(1, nan, 1.0f).text, "block slot 1: key 1 of pattern 0 has a left value of nan"},
+        {keyed(2, 1.0f, inf).text, "block slot 1: key 1 of pattern 0 has a right value of inf"},
+        {keyed(0, -inf, 1.0f).text, "block slot 1: key 1 of pattern 0 has a left value of -inf"},
         {Bytes().Int(-1).text, "the track table: a count of -1"},
         {Bytes().Int(1).Int(1000).Raw("ab", 2).text,
          "track 0: Reached end of stream before string was terminated"},
@@ -269,6 +292,9 @@ TEST_F(SyncDataFileTest, DamagedFilesAreRefusedWithWhatIsWrongAndWhere)
         {block(head().Int(1), 0, 2).text, "block slot 0: 2 patterns for the 1 tracks of its group"},
         {head().Int(-2).text, "the block slots: a count of -2"},
         {head().Int(1).Int(5).Int(10).Int(0).Int(1).Int(-1).text, "block slot 0: a count of -1"},
+        // More keys than the bytes left could hold: nothing is set aside for them.
+        {head().Int(1).Int(5).Int(10).Int(0).Int(1).Int(INT32_MAX).KeyOf(1, 1.0f, 1.0f, 0).text,
+         "block slot 0: Unable to read data from stream"},
         {block(head().Int(1), 0, 1).Int(1).Int(2).Int(0).text, "link 0: track 2 of 2"},
         {block(head().Int(1), 0, 1).Int(0).Int(2).Text("x").Text("y").text,
          "the block names: 2 names for 1 block slots"},
@@ -285,6 +311,94 @@ TEST_F(SyncDataFileTest, DamagedFilesAreRefusedWithWhatIsWrongAndWhere)
                   std::string("SyncData::Load(): syncdata.bin is damaged in ") + row.message);
         EXPECT_EQ(Written(data), filled) << row.message;
     }
+}
+
+// Every mode and every finite value is a key the show can play, the largest, the smallest and -0 too.
+TEST_F(SyncDataFileTest, KeysOfEveryModeAndOfAnyFiniteValueAreTaken)
+{
+    const float values[] = {std::numeric_limits<float>::max(),
+                            -std::numeric_limits<float>::max(),
+                            std::numeric_limits<float>::denorm_min(),
+                            -0.0f,
+                            0.0f,
+                            1.5f};
+    SyncData data;
+    int track = data.AddTrack("t");
+    TrackGroup* group = data.GetGroup(data.AddGroup("g"));
+    group->tracks.Add(data.GetTrack(track));
+    Pattern* pattern = data.GetBlock(data.CreateBlock(0, 64, group))->patterns[0];
+    for (int i = 0; i < 6; ++i)
+        pattern->SetKey(MakeKey(i % 3, values[i], values[5 - i], i * 4));
+    const std::string bytes = Written(data);
+    SyncData loaded;
+    ReadInto(loaded, bytes);
+    EXPECT_EQ(Written(loaded), bytes);
+}
+
+// What the reader would refuse is not written: a save with such a key would make a project that cannot be
+// loaded again.
+TEST_F(SyncDataFileTest, AKeyTheShowCannotPlayIsRefusedBeforeAnythingIsWritten)
+{
+    struct Row
+    {
+        Key key;
+        const char* message;
+    };
+    const Row rows[] = {
+        {MakeKey(3, 1.0f, 1.0f, 8), "key 1 of pattern 1 has an interpolation of 3"},
+        {MakeKey(1, std::numeric_limits<float>::quiet_NaN(), 1.0f, 8),
+         "key 1 of pattern 1 has a left value of nan"},
+        {MakeKey(1, 1.0f, -std::numeric_limits<float>::infinity(), 8),
+         "key 1 of pattern 1 has a right value of -inf"},
+    };
+    for (const Row& row : rows)
+    {
+        SyncData data;
+        Fill(data);
+        data.GetBlock(2)->patterns[1]->SetKey(MakeKey(1, 0.0f, 0.0f, 0));
+        data.GetBlock(2)->patterns[1]->SetKey(row.key);
+        IO::MemoryStream stream;
+        EXPECT_EQ(MessageOf([&] { SyncDataFile::Write(&data, &stream); }),
+                  std::string("SyncData::Save(): Block 2 has a key the show cannot play: ") + row.message);
+        EXPECT_EQ(stream.GetLength(), 0);
+    }
+}
+
+// The probes a file's links name are made only when the file is taken: a refused file, damaged after its
+// links, leaves the probe table as it was.
+TEST_F(SyncDataFileTest, ARefusedFileMakesNoneOfTheProbesItsLinksName)
+{
+    const std::string links = Bytes()
+                                  .Int(1)
+                                  .Text("t")
+                                  .Int(0)
+                                  .Int(0)
+                                  .Int(2)
+                                  .Int(0)
+                                  .Int(2)
+                                  .Text(".Fresh.One")
+                                  .Text(".Fresh.Two")
+                                  .Int(0)
+                                  .Int(1)
+                                  .Text(".Fresh.Three")
+                                  .text;
+    const int before = probes.GetCount();
+    SyncData data;
+    for (const std::string& damaged : {links + "?", links + Bytes().Int(1).text})
+    {
+        EXPECT_NE(MessageOf([&] { ReadInto(data, damaged); }), KorvanTest::NoException);
+        EXPECT_EQ(probes.GetCount(), before);
+        EXPECT_EQ(probes.GetRoot()->FindChild("Fresh"), nullptr);
+    }
+
+    ReadInto(data, links);
+    EXPECT_EQ(probes.GetCount(), before + 3);
+    const Array<Probe*>* linked = data.GetLinks(data.GetTrack(0));
+    ASSERT_NE(linked, nullptr);
+    ASSERT_EQ(linked->GetCount(), 3);
+    EXPECT_EQ((*linked)[0], probes.GetProbe("Fresh.One"));
+    EXPECT_EQ((*linked)[1], probes.GetProbe("Fresh.Two"));
+    EXPECT_EQ((*linked)[2], probes.GetProbe("Fresh.Three"));
 }
 
 TEST_F(SyncDataFileTest, ABlockOfARemovedGroupLeavesItsSlotEmptyAndReadingGoesOn)

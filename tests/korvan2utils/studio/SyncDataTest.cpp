@@ -7,6 +7,8 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <map>
 
 using namespace Korvan;
 using namespace Korvan::Utils;
@@ -147,6 +149,48 @@ TEST(PatternTest, KeysStaySortedOnePerTimeAndAreFoundByRange)
     Pattern* clone = pattern.Clone();
     EXPECT_EQ(clone->GetKeyCount(), 1);
     clone->Release();
+}
+
+// SetKey gives the keys that replacing the key of the same time, or appending and sorting, gives: one key
+// per time in time order, all four fields of the key set last.
+TEST(PatternTest, SetKeyReplacesTheKeyOfItsTimeOrPutsTheKeyInTimeOrder)
+{
+    Pattern pattern;
+    std::map<int, Key> expected;
+    auto set = [&](int time, float value, const char* what)
+    {
+        const Key key = MakeKey(time, value, -value, static_cast<int>(value) % 3);
+        pattern.SetKey(key);
+        expected[time] = key;
+        ASSERT_EQ(pattern.GetKeyCount(), static_cast<int>(expected.size())) << what;
+        int i = 0;
+        for (const auto& entry : expected)
+        {
+            const Key& got = pattern.GetKey(i++);
+            EXPECT_EQ(got.time, entry.second.time) << what;
+            EXPECT_EQ(got.interpolation, entry.second.interpolation) << what;
+            EXPECT_EQ(got.leftValue, entry.second.leftValue) << what;
+            EXPECT_EQ(got.rightValue, entry.second.rightValue) << what;
+        }
+    };
+    set(16, 1.0f, "into an empty pattern");
+    set(32, 2.0f, "after the last");
+    set(0, 3.0f, "before the first");
+    set(24, 4.0f, "between two");
+    set(0, 5.0f, "over the first");
+    set(32, 6.0f, "over the last");
+    set(24, 7.0f, "over one between");
+    set(INT_MIN, 8.0f, "at the earliest time");
+    set(INT_MAX, 9.0f, "at the latest time");
+    set(INT_MAX, 10.0f, "over the latest");
+    set(-1, 11.0f, "between a negative and a positive time");
+    // Many keys in an order of their own, most times set several times.
+    uint32_t state = 12345;
+    for (int i = 0; i < 3000 && !testing::Test::HasFailure(); ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        set(static_cast<int>(state >> 22) - 512, static_cast<float>(i), "in an order of their own");
+    }
 }
 
 class SyncDataTest : public ::testing::Test
