@@ -33,16 +33,6 @@ std::string Written(SyncData& data)
     return std::string(stream.GetData(), stream.GetLength());
 }
 
-Key MakeKey(int mode, float value, int time)
-{
-    Key key;
-    key.interpolation = mode;
-    key.leftValue = value;
-    key.rightValue = value;
-    key.time = time;
-    return key;
-}
-
 // A model of one group of tracks, each linked to a probe of its own, and blocks side by side whose
 // patterns each hold the given number of keys, a key every 4 qticks in the three modes by turn.
 void FillModel(SyncData& data, int tracks, int blocks, int keys)
@@ -61,7 +51,10 @@ void FillModel(SyncData& data, int tracks, int blocks, int keys)
         Block* block = data.GetBlock(data.CreateBlock(b * keys * 4, keys * 4, group));
         for (int t = 0; t < tracks; ++t)
             for (int k = 0; k < keys; ++k)
-                block->patterns[t]->SetKey(MakeKey(k % 3, float(b + t + k), k * 4));
+            {
+                const float value = float(b + t + k);
+                block->patterns[t]->SetKey(Key{k % 3, value, value, k * 4});
+            }
     }
 }
 
@@ -108,12 +101,28 @@ template <class F> double CpuSeconds(F&& call)
     return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
-void SetCounters(benchmark::State& state, const char* unit, double scale, double small, double large,
-                 int64_t smallUnits, int64_t largeUnits, int64_t repeats)
+// The rounds of a benchmark of range(0) and range(1) units: each calls small range(1) / range(0) times and
+// large once; the counters give the time per unit of each, scaled, and their ratio.
+template <class Small, class Large>
+void TimeBothSizes(benchmark::State& state, const char* unit, double scale, Small&& small, Large&& large)
 {
+    const int64_t smallUnits = state.range(0);
+    const int64_t largeUnits = state.range(1);
+    const int64_t repeats = largeUnits / smallUnits;
+    double smallTime = 0.0, largeTime = 0.0;
+    for (auto _ : state)
+    {
+        smallTime += CpuSeconds(
+            [&]
+            {
+                for (int64_t i = 0; i < repeats; ++i)
+                    small();
+            });
+        largeTime += CpuSeconds(large);
+    }
     const double rounds = static_cast<double>(state.iterations());
-    const double smallPerUnit = small / rounds / static_cast<double>(smallUnits * repeats);
-    const double largePerUnit = large / rounds / static_cast<double>(largeUnits);
+    const double smallPerUnit = smallTime / rounds / static_cast<double>(smallUnits * repeats);
+    const double largePerUnit = largeTime / rounds / static_cast<double>(largeUnits);
     state.counters[std::string("Small") + unit] = smallPerUnit * scale;
     state.counters[std::string("Large") + unit] = largePerUnit * scale;
     state.counters["Ratio"] = largePerUnit / smallPerUnit;
@@ -124,23 +133,10 @@ void LoadPattern(benchmark::State& state)
 {
     ProbeProxy probes;
     probes.SetGlobal();
-    const int smallKeys = static_cast<int>(state.range(0));
-    const int largeKeys = static_cast<int>(state.range(1));
-    const int repeats = largeKeys / smallKeys;
-    FileBytes small(OnePatternFile(smallKeys));
-    FileBytes large(OnePatternFile(largeKeys));
-    double smallTime = 0.0, largeTime = 0.0;
-    for (auto _ : state)
-    {
-        smallTime += CpuSeconds(
-            [&]
-            {
-                for (int i = 0; i < repeats; ++i)
-                    small.Load();
-            });
-        largeTime += CpuSeconds([&] { large.Load(); });
-    }
-    SetCounters(state, "NsPerKey", 1e9, smallTime, largeTime, smallKeys, largeKeys, repeats);
+    FileBytes small(OnePatternFile(static_cast<int>(state.range(0))));
+    FileBytes large(OnePatternFile(static_cast<int>(state.range(1))));
+    TimeBothSizes(
+        state, "NsPerKey", 1e9, [&] { small.Load(); }, [&] { large.Load(); });
 }
 
 // Models of four tracks and range(0) and range(1) blocks of 25 keys a pattern (1.6 KB of file a block),
@@ -149,24 +145,11 @@ void SaveBlocks(benchmark::State& state)
 {
     ProbeProxy probes;
     probes.SetGlobal();
-    const int smallBlocks = static_cast<int>(state.range(0));
-    const int largeBlocks = static_cast<int>(state.range(1));
-    const int repeats = largeBlocks / smallBlocks;
     SyncData small, large;
-    FillModel(small, 4, smallBlocks, 25);
-    FillModel(large, 4, largeBlocks, 25);
-    double smallTime = 0.0, largeTime = 0.0;
-    for (auto _ : state)
-    {
-        smallTime += CpuSeconds(
-            [&]
-            {
-                for (int i = 0; i < repeats; ++i)
-                    Save(small);
-            });
-        largeTime += CpuSeconds([&] { Save(large); });
-    }
-    SetCounters(state, "UsPerBlock", 1e6, smallTime, largeTime, smallBlocks, largeBlocks, repeats);
+    FillModel(small, 4, static_cast<int>(state.range(0)), 25);
+    FillModel(large, 4, static_cast<int>(state.range(1)), 25);
+    TimeBothSizes(
+        state, "UsPerBlock", 1e6, [&] { Save(small); }, [&] { Save(large); });
     state.counters["LargeFileBytes"] = static_cast<double>(Written(large).size());
 }
 
