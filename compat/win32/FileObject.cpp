@@ -1,18 +1,24 @@
-// Files for writing them whole (CreateFileA, WriteFile, FlushFileBuffers, GetFileType,
-// GetFinalPathNameByHandleA) and the changes of names a safe save makes (CreateHardLinkA, MoveFileExA,
-// ReplaceFileA, DeleteFileA), on POSIX descriptors and calls.
+// Files for saving them whole (CreateFileA, WriteFile, ReadFile, SetFilePointer, SetEndOfFile,
+// FlushFileBuffers, GetFileType, GetFileInformationByHandle, GetFinalPathNameByHandleA, LockFileEx) and the
+// changes of names a safe save makes (CreateHardLinkA, MoveFileExA, DeleteFileA, GetFileAttributesA), on
+// POSIX descriptors and calls.
 #include "compat/win32/KernelObject.h"
 #include "compat/win32/SystemError.h"
 #include "compat/win32/winbase.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -82,34 +88,146 @@ std::string Resolved(const char* path)
     std::free(resolved);
     return result;
 }
+
+// A system call's answer that the file system does not have the thing at all (FUSE answers "Function not
+// implemented" where FAT has no owners or permissions).
+bool NotStored(int error)
+{
+    return error == ENOSYS || error == EOPNOTSUPP || error == ENOTSUP;
+}
+
+// The attributes that make a file what it is to its users and that a copy is given: the access control
+// list and the user's own. Others (the security module's, the system's trusted ones) are the system's.
+bool Kept(const char* name)
+{
+    return std::strncmp(name, "user.", 5) == 0 || std::strcmp(name, "system.posix_acl_access") == 0;
+}
+
+// The names of the file's attributes, or the reason they cannot be listed.
+int AttributeNames(int file, std::vector<std::string>& names)
+{
+    std::vector<char> list(256);
+    for (;;)
+    {
+        const ssize_t length = flistxattr(file, list.data(), list.size());
+        if (length >= 0)
+        {
+            for (ssize_t at = 0; at < length; at += (ssize_t)std::strlen(&list[at]) + 1)
+                names.push_back(&list[at]);
+            return 0;
+        }
+        if (errno != ERANGE)
+            return NotStored(errno) ? 0 : errno;
+        const ssize_t needed = flistxattr(file, nullptr, 0);
+        if (needed < 0)
+            return errno;
+        list.resize((size_t)needed + 1);
+    }
+}
+
+// Gives the new file the template's attributes that are kept, and takes from it those the template lacks
+// (an access control list inherited from the folder). ERROR_SUCCESS, or why it cannot be done.
+DWORD GiveAttributes(int file, int templateFile)
+{
+    std::vector<std::string> wanted, had;
+    if (const int error = AttributeNames(templateFile, wanted))
+        return compat::ErrorFromErrno(error);
+    if (const int error = AttributeNames(file, had))
+        return compat::ErrorFromErrno(error);
+    for (const std::string& name : had)
+        if (Kept(name.c_str()) && std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
+            fremovexattr(file, name.c_str()) != 0)
+            return ERROR_NOT_SUPPORTED;
+    std::vector<char> value;
+    for (const std::string& name : wanted)
+    {
+        if (!Kept(name.c_str()))
+            continue;
+        ssize_t length = fgetxattr(templateFile, name.c_str(), nullptr, 0);
+        if (length >= 0)
+        {
+            value.resize((size_t)length + 1);
+            length = fgetxattr(templateFile, name.c_str(), value.data(), value.size());
+        }
+        if (length < 0)
+            return compat::ErrorFromErrno(errno);
+        if (fsetxattr(file, name.c_str(), value.data(), (size_t)length, 0) != 0)
+            return ERROR_NOT_SUPPORTED;
+    }
+    return ERROR_SUCCESS;
+}
+
+// Gives the new file the template's owner and group, permissions and kept attributes: ERROR_SUCCESS, or
+// why it cannot have them. What the file system cannot store (the owners and permissions of FAT, which
+// are the same for every file) is no failure.
+DWORD GiveLikeness(int file, int templateFile)
+{
+    struct stat wanted, had;
+    if (fstat(templateFile, &wanted) != 0 || fstat(file, &had) != 0)
+        return compat::ErrorFromErrno(errno);
+    // The owner first: a change of owner clears the set-id bits that the permissions then put back.
+    if ((had.st_uid != wanted.st_uid || had.st_gid != wanted.st_gid) &&
+        fchown(file, wanted.st_uid, wanted.st_gid) != 0 && !NotStored(errno))
+        return errno == EPERM ? ERROR_PRIVILEGE_NOT_HELD : compat::ErrorFromErrno(errno);
+    if (const DWORD error = GiveAttributes(file, templateFile))
+        return error;
+    // The access control list set the group's permissions to its mask, the same as the template's.
+    if (fstat(file, &had) != 0)
+        return compat::ErrorFromErrno(errno);
+    if ((had.st_mode & 07777) != (wanted.st_mode & 07777) && fchmod(file, wanted.st_mode & 07777) != 0 &&
+        !NotStored(errno))
+        return errno == EPERM ? ERROR_PRIVILEGE_NOT_HELD : compat::ErrorFromErrno(errno);
+    return ERROR_SUCCESS;
+}
 } // namespace
 
-HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition, DWORD,
-                          HANDLE)
+HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
+                          DWORD flags, HANDLE templateFile)
 {
     if (!name)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    int flags = O_CLOEXEC;
+    // A template is taken for a new file only.
+    FileRef like(templateFile && disposition == CREATE_NEW ? Find(templateFile) : nullptr);
+    if (templateFile && disposition == CREATE_NEW && !like)
+        return INVALID_HANDLE_VALUE;
+    // Opening never waits for a pipe's other end; what is open then waits as a file does.
+    int openFlags = O_CLOEXEC | O_NONBLOCK;
     const bool read = (access & GENERIC_READ) != 0, write = (access & GENERIC_WRITE) != 0;
-    flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+    openFlags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
     if (disposition == CREATE_NEW)
         // Nothing at the name is followed or reused: a link planted there fails as any file would.
-        flags |= O_CREAT | O_EXCL | O_NOFOLLOW;
+        openFlags |= O_CREAT | O_EXCL | O_NOFOLLOW;
     else if (disposition != OPEN_EXISTING)
     {
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
+    // A file made like another one is private until it is like it.
+    const mode_t mode = like || (flags & FILE_ATTRIBUTE_TEMPORARY) ? 0600 : 0666;
     int descriptor;
     do
-        descriptor = open(name, flags, 0666);
+        descriptor = open(name, openFlags, mode);
     while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0)
     {
         compat::FailWithErrno(errno);
+        return INVALID_HANDLE_VALUE;
+    }
+    const int status = fcntl(descriptor, F_GETFL);
+    DWORD error = status < 0 || fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) != 0
+                      ? compat::ErrorFromErrno(errno)
+                      : ERROR_SUCCESS;
+    if (!error && like)
+        error = GiveLikeness(descriptor, like->descriptor);
+    if (error)
+    {
+        close(descriptor);
+        if (disposition == CREATE_NEW)
+            unlink(name);
+        SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
     return compat::KernelObject::Open(new FileObject(descriptor, name));
@@ -148,6 +266,59 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, LPDWORD written
     return TRUE;
 }
 
+BOOL WINAPI ReadFile(HANDLE handle, LPVOID bytes, DWORD count, LPDWORD read, LPOVERLAPPED overlapped)
+{
+    FileRef file(Find(handle));
+    if (read)
+        *read = 0;
+    if (!file)
+        return FALSE;
+    if ((!bytes && count > 0) || overlapped)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    ssize_t done;
+    do
+        done = ::read(file->descriptor, bytes, count);
+    while (done < 0 && errno == EINTR);
+    if (done < 0)
+        return compat::FailWithErrno(errno);
+    if (read)
+        *read = (DWORD)done;
+    return TRUE;
+}
+
+DWORD WINAPI SetFilePointer(HANDLE handle, LONG distance, LPLONG distanceHigh, DWORD method)
+{
+    FileRef file(Find(handle));
+    if (!file)
+        return INVALID_SET_FILE_POINTER;
+    if (method != FILE_BEGIN || distance < 0 || (distanceHigh && *distanceHigh != 0))
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (lseek(file->descriptor, distance, SEEK_SET) < 0)
+    {
+        compat::FailWithErrno(errno);
+        return INVALID_SET_FILE_POINTER;
+    }
+    SetLastError(ERROR_SUCCESS);
+    return (DWORD)distance;
+}
+
+BOOL WINAPI SetEndOfFile(HANDLE handle)
+{
+    FileRef file(Find(handle));
+    if (!file)
+        return FALSE;
+    const off_t at = lseek(file->descriptor, 0, SEEK_CUR);
+    if (at < 0 || ftruncate(file->descriptor, at) != 0)
+        return compat::FailWithErrno(errno);
+    return TRUE;
+}
+
 BOOL WINAPI FlushFileBuffers(HANDLE handle)
 {
     FileRef file(Find(handle));
@@ -177,6 +348,59 @@ DWORD WINAPI GetFileType(HANDLE handle)
     if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))
         return FILE_TYPE_PIPE;
     return FILE_TYPE_UNKNOWN;
+}
+
+BOOL WINAPI GetFileInformationByHandle(HANDLE handle, LPBY_HANDLE_FILE_INFORMATION information)
+{
+    FileRef file(Find(handle));
+    if (!file)
+        return FALSE;
+    struct stat status;
+    if (!information)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    if (fstat(file->descriptor, &status) != 0)
+        return compat::FailWithErrno(errno);
+    *information = {};
+    information->dwFileAttributes =
+        S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY : FILE_ATTRIBUTE_NORMAL;
+    const unsigned long long device = status.st_dev, index = status.st_ino, size = status.st_size;
+    information->dwVolumeSerialNumber = (DWORD)(device ^ (device >> 32));
+    information->nFileSizeHigh = (DWORD)(size >> 32);
+    information->nFileSizeLow = (DWORD)size;
+    information->nNumberOfLinks = (DWORD)status.st_nlink;
+    information->nFileIndexHigh = (DWORD)(index >> 32);
+    information->nFileIndexLow = (DWORD)index;
+    return TRUE;
+}
+
+BOOL WINAPI LockFileEx(HANDLE handle, DWORD flags, DWORD, DWORD, DWORD, LPOVERLAPPED)
+{
+    FileRef file(Find(handle));
+    if (!file)
+        return FALSE;
+    const int operation = ((flags & LOCKFILE_EXCLUSIVE_LOCK) ? LOCK_EX : LOCK_SH) |
+                          ((flags & LOCKFILE_FAIL_IMMEDIATELY) ? LOCK_NB : 0);
+    int result;
+    do
+        result = flock(file->descriptor, operation);
+    while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return TRUE;
+    if (errno == EWOULDBLOCK)
+    {
+        SetLastError(ERROR_LOCK_VIOLATION);
+        return FALSE;
+    }
+    // A file system without locks (some network ones answer "No locks available").
+    if (NotStored(errno) || errno == ENOLCK)
+    {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return FALSE;
+    }
+    return compat::FailWithErrno(errno);
 }
 
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE handle, LPSTR path, DWORD size, DWORD)
@@ -241,11 +465,26 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags)
         // A file system that cannot rename without replacing: a second name made and the first removed,
         // which fails the same way on a taken name.
         int error = errno;
-        if (error == EINVAL)
+        if (error == EINVAL || NotStored(error))
         {
             error = link(existing, newName) == 0 ? 0 : errno;
-            if (!error)
-                unlink(existing);
+            if (!error && unlink(existing) != 0)
+            {
+                // Not moved after all: the new name goes again.
+                error = errno;
+                unlink(newName);
+            }
+            // Nor second names (FAT): a rename where nothing has the name now.
+            if (error == EPERM || NotStored(error))
+            {
+                struct stat status;
+                if (lstat(newName, &status) == 0)
+                    error = EEXIST;
+                else if (errno != ENOENT)
+                    error = errno;
+                else
+                    error = rename(existing, newName) == 0 ? 0 : errno;
+            }
         }
         if (error == EEXIST)
         {
@@ -261,41 +500,6 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags)
     return TRUE;
 }
 
-BOOL WINAPI ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID, LPVOID)
-{
-    if (!replaced || !replacement || backup)
-    {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    errno = 0;
-    const std::string target = Resolved(replaced);
-    struct stat status;
-    if (target.empty() || stat(target.c_str(), &status) != 0)
-        return compat::FailWithErrno(errno ? errno : ENOENT);
-    if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0)
-        return compat::FailWithErrno(errno);
-    // The replacement's own file gets the permissions, never one that a link put at its name leads to.
-    const int file = open(replacement, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (file < 0)
-        return compat::FailWithErrno(errno);
-    // The owner first: a change of owner clears the set-id bits that the permissions then put back.
-    if (fchown(file, status.st_uid, status.st_gid) != 0)
-    {
-        // Kept where the process may give them; a file of someone else's becomes this process's own.
-    }
-    const int error = fchmod(file, status.st_mode & 07777) != 0 ? errno : 0;
-    close(file);
-    if (error)
-        return compat::FailWithErrno(error);
-    if (rename(replacement, target.c_str()) != 0)
-        return compat::FailWithErrno(errno);
-    if (flags & REPLACEFILE_WRITE_THROUGH)
-        if (const int error = SyncFolder(target))
-            return compat::FailWithErrno(error);
-    return TRUE;
-}
-
 BOOL WINAPI DeleteFileA(LPCSTR name)
 {
     if (!name)
@@ -306,4 +510,22 @@ BOOL WINAPI DeleteFileA(LPCSTR name)
     if (unlink(name) != 0)
         return compat::FailWithErrno(errno);
     return TRUE;
+}
+
+DWORD WINAPI GetFileAttributesA(LPCSTR name)
+{
+    struct stat status;
+    if (!name)
+    {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    if (lstat(name, &status) != 0)
+    {
+        compat::FailWithErrno(errno);
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return S_ISLNK(status.st_mode)   ? FILE_ATTRIBUTE_REPARSE_POINT
+           : S_ISDIR(status.st_mode) ? FILE_ATTRIBUTE_DIRECTORY
+                                     : FILE_ATTRIBUTE_NORMAL;
 }

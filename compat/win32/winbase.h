@@ -14,6 +14,7 @@
 #define ERROR_PATH_NOT_FOUND 3u
 #define ERROR_ACCESS_DENIED 5u
 #define ERROR_INVALID_HANDLE 6u
+#define ERROR_LOCK_VIOLATION 33u
 #define ERROR_NOT_ENOUGH_MEMORY 8u
 #define ERROR_NO_MORE_FILES 18u
 #define ERROR_NOT_SUPPORTED 50u
@@ -31,6 +32,7 @@
 #define ERROR_FILE_TOO_LARGE 223u
 #define ERROR_MR_MID_NOT_FOUND 317u
 #define ERROR_TOO_MANY_LINKS 1142u
+#define ERROR_PRIVILEGE_NOT_HELD 1314u
 #define ERROR_TOO_MANY_OPEN_FILES 4u
 // The system's reasons that have no code of the platform's own come as application codes (bit 29), whose
 // text FormatMessageA gives all the same.
@@ -59,11 +61,12 @@ typedef struct _SECURITY_ATTRIBUTES
 // close the system refuses reports it (FALSE, its reason) and is closed all the same.
 BOOL WINAPI CloseHandle(HANDLE object);
 
-// Files, for writing them whole. Only what a safe save needs: the sharing mode is not enforced (no file
-// is locked against others), no security attributes, flags, templates or overlapped writes. Errors of the
-// system come as the platform's codes where it has one (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED,
-// ERROR_DISK_FULL, ERROR_FILE_TOO_LARGE, ERROR_WRITE_PROTECT...) and as application codes otherwise (a
-// folder opened for writing, a path through a plain file, a link loop, an operation not permitted).
+// Files, for saving them whole and safely. Only what a safe save needs: the sharing mode is not enforced
+// (no file is locked against others), no security attributes or overlapped writes. Errors of the system
+// come as the platform's codes where it has one (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED,
+// ERROR_DISK_FULL, ERROR_FILE_TOO_LARGE, ERROR_WRITE_PROTECT, ERROR_PRIVILEGE_NOT_HELD for an operation
+// not permitted...) and as application codes otherwise (a folder opened for writing, a path through a
+// plain file, a link loop, a pipe without a reader).
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
 #define FILE_SHARE_READ 0x00000001u
@@ -73,48 +76,100 @@ BOOL WINAPI CloseHandle(HANDLE object);
 // name; OPEN_EXISTING follows links to the file they name.
 #define CREATE_NEW 1u
 #define OPEN_EXISTING 3u
+// A new file only this process's user may read and write, whatever the process gives new files.
+#define FILE_ATTRIBUTE_TEMPORARY 0x00000100u
+// Asked when opening a folder, which is opened for reading.
+#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
 #define FILE_TYPE_UNKNOWN 0u
 #define FILE_TYPE_DISK 1u
 #define FILE_TYPE_CHAR 2u
 #define FILE_TYPE_PIPE 3u
 #define FILE_NAME_NORMALIZED 0x0u
+#define FILE_BEGIN 0u
+#define INVALID_SET_FILE_POINTER ((DWORD)-1)
 #define MOVEFILE_REPLACE_EXISTING 0x00000001u
 #define MOVEFILE_WRITE_THROUGH 0x00000008u
-#define REPLACEFILE_WRITE_THROUGH 0x00000001u
+#define LOCKFILE_FAIL_IMMEDIATELY 0x00000001u
+#define LOCKFILE_EXCLUSIVE_LOCK 0x00000002u
 
-typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
+typedef struct _OVERLAPPED
+{
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+} OVERLAPPED, *LPOVERLAPPED;
 
-// New files get the permissions the process gives new files.
+// Opening never waits: a pipe without a reader fails at once (its reason, "No such device or address")
+// instead of waiting for one; what is opened is then read and written as usual, waiting where it must.
+// A new file gets the permissions the process gives new files, but one made with
+// FILE_ATTRIBUTE_TEMPORARY, which only this process's user may read and write, and one made with a
+// template: made private, it gets the template's owner and group, permissions, access control list and
+// user attributes before the call returns. Where it cannot have all of them, for the owner (or group) is
+// not this process's to give (ERROR_PRIVILEGE_NOT_HELD) or an attribute cannot be set on it
+// (ERROR_NOT_SUPPORTED), it is removed again and the call fails; a file system that stores no owners or
+// permissions at all is no failure. The template must be open for reading.
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
                           DWORD disposition, DWORD flags, HANDLE templateFile);
 // Writes every byte or fails with the reason; written says how many reached the file.
 BOOL WINAPI WriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written, LPOVERLAPPED overlapped);
+// Reads up to count bytes; read says how many, 0 at the end of the file.
+BOOL WINAPI ReadFile(HANDLE file, LPVOID bytes, DWORD count, LPDWORD read, LPOVERLAPPED overlapped);
+// Moves the position of the next read or write: only from the start (FILE_BEGIN), within 2 GiB.
+DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, LPLONG distanceHigh, DWORD method);
+// The file ends at the position of the next read or write.
+BOOL WINAPI SetEndOfFile(HANDLE file);
 // Returns once what was written is on the disk.
 BOOL WINAPI FlushFileBuffers(HANDLE file);
 // FILE_TYPE_DISK for a plain file, FILE_TYPE_CHAR for a character device, FILE_TYPE_PIPE for a pipe or
 // socket, FILE_TYPE_UNKNOWN (last error ERROR_SUCCESS) for anything else, such as a block device.
 DWORD WINAPI GetFileType(HANDLE file);
+
+typedef struct _BY_HANDLE_FILE_INFORMATION
+{
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD dwVolumeSerialNumber;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD nNumberOfLinks;
+    DWORD nFileIndexHigh;
+    DWORD nFileIndexLow;
+} BY_HANDLE_FILE_INFORMATION, *LPBY_HANDLE_FILE_INFORMATION;
+
+// The file's size, its number of names (hard links), and its identity: the volume's serial number and the
+// file's index on it, which together tell one file (or folder) from another. Only those and
+// FILE_ATTRIBUTE_DIRECTORY; the times are 0.
+BOOL WINAPI GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 // The file's absolute path with every link resolved: the file itself, where a link named it. The result
 // is the length, or the size needed (terminator included) when the buffer is too small.
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags);
+// Takes the file's (or folder's) lock, which every range shares: exclusive with LOCKFILE_EXCLUSIVE_LOCK,
+// waiting while another handle holds it unless LOCKFILE_FAIL_IMMEDIATELY (then ERROR_LOCK_VIOLATION). The
+// lock goes with the handle's close. A file system without locks fails with ERROR_NOT_SUPPORTED.
+BOOL WINAPI LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh,
+                       LPOVERLAPPED overlapped);
 // A second name for the existing file (a link to it is followed); fails with ERROR_ALREADY_EXISTS when
 // the new name is taken.
 BOOL WINAPI CreateHardLinkA(LPCSTR newName, LPCSTR existing, LPSECURITY_ATTRIBUTES attributes);
 // Renames within a file system. Without MOVEFILE_REPLACE_EXISTING a taken name fails with
 // ERROR_ALREADY_EXISTS; with it, a file at the name is replaced in one step (a link there is replaced
-// itself). MOVEFILE_WRITE_THROUGH returns once the move is on the disk; a failure to make it so is
-// reported though the move was made.
+// itself). A file system that cannot rename without replacing gets a second name and loses the first,
+// and one without second names (FAT) a check that the name is free and a rename, which replaces a file
+// that another program makes at the name in between. MOVEFILE_WRITE_THROUGH returns once the move is on
+// the disk; a failure to make it so is reported though the move was made.
 BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags);
-// Puts the replacement in place of the replaced file in one step, with the replaced file's permissions
-// and, where the process may give them, its owner and group. The replaced name is resolved as
-// CreateFileA follows it, so a link there stays and its file is replaced. A replaced file that this
-// process may not write is not replaced (its reason, ERROR_ACCESS_DENIED for its permissions); both
-// files stay as they were on any failure before the move. REPLACEFILE_WRITE_THROUGH as
-// MOVEFILE_WRITE_THROUGH. No backup file: the backup name must be null.
-BOOL WINAPI ReplaceFileA(LPCSTR replaced, LPCSTR replacement, LPCSTR backup, DWORD flags, LPVOID exclude,
-                         LPVOID reserved);
 // Removes the name (a link, not what it names).
 BOOL WINAPI DeleteFileA(LPCSTR name);
+// The attributes of what has the name, not followed: FILE_ATTRIBUTE_REPARSE_POINT for a link (whether or
+// not it leads anywhere), FILE_ATTRIBUTE_DIRECTORY for a folder, FILE_ATTRIBUTE_NORMAL for anything else;
+// INVALID_FILE_ATTRIBUTES (with the reason) where nothing has it.
+#define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+DWORD WINAPI GetFileAttributesA(LPCSTR name);
 
 // Folder listing.
 #define FILE_ATTRIBUTE_READONLY 0x00000001u

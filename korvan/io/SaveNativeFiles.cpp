@@ -1,9 +1,12 @@
-// Native files saved beside their names and moved into place together, on the platform's file calls.
+// Native files saved beside their names and moved into place together, or written in place over a whole
+// copy, on the platform's file calls.
 #include "korvan/io/SaveNativeFiles.h"
 
 #include "compat/win32/windows.h"
 #include "korvan/core/Array.h"
 #include "korvan/core/Exception.h"
+
+#include <random>
 
 namespace Korvan
 {
@@ -13,8 +16,10 @@ namespace IO
 namespace
 {
 
-// The names beside a file that a save tries before it gives up: room for many saves cut off there.
-const int NamesTried = 100;
+// Random names beside a file tried before a save gives up: another one taken is a rare chance.
+const int NamesTried = 16;
+// Bytes of a copy read and written at a time.
+const int CopyBlock = 1 << 16;
 
 // The system's text of a last-error code.
 String Reason(DWORD code)
@@ -30,25 +35,107 @@ String Reason(DWORD code)
     return String(text, (int)length);
 }
 
+[[noreturn]] void Fail(const String& path, const String& why)
+{
+    throw Exception("Could not save " + path + ": " + why);
+}
+
 [[noreturn]] void Fail(const String& path, DWORD code)
 {
-    throw Exception("Could not save " + path + ": " + Reason(code));
+    Fail(path, Reason(code));
 }
 
-// The name with a count after it, but for the first.
-String Numbered(const String& name, int number)
+// The folder a path names a file in.
+String FolderOf(const String& path)
 {
-    return number == 0 ? name : name + String(number);
+    const char* text = path.GetCString();
+    int slash = path.GetLength() - 1;
+    while (slash >= 0 && text[slash] != '/')
+        --slash;
+    if (slash < 0)
+        return ".";
+    return slash == 0 ? String("/") : path.SubString(0, slash);
 }
 
-bool Exists(const String& name)
+// A name beside the file that no other save makes: the file's name, what it holds and a random part, so
+// that a user who finds one left by a save cut off knows what it is.
+String BesideName(const String& name, const char* kind)
 {
-    HANDLE file = CreateFileA(name.GetCString(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return GetLastError() != ERROR_FILE_NOT_FOUND;
-    CloseHandle(file);
-    return true;
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::random_device source;
+    char part[7];
+    for (int i = 0; i < 6; ++i)
+        part[i] = letters[source() % (sizeof letters - 1)];
+    part[6] = '\0';
+    return name + "." + kind + "-" + part;
+}
+
+// A handle this save owns, closed when it goes unless closed before.
+class Handle
+{
+public:
+    Handle() = default;
+    ~Handle() { Close(); }
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+
+    void Take(HANDLE opened)
+    {
+        Close();
+        handle = opened;
+    }
+    HANDLE Get() const { return handle; }
+    bool IsOpen() const { return handle != INVALID_HANDLE_VALUE; }
+    // False, with the reason in the last error, where the system refused the close (bytes it had
+    // taken were lost).
+    bool Close()
+    {
+        if (handle == INVALID_HANDLE_VALUE)
+            return true;
+        HANDLE closed = handle;
+        handle = INVALID_HANDLE_VALUE;
+        return CloseHandle(closed) != FALSE;
+    }
+
+private:
+    HANDLE handle = INVALID_HANDLE_VALUE;
+};
+
+// Writes every byte from the file's start and ends the file there: ERROR_SUCCESS, or the reason.
+DWORD WriteWhole(HANDLE file, const char* data, int length, bool rewind)
+{
+    DWORD written = 0;
+    if (rewind && SetFilePointer(file, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        return GetLastError();
+    if (!WriteFile(file, data, (DWORD)length, &written, nullptr))
+        return GetLastError();
+    if (rewind && !SetEndOfFile(file))
+        return GetLastError();
+    return ERROR_SUCCESS;
+}
+
+// Copies every byte of one open file into another from their starts, the rest of the target cut off,
+// and makes it durable: ERROR_SUCCESS, or the reason.
+DWORD CopyWhole(HANDLE from, HANDLE to)
+{
+    if (SetFilePointer(from, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER ||
+        SetFilePointer(to, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER)
+        return GetLastError();
+    Array<char> block;
+    block.SetCount(CopyBlock);
+    for (;;)
+    {
+        DWORD read = 0, written = 0;
+        if (!ReadFile(from, block.GetData(), CopyBlock, &read, nullptr))
+            return GetLastError();
+        if (read == 0)
+            break;
+        if (!WriteFile(to, block.GetData(), read, &written, nullptr))
+            return GetLastError();
+    }
+    if (!SetEndOfFile(to) || !FlushFileBuffers(to))
+        return GetLastError();
+    return ERROR_SUCCESS;
 }
 
 // One save of files together, undone as far as it got by its destructor unless it ran to its end.
@@ -59,7 +146,7 @@ public:
     {
         entries.Reserve(count);
         for (int i = 0; i < count; ++i)
-            entries.AddEmpty();
+            entries.Add(new Entry());
     }
     ~NativeSave();
     NativeSave(const NativeSave&) = delete;
@@ -68,129 +155,268 @@ public:
     void Run();
 
 private:
+    enum class Way
+    {
+        // Nothing stands at the path: the new file is moved there.
+        New,
+        // A file the new one, made like it, replaces in one move.
+        Replace,
+        // A file that no other file can be made like (its owner is not this process's to give, it has
+        // other names...), written in place with a whole copy of its old bytes beside it.
+        InPlace,
+        // No plain file (a device, a pipe): written in place, at its turn before any move, and never
+        // taken back.
+        Device,
+    };
     struct Entry
     {
-        // Open while this save writes it: the new file beside, or what is written in place.
-        HANDLE file = INVALID_HANDLE_VALUE;
-        bool inPlace = false;
+        Way way = Way::New;
         // The file replaced or made: the path, or the file its link leads to.
         String target;
-        bool replaces = false;
+        // The target open for writing, where it is written in place.
+        Handle file;
+        // The old file open for reading: what the new file is made like, and the copy's source.
+        Handle old;
         // The new file's name beside the target, while it stands there.
         String beside;
-        // The old file's second name, while it stands there.
+        // The old file's second name or copy, while it stands there; and its copy of the old bytes,
+        // where it is written in place.
         String aside;
+        Handle copy;
+        // Moved into place, or written there in part or whole.
         bool moved = false;
     };
 
+    // Locks the folder of the file at the path (given as the message names it).
+    void Lock(const String& folder, const String& path);
     void Inspect(int i);
+    // Makes a file beside the target that nothing else has the name of: open, its name in name.
+    HANDLE MakeBeside(int i, const char* kind, DWORD access, DWORD flags, HANDLE like, String& name);
     void Write(int i);
+    void CopyOld(int i);
     // A file moved last needs its old one only where the move is made but not made durable.
     void KeepAside(int i, bool needed);
     void Move(int i);
-    // Puts the moved files back; the part of the message that says what could not be.
+    // Puts the files moved or written back; the part of the message that says what could not be.
     String PutBack();
+    bool PutBack(Entry& entry);
 
     const FileContents* files;
     int count;
-    Array<Entry> entries;
+    Array<Entry*> entries;
+    // The folders locked against other saves for as long as this one runs, and who they are.
+    Array<Handle*> locks;
+    Array<BY_HANDLE_FILE_INFORMATION> locked;
 };
 
 NativeSave::~NativeSave()
 {
     for (int i = 0; i < count; ++i)
     {
-        Entry& entry = entries[i];
-        if (entry.file != INVALID_HANDLE_VALUE)
-            CloseHandle(entry.file);
+        Entry* entry = entries[i];
+        entry->file.Close();
+        entry->old.Close();
+        entry->copy.Close();
         // Only names this save made: a file that stood at a name before is someone else's.
-        if (entry.beside.GetLength() > 0)
-            DeleteFileA(entry.beside.GetCString());
-        if (entry.aside.GetLength() > 0)
-            DeleteFileA(entry.aside.GetCString());
+        if (entry->beside.GetLength() > 0)
+            DeleteFileA(entry->beside.GetCString());
+        if (entry->aside.GetLength() > 0)
+            DeleteFileA(entry->aside.GetCString());
+        delete entry;
     }
+    // The folders are let go once every name this save made is gone.
+    for (int i = 0; i < locks.GetCount(); ++i)
+        delete locks[i];
+}
+
+void NativeSave::Lock(const String& folder, const String& path)
+{
+    Handle* lock = new Handle();
+    locks.Add(lock);
+    lock->Take(CreateFileA(folder.GetCString(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION who;
+    // A folder that is not there has nothing to lock: the save says why it cannot make a file there.
+    if (!lock->IsOpen() || !GetFileInformationByHandle(lock->Get(), &who))
+        return;
+    for (int i = 0; i < locked.GetCount(); ++i)
+        if (locked[i].dwVolumeSerialNumber == who.dwVolumeSerialNumber &&
+            locked[i].nFileIndexHigh == who.nFileIndexHigh && locked[i].nFileIndexLow == who.nFileIndexLow)
+        {
+            lock->Close();
+            return;
+        }
+    // Another save of the folder (another studio on the project) is waited for; a file system without
+    // locks saves without.
+    OVERLAPPED whole = {};
+    if (!LockFileEx(lock->Get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &whole) &&
+        GetLastError() != ERROR_NOT_SUPPORTED)
+        Fail(path,
+             "its folder " + folder + " could not be locked against another save: " + Reason(GetLastError()));
+    locked.Add(who);
 }
 
 void NativeSave::Inspect(int i)
 {
-    Entry& entry = entries[i];
+    Entry& entry = *entries[i];
     const String& path = files[i].path;
+    entry.target = path;
     // Opening the file for writing asks whether it may be written, and resolves a link as writing would.
-    HANDLE file =
-        CreateFileA(path.GetCString(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    // A pipe without a reader is refused then.
+    entry.file.Take(CreateFileA(path.GetCString(), GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!entry.file.IsOpen())
     {
         const DWORD error = GetLastError();
         if (error != ERROR_FILE_NOT_FOUND)
             Fail(path, error);
-        entry.target = path;
+        // What a link that leads nowhere would make is not for a save to guess.
+        if (GetFileAttributesA(path.GetCString()) == FILE_ATTRIBUTE_REPARSE_POINT)
+            Fail(path, "it is a link to a file that is not there");
         return;
     }
-    if (GetFileType(file) != FILE_TYPE_DISK)
+    if (GetFileType(entry.file.Get()) != FILE_TYPE_DISK)
     {
         // A device or a pipe cannot be replaced, and keeps nothing of a failed write.
-        entry.file = file;
-        entry.inPlace = true;
+        entry.way = Way::Device;
         return;
     }
-    char resolved[1024];
-    DWORD length = GetFinalPathNameByHandleA(file, resolved, sizeof resolved, FILE_NAME_NORMALIZED);
-    if (length >= sizeof resolved)
+    // The final path, asked again while it grows (it is read from the file, which may move meanwhile).
+    Array<char> resolved;
+    DWORD size = 1024, length = 0;
+    for (int attempt = 0; attempt < 4 && length == 0; ++attempt)
     {
-        Array<char> longer;
-        longer.Reserve((int)length);
-        for (DWORD c = 0; c < length; ++c)
-            longer.Add('\0');
-        length = GetFinalPathNameByHandleA(file, &longer[0], length, FILE_NAME_NORMALIZED);
-        entry.target = String(&longer[0], (int)length);
+        resolved.SetCount((int)size);
+        const DWORD answer =
+            GetFinalPathNameByHandleA(entry.file.Get(), resolved.GetData(), size, FILE_NAME_NORMALIZED);
+        if (answer == 0)
+            Fail(path, GetLastError());
+        if (answer < size)
+            length = answer;
+        else
+            size = answer;
     }
-    else
-        entry.target = String(resolved, (int)length);
-    const DWORD error = length == 0 ? GetLastError() : ERROR_SUCCESS;
-    CloseHandle(file);
     if (length == 0)
-        Fail(path, error);
-    entry.replaces = true;
+        Fail(path, ERROR_FILENAME_EXCED_RANGE);
+    entry.target = String(resolved.GetData(), (int)length);
+    entry.old.Take(CreateFileA(entry.target.GetCString(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!entry.old.IsOpen() || !GetFileInformationByHandle(entry.old.Get(), &information))
+        Fail(path, GetLastError());
+    // A file with other names keeps them only where it is written in place.
+    entry.way = information.nNumberOfLinks > 1 ? Way::InPlace : Way::Replace;
+    if (entry.way == Way::Replace)
+        entry.file.Close();
+}
+
+HANDLE NativeSave::MakeBeside(int i, const char* kind, DWORD access, DWORD flags, HANDLE like, String& name)
+{
+    const Entry& entry = *entries[i];
+    for (int attempt = 0; attempt < NamesTried; ++attempt)
+    {
+        const String tried = BesideName(entry.target, kind);
+        HANDLE file = CreateFileA(tried.GetCString(), access, 0, nullptr, CREATE_NEW, flags, like);
+        if (file != INVALID_HANDLE_VALUE)
+        {
+            name = tried;
+            return file;
+        }
+        const DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS)
+            continue;
+        if (error == ERROR_ACCESS_DENIED)
+            Fail(files[i].path,
+                 "no file may be made in its folder " + FolderOf(entry.target) + ": " + Reason(error));
+        SetLastError(error);
+        return INVALID_HANDLE_VALUE;
+    }
+    Fail(files[i].path, ERROR_FILE_EXISTS);
+}
+
+void NativeSave::CopyOld(int i)
+{
+    Entry& entry = *entries[i];
+    // Only this process's user may read the copy, whoever may read the file.
+    entry.copy.Take(
+        MakeBeside(i, "old", GENERIC_READ | GENERIC_WRITE, FILE_ATTRIBUTE_TEMPORARY, nullptr, entry.aside));
+    if (!entry.copy.IsOpen())
+        Fail(files[i].path, GetLastError());
+    if (const DWORD error = CopyWhole(entry.old.Get(), entry.copy.Get()))
+        Fail(files[i].path, "its old bytes could not be kept beside it: " + Reason(error));
 }
 
 void NativeSave::Write(int i)
 {
-    Entry& entry = entries[i];
-    const String& path = files[i].path;
-    if (!entry.inPlace)
+    Entry& entry = *entries[i];
+    const FileContents& file = files[i];
+    if (entry.way == Way::Device)
     {
-        for (int attempt = 0; attempt < NamesTried && entry.file == INVALID_HANDLE_VALUE; ++attempt)
-        {
-            const String name = Numbered(entry.target + ".part", attempt);
-            entry.file = CreateFileA(name.GetCString(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                     FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (entry.file != INVALID_HANDLE_VALUE)
-                entry.beside = name;
-            else if (GetLastError() != ERROR_FILE_EXISTS)
-                Fail(path, GetLastError());
-        }
-        if (entry.file == INVALID_HANDLE_VALUE)
-            Fail(path, ERROR_FILE_EXISTS);
+        const DWORD error = WriteWhole(entry.file.Get(), file.data, file.length, false);
+        if (error)
+            Fail(file.path, error);
+        if (!entry.file.Close())
+            Fail(file.path, GetLastError());
+        return;
     }
-    DWORD written = 0;
-    if (!WriteFile(entry.file, files[i].data, (DWORD)files[i].length, &written, nullptr))
-        Fail(path, GetLastError());
-    // The bytes are on the disk before they count: a crash after the move finds them there.
-    if (!entry.inPlace && !FlushFileBuffers(entry.file))
-        Fail(path, GetLastError());
-    HANDLE file = entry.file;
-    entry.file = INVALID_HANDLE_VALUE;
-    if (!CloseHandle(file))
-        Fail(path, GetLastError());
+    if (entry.way == Way::Replace)
+    {
+        // The new file has the old one's owner, permissions and attributes before its first byte.
+        Handle made;
+        made.Take(MakeBeside(i, "part", GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, entry.old.Get(), entry.beside));
+        if (!made.IsOpen())
+        {
+            const DWORD error = GetLastError();
+            if (error != ERROR_PRIVILEGE_NOT_HELD && error != ERROR_NOT_SUPPORTED)
+                Fail(file.path, error);
+            // No other file can be what this one is to its users: it is written in place.
+            entry.way = Way::InPlace;
+            entry.file.Take(CreateFileA(entry.target.GetCString(), GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+            if (!entry.file.IsOpen())
+                Fail(file.path, GetLastError());
+        }
+        else
+        {
+            DWORD error = WriteWhole(made.Get(), file.data, file.length, false);
+            // The bytes are on the disk before they count: a crash after the move finds them there.
+            if (!error && !FlushFileBuffers(made.Get()))
+                error = GetLastError();
+            if (!made.Close() && !error)
+                error = GetLastError();
+            if (error)
+                Fail(file.path, error);
+            return;
+        }
+    }
+    if (entry.way == Way::InPlace)
+    {
+        // Written at its turn among the moves, once the old bytes are safe beside it.
+        CopyOld(i);
+        return;
+    }
+    Handle made;
+    made.Take(MakeBeside(i, "part", GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, nullptr, entry.beside));
+    if (!made.IsOpen())
+        Fail(file.path, GetLastError());
+    DWORD error = WriteWhole(made.Get(), file.data, file.length, false);
+    if (!error && !FlushFileBuffers(made.Get()))
+        error = GetLastError();
+    if (!made.Close() && !error)
+        error = GetLastError();
+    if (error)
+        Fail(file.path, error);
 }
 
 void NativeSave::KeepAside(int i, bool needed)
 {
-    Entry& entry = entries[i];
+    Entry& entry = *entries[i];
     for (int attempt = 0; attempt < NamesTried; ++attempt)
     {
-        const String name = Numbered(entry.target + ".old", attempt);
+        const String name = BesideName(entry.target, "old");
         if (CreateHardLinkA(name.GetCString(), entry.target.GetCString(), nullptr))
         {
             entry.aside = name;
@@ -199,35 +425,68 @@ void NativeSave::KeepAside(int i, bool needed)
         if (GetLastError() != ERROR_ALREADY_EXISTS)
             break;
     }
+    // A file system without second names (FAT): a copy made like the old file, which a move puts back.
+    Handle copy;
+    copy.Take(MakeBeside(i, "old", GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, entry.old.Get(), entry.aside));
+    DWORD error = copy.IsOpen() ? CopyWhole(entry.old.Get(), copy.Get()) : GetLastError();
+    if (!copy.Close() && !error)
+        error = GetLastError();
+    if (!error)
+        return;
+    if (entry.aside.GetLength() > 0)
+        DeleteFileA(entry.aside.GetCString());
+    entry.aside = String();
     if (needed)
-        throw Exception("Could not save " + files[i].path +
-                        ": the old file could not be kept beside it: " + Reason(GetLastError()));
+        Fail(files[i].path, "the old file could not be kept beside it: " + Reason(error));
 }
 
 void NativeSave::Move(int i)
 {
-    Entry& entry = entries[i];
-    if (entry.inPlace)
-        return;
-    const BOOL done = entry.replaces ? ReplaceFileA(entry.target.GetCString(), entry.beside.GetCString(),
-                                                    nullptr, REPLACEFILE_WRITE_THROUGH, nullptr, nullptr)
-                                     : MoveFileExA(entry.beside.GetCString(), entry.target.GetCString(),
-                                                   MOVEFILE_WRITE_THROUGH);
-    if (done)
+    Entry& entry = *entries[i];
+    DWORD error = ERROR_SUCCESS;
+    if (entry.way == Way::InPlace)
     {
-        entry.beside = String();
         entry.moved = true;
-        return;
+        error = WriteWhole(entry.file.Get(), files[i].data, files[i].length, true);
+        if (!error && !FlushFileBuffers(entry.file.Get()))
+            error = GetLastError();
     }
-    const DWORD error = GetLastError();
-    // A move made whose folder could not be made durable is taken back with the others.
-    if (!Exists(entry.beside))
+    else if (entry.way != Way::Device)
     {
-        entry.beside = String();
-        entry.moved = true;
+        const DWORD flags =
+            MOVEFILE_WRITE_THROUGH | (entry.way == Way::Replace ? MOVEFILE_REPLACE_EXISTING : 0);
+        if (MoveFileExA(entry.beside.GetCString(), entry.target.GetCString(), flags))
+        {
+            entry.beside = String();
+            entry.moved = true;
+            return;
+        }
+        error = GetLastError();
+        // A move made whose folder could not be made durable is taken back with the others.
+        if (GetFileAttributesA(entry.beside.GetCString()) == INVALID_FILE_ATTRIBUTES)
+        {
+            entry.beside = String();
+            entry.moved = true;
+        }
     }
+    if (!error)
+        return;
     const String kept = PutBack();
-    throw Exception("Could not save " + files[i].path + ": " + Reason(error) + kept);
+    Fail(files[i].path, Reason(error) + kept);
+}
+
+bool NativeSave::PutBack(Entry& entry)
+{
+    if (entry.way == Way::InPlace)
+        return CopyWhole(entry.copy.Get(), entry.file.Get()) == ERROR_SUCCESS;
+    if (entry.way == Way::New)
+        return DeleteFileA(entry.target.GetCString()) != FALSE;
+    if (entry.aside.GetLength() == 0)
+        return false;
+    // A move made whose folder could not be made durable is back all the same.
+    return MoveFileExA(entry.aside.GetCString(), entry.target.GetCString(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ||
+           GetFileAttributesA(entry.aside.GetCString()) == INVALID_FILE_ATTRIBUTES;
 }
 
 String NativeSave::PutBack()
@@ -235,20 +494,15 @@ String NativeSave::PutBack()
     String kept;
     for (int i = count - 1; i >= 0; --i)
     {
-        Entry& entry = entries[i];
+        Entry& entry = *entries[i];
         if (!entry.moved)
             continue;
-        bool back;
-        if (entry.replaces)
-            back = entry.aside.GetLength() > 0 &&
-                   MoveFileExA(entry.aside.GetCString(), entry.target.GetCString(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        else
-            back = DeleteFileA(entry.target.GetCString());
-        if (back)
+        if (PutBack(entry))
         {
-            entry.aside = String();
             entry.moved = false;
+            // A copy is let go with the save; a second name that was moved back is gone.
+            if (entry.way != Way::InPlace)
+                entry.aside = String();
         }
         else if (entry.aside.GetLength() > 0)
         {
@@ -264,15 +518,21 @@ String NativeSave::PutBack()
 
 void NativeSave::Run()
 {
+    // No other save of these folders runs from the inspection to the last move, so that what this one
+    // finds stays so and a put back touches only what this save made.
+    for (int i = 0; i < count; ++i)
+        Lock(FolderOf(files[i].path), files[i].path);
     // Everything that can be told before anything is written.
     for (int i = 0; i < count; ++i)
         Inspect(i);
+    for (int i = 0; i < count; ++i)
+        Lock(FolderOf(entries[i]->target), files[i].path);
     for (int i = 0; i < count; ++i)
         Write(i);
     // Alone, a file needs no old one to go back to: its move either happens or not.
     if (count > 1)
         for (int i = 0; i < count; ++i)
-            if (entries[i].replaces)
+            if (entries[i]->way == Way::Replace)
                 KeepAside(i, i < count - 1);
     for (int i = 0; i < count; ++i)
         Move(i);

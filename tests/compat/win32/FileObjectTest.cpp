@@ -157,41 +157,20 @@ TEST_F(FileObjectTest, NamesAreAddedMovedAndReplacedWithoutTakingAnyoneElses)
     EXPECT_EQ(Read(At("other")), "new");
     EXPECT_FALSE(fs::exists(At("moved")));
 
-    // The replaced file keeps its permissions, and a link at its name stays with its file replaced.
+    // A move onto a link replaces the link, not the file it leads to.
     fs::create_directory(At("kept"));
     Write("kept/private", "old private");
-    fs::permissions(At("kept/private"), fs::perms(0600));
     fs::create_symlink(At("kept/private"), At("link"));
-    Write("replacement", "new private");
-    fs::permissions(At("replacement"), fs::perms(0644));
-    EXPECT_TRUE(ReplaceFileA(At("link").c_str(), At("replacement").c_str(), nullptr,
-                             REPLACEFILE_WRITE_THROUGH, nullptr, nullptr));
-    EXPECT_TRUE(fs::is_symlink(At("link")));
-    EXPECT_EQ(Read(At("kept/private")), "new private");
-    EXPECT_EQ(fs::status(At("kept/private")).permissions(), fs::perms(0600));
-    EXPECT_FALSE(fs::exists(At("replacement")));
-    // Nothing to replace, or a backup asked for: both files stay.
-    Write("replacement", "r");
-    EXPECT_FALSE(ReplaceFileA(At("none").c_str(), At("replacement").c_str(), nullptr, 0, nullptr, nullptr));
-    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
-    EXPECT_FALSE(ReplaceFileA(At("old").c_str(), At("replacement").c_str(), At("backup").c_str(), 0, nullptr,
-                              nullptr));
-    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
-    EXPECT_EQ(Read(At("old")), "old");
-    EXPECT_EQ(Read(At("replacement")), "r");
-    // A replacement that is a link (swapped in by someone else since it was made) is refused, and the file
-    // it leads to keeps its permissions.
-    Write("victim", "victim's");
-    fs::permissions(At("victim"), fs::perms(0644));
-    fs::create_symlink(At("victim"), At("swapped"));
-    EXPECT_FALSE(
-        ReplaceFileA(At("kept/private").c_str(), At("swapped").c_str(), nullptr, 0, nullptr, nullptr));
-    EXPECT_EQ(fs::status(At("victim")).permissions(), fs::perms(0644));
-    EXPECT_EQ(Read(At("kept/private")), "new private");
-    EXPECT_TRUE(fs::is_symlink(At("swapped")));
+    Write("replacement", "new");
+    EXPECT_TRUE(MoveFileExA(At("replacement").c_str(), At("link").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_FALSE(fs::is_symlink(At("link")));
+    EXPECT_EQ(Read(At("link")), "new");
+    EXPECT_EQ(Read(At("kept/private")), "old private");
+    fs::remove(At("link"));
+    fs::create_symlink(At("kept/private"), At("link"));
 
     EXPECT_TRUE(DeleteFileA(At("link").c_str()));
-    EXPECT_EQ(Read(At("kept/private")), "new private") << "the link goes, not its file";
+    EXPECT_EQ(Read(At("kept/private")), "old private") << "the link goes, not its file";
     EXPECT_FALSE(DeleteFileA(At("link").c_str()));
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
