@@ -2,15 +2,21 @@
 // failing with the reason, their type and final path; second names, moves and replacements; the texts of
 // the codes they fail with.
 #include "compat/win32/windows.h"
+#include "tests/OtherUser.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -184,6 +190,8 @@ TEST_F(FileObjectTest, EveryCodeOfTheSystemHasItsText)
     EXPECT_EQ(Text(ERROR_ACCESS_DENIED), "Permission denied");
     // A reason the platform has no code of its own for keeps its text.
     EXPECT_EQ(Text(APPLICATION_ERROR_MASK | EPERM), "Operation not permitted");
+    EXPECT_EQ(Text(ERROR_PRIVILEGE_NOT_HELD), "Operation not permitted");
+    EXPECT_EQ(Text(ERROR_LOCK_VIOLATION), "Resource temporarily unavailable");
     char text[4];
     EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                              ERROR_FILE_NOT_FOUND, 0, text, sizeof text, nullptr),
@@ -191,5 +199,192 @@ TEST_F(FileObjectTest, EveryCodeOfTheSystemHasItsText)
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(Text(0x0FFFFFFFu), "");
     EXPECT_EQ(GetLastError(), ERROR_MR_MID_NOT_FOUND);
+}
+
+// A file made like another one (its template) is private from its start and has the other's owner and
+// group, permissions, access control list and user attributes once made, before anything is written; one
+// that cannot have them is not made. A temporary file is private whatever the process gives new files.
+TEST_F(FileObjectTest, AFileMadeLikeAnotherIsPrivateAndHasItsOwnerPermissionsAndAttributes)
+{
+    Write("old", "old");
+    Write("private", "private");
+    ASSERT_EQ(chmod(At("old").c_str(), 0640), 0);
+    ASSERT_EQ(chmod(At("private").c_str(), 0600), 0);
+    // Read and write for the owner, read for user 4242 and the group, nothing for others; and an attribute.
+    const unsigned char list[] = {2,    0,    0,    0,    1,    0,    6,    0,    0xFF, 0xFF, 0xFF,
+                                  0xFF, 2,    0,    4,    0,    0x92, 0x10, 0,    0,    4,    0,
+                                  4,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0x10, 0,    4,    0,    0xFF,
+                                  0xFF, 0xFF, 0xFF, 0x20, 0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF};
+    const bool attributes =
+        setxattr(At("old").c_str(), "system.posix_acl_access", list, sizeof list, 0) == 0 &&
+        setxattr(At("old").c_str(), "user.origin", "studio", 6, 0) == 0;
+    const bool privileged = geteuid() == 0;
+    if (privileged)
+    {
+        ASSERT_EQ(chown(At("old").c_str(), 4242, 4243), 0);
+    }
+    auto open = [&](const char* name)
+    {
+        return CreateFileA(At(name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE old = open("old"), secret = open("private");
+    ASSERT_NE(old, INVALID_HANDLE_VALUE);
+    const mode_t mask = umask(0);
+    HANDLE made =
+        CreateFileA(At("made").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, old);
+    HANDLE madePrivate = CreateFileA(At("made private").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, secret);
+    HANDLE temporary = CreateFileA(At("temporary").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                   FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    umask(mask);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    ASSERT_NE(madePrivate, INVALID_HANDLE_VALUE);
+    ASSERT_NE(temporary, INVALID_HANDLE_VALUE);
+    struct stat was, is;
+    ASSERT_EQ(stat(At("old").c_str(), &was), 0);
+    ASSERT_EQ(stat(At("made").c_str(), &is), 0);
+    EXPECT_EQ(is.st_mode & 07777, 0640u);
+    EXPECT_EQ(is.st_uid, was.st_uid);
+    EXPECT_EQ(is.st_gid, was.st_gid);
+    ASSERT_EQ(stat(At("made private").c_str(), &is), 0);
+    EXPECT_EQ(is.st_mode & 07777, 0600u);
+    ASSERT_EQ(stat(At("temporary").c_str(), &is), 0);
+    EXPECT_EQ(is.st_mode & 07777, 0600u);
+    if (attributes)
+    {
+        char value[256];
+        const ssize_t length = getxattr(At("made").c_str(), "system.posix_acl_access", value, sizeof value);
+        EXPECT_EQ(std::string(value, length > 0 ? (size_t)length : 0u),
+                  std::string((const char*)list, sizeof list));
+        EXPECT_EQ(getxattr(At("made").c_str(), "user.origin", value, sizeof value), 6);
+    }
+    CloseHandle(made);
+    CloseHandle(madePrivate);
+    CloseHandle(temporary);
+
+    // Another user: the private file is not to be read, and a file of someone else's cannot be made like
+    // it, so that nothing is made.
+    if (privileged)
+    {
+        // The stranger may make files in the folder.
+        ASSERT_EQ(chmod(root.c_str(), 0777), 0);
+        const KorvanTest::OtherUser stranger = {5003, 5003, {}};
+        EXPECT_EQ(stranger.Run(
+                      [&]
+                      {
+                          std::string answer =
+                              ::open(At("made private").c_str(), O_RDONLY) < 0 ? "refused" : "read";
+                          HANDLE like = CreateFileA(At("like").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                                    FILE_ATTRIBUTE_NORMAL, old);
+                          answer += like == INVALID_HANDLE_VALUE && GetLastError() == ERROR_PRIVILEGE_NOT_HELD
+                                        ? " not made"
+                                        : " made";
+                          return answer;
+                      }),
+                  "refused not made");
+        EXPECT_FALSE(fs::exists(At("like")));
+    }
+    CloseHandle(old);
+    CloseHandle(secret);
+    if (!attributes)
+        GTEST_SKIP() << "this file system keeps no access control lists or user attributes";
+    if (!privileged)
+        GTEST_SKIP() << "no other owner or user tried here (that needs root)";
+}
+
+// Opening a pipe for writing does not wait for a reader: without one it fails at once with the reason;
+// with one it is a pipe, written as usual. Tried in a child process that an alarm ends if it waits.
+TEST_F(FileObjectTest, OpeningAPipeNeverWaitsForItsReader)
+{
+    ASSERT_EQ(mkfifo(At("pipe").c_str(), 0600), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        alarm(60);
+        HANDLE pipe = OpenForWriting(At("pipe"));
+        _exit(pipe == INVALID_HANDLE_VALUE && Text(GetLastError()) == "No such device or address" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "the open waited for a reader" : "the open did not fail with its reason");
+
+    const int reader = ::open(At("pipe").c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    HANDLE pipe = OpenForWriting(At("pipe"));
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(pipe), FILE_TYPE_PIPE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(pipe, "bytes", 5, &written, nullptr));
+    EXPECT_TRUE(CloseHandle(pipe));
+    char read[8] = {};
+    EXPECT_EQ(::read(reader, read, sizeof read), 5);
+    EXPECT_EQ(std::string(read), "bytes");
+    close(reader);
+}
+
+// What a save asks of files and folders: reading back, cutting, who a file is and how many names it has,
+// what stands at a name, and the lock that keeps two saves of a folder apart.
+TEST_F(FileObjectTest, FilesAreReadCutToldApartAndLocked)
+{
+    HANDLE file = CreateFileA(At("file").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD done = 0;
+    EXPECT_TRUE(WriteFile(file, "abcdef", 6, &done, nullptr));
+    EXPECT_EQ(SetFilePointer(file, 2, nullptr, FILE_BEGIN), 2u);
+    char bytes[8] = {};
+    EXPECT_TRUE(ReadFile(file, bytes, sizeof bytes, &done, nullptr));
+    EXPECT_EQ(std::string(bytes, done), "cdef");
+    EXPECT_TRUE(ReadFile(file, bytes, sizeof bytes, &done, nullptr));
+    EXPECT_EQ(done, 0u) << "the end";
+    EXPECT_EQ(SetFilePointer(file, 3, nullptr, FILE_BEGIN), 3u);
+    EXPECT_TRUE(SetEndOfFile(file));
+    EXPECT_EQ(Read(At("file")), "abc");
+
+    EXPECT_TRUE(CreateHardLinkA(At("second").c_str(), At("file").c_str(), nullptr));
+    HANDLE second = CreateFileA(At("second").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION one, other;
+    ASSERT_TRUE(GetFileInformationByHandle(file, &one));
+    ASSERT_TRUE(GetFileInformationByHandle(second, &other));
+    EXPECT_EQ(one.nNumberOfLinks, 2u);
+    EXPECT_EQ(one.nFileSizeLow, 3u);
+    EXPECT_EQ(one.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+                one.nFileIndexLow == other.nFileIndexLow && one.nFileIndexHigh == other.nFileIndexHigh);
+    CloseHandle(second);
+    CloseHandle(file);
+
+    fs::create_directory(At("folder"));
+    fs::create_symlink(At("file"), At("link"));
+    fs::create_symlink(At("nowhere"), At("dangling"));
+    EXPECT_EQ(GetFileAttributesA(At("file").c_str()), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributesA(At("folder").c_str()), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesA(At("link").c_str()), FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(GetFileAttributesA(At("dangling").c_str()), FILE_ATTRIBUTE_REPARSE_POINT);
+    EXPECT_EQ(GetFileAttributesA(At("none").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+
+    auto openFolder = [&]
+    {
+        return CreateFileA(At("folder").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    };
+    HANDLE first = openFolder(), later = openFolder();
+    ASSERT_NE(first, INVALID_HANDLE_VALUE);
+    ASSERT_NE(later, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(GetFileInformationByHandle(first, &one));
+    EXPECT_EQ(one.dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    OVERLAPPED whole = {};
+    EXPECT_TRUE(LockFileEx(first, LOCKFILE_EXCLUSIVE_LOCK, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &whole));
+    EXPECT_FALSE(LockFileEx(later, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 0xFFFFFFFFu,
+                            0xFFFFFFFFu, &whole));
+    EXPECT_EQ(GetLastError(), ERROR_LOCK_VIOLATION);
+    EXPECT_TRUE(CloseHandle(first)) << "the lock goes with its handle";
+    EXPECT_TRUE(LockFileEx(later, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 0xFFFFFFFFu,
+                           0xFFFFFFFFu, &whole));
+    CloseHandle(later);
 }
 } // namespace

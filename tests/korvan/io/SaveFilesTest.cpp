@@ -7,16 +7,22 @@
 #include "korvan/core/Managed.h"
 #include "korvan/io/NativeFileSystem.h"
 #include "korvan/io/SaveNativeFiles.h"
+#include "tests/OtherUser.h"
 #include "tests/korvan/io/RefusingDisks.h"
 #include "tests/korvan/io/TestStreams.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
+#include <thread>
 
 using namespace Korvan;
 using namespace Korvan::IO;
@@ -243,7 +249,11 @@ TEST(SaveFilesTest, AFailureAnywhereLeavesTheOldPairByteForByteAndNothingBeside)
          {
              auto unwritable = std::make_shared<KorvanTest::Unwritable>(at);
              held.push_back(unwritable);
-             // A user may write the old file, not beside it; root may write neither.
+             // A user may write the old file, not beside it, which is said of the folder; root may write
+             // neither.
+             if (geteuid() != 0)
+                 return Answer("a.xml", "no file may be made in its folder " + at.string() + ": " +
+                                            unwritable->Reason());
              return Answer("a.xml", unwritable->Reason());
          }},
         {"a read-only file system",
@@ -323,23 +333,143 @@ TEST(SaveFilesTest, AFailureAnywhereLeavesTheOldPairByteForByteAndNothingBeside)
         GTEST_SKIP() << "not made on this machine (mounting needs root): " << skipped;
 }
 
-// What is no plain file cannot be replaced: it is written in place, and a device that takes nothing says
-// so. Nothing comes beside it.
-TEST(SaveFilesTest, ADeviceIsWrittenInPlace)
+// What is no plain file cannot be replaced: it is written in place, a device that takes nothing says so,
+// and a pipe without a reader is refused at once, where the save would wait for one for ever. Nothing
+// comes beside them. The devices are made in the test's own folder, never the machine's.
+TEST(SaveFilesTest, DevicesAndPipesAreWrittenInPlaceAndAPipeWithoutAReaderIsRefused)
 {
+    ScratchFolder scratch;
     const std::string bytes(10000, 'd');
-    const FileContents null = {"/dev/null", bytes.data(), (int)bytes.size()};
-    const FileContents full = {"/dev/full", bytes.data(), (int)bytes.size()};
-    const std::set<std::string> devices = Names("/dev");
-    SaveNativeFiles(&null, 1);
-    EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&full, 1); }),
-              "Could not save /dev/full: No space left on device");
-    EXPECT_EQ(Names("/dev"), devices);
+    const std::string pipe = scratch.Root() + "pipe";
+    ASSERT_EQ(0, mkfifo(pipe.c_str(), 0600));
+    const FileContents toPipe = {pipe.c_str(), bytes.data(), (int)bytes.size()};
+    EXPECT_EQ(KorvanTest::OtherUser::InChildProcess(
+                  [] { return true; }, [&] { return MessageOf([&] { SaveNativeFiles(&toPipe, 1); }); }),
+              "Could not save " + pipe + ": No such device or address");
+
+    // With a reader, the bytes go through the pipe.
+    std::string received;
+    std::thread reader(
+        [&]
+        {
+            std::ifstream in(pipe, std::ios::binary);
+            received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        });
+    // The reader is there once a writer's open gets through; until then the save is refused as above.
+    std::string message;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while ((message = MessageOf([&] { SaveNativeFiles(&toPipe, 1); })) != KorvanTest::NoException &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    reader.join();
+    EXPECT_EQ(message, KorvanTest::NoException);
+    EXPECT_EQ(received, bytes);
+
+    const std::string null = scratch.Root() + "null", full = scratch.Root() + "full";
+    if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+        GTEST_SKIP() << "no device could be made here: " << std::strerror(errno);
+    const FileContents toNull = {null.c_str(), bytes.data(), (int)bytes.size()};
+    const FileContents toFull = {full.c_str(), bytes.data(), (int)bytes.size()};
+    const std::string nullMessage = MessageOf([&] { SaveNativeFiles(&toNull, 1); });
+    if (nullMessage == "Could not save " + null + ": Permission denied")
+        GTEST_SKIP() << "the scratch folder's file system opens no devices";
+    EXPECT_EQ(nullMessage, KorvanTest::NoException);
+    EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&toFull, 1); }),
+              "Could not save " + full + ": No space left on device");
+    EXPECT_EQ(Names(scratch.path), (std::set<std::string>{"full", "null", "pipe"}));
     struct stat status;
-    ASSERT_EQ(0, stat("/dev/full", &status));
+    ASSERT_EQ(0, lstat(full.c_str(), &status));
     EXPECT_TRUE(S_ISCHR(status.st_mode));
-    ASSERT_EQ(0, stat("/dev/null", &status));
+    ASSERT_EQ(0, lstat(null.c_str(), &status));
     EXPECT_TRUE(S_ISCHR(status.st_mode));
+}
+
+// A link that leads nowhere is told before anything is written: the first file stays as it was.
+TEST(SaveFilesTest, ALinkThatLeadsNowhereIsRefusedBeforeAnythingIsWritten)
+{
+    ScratchFolder scratch;
+    scratch.Write("a.xml", "old a");
+    fs::create_symlink(scratch.path / "gone/b.bin", scratch.path / "b.bin");
+    Managed<FileSystem> native(NativeFileSystem::Create(scratch.Root().c_str()));
+    EXPECT_EQ(MessageOf([&] { native->SaveFiles(Pair, 2); }),
+              "Could not save " + scratch.Root() + "b.bin: it is a link to a file that is not there");
+    EXPECT_EQ(scratch.Read("a.xml"), "old a");
+    EXPECT_TRUE(fs::is_symlink(scratch.path / "b.bin"));
+    EXPECT_EQ(Names(scratch.path), (std::set<std::string>{"a.xml", "b.bin"}));
+}
+
+// Saves cut off leave files beside the names (a kill, the power gone), and other programs leave theirs:
+// however many there are, they are never in the way of the next save, which leaves them alone.
+TEST(SaveFilesTest, LeftoversBesideTheFilesAreNeverInTheWay)
+{
+    ScratchFolder scratch;
+    scratch.Write("project/a.xml", "old a");
+    scratch.Write("project/b.bin", "old b");
+    std::set<std::string> expected = {"a.xml", "b.bin"};
+    for (const char* name : {"a.xml", "b.bin"})
+        for (const char* kind : {".part", ".old"})
+            for (int i = 0; i < 100; ++i)
+            {
+                const std::string leftover = name + std::string(kind) + (i ? std::to_string(i) : "");
+                scratch.Write("project/" + leftover, "left over");
+                expected.insert(leftover);
+            }
+    Managed<FileSystem> native(NativeFileSystem::Create((scratch.Root() + "project").c_str()));
+    native->SaveFiles(Pair, 2);
+    EXPECT_EQ(scratch.Read("project/a.xml"), Small);
+    EXPECT_EQ(scratch.Read("project/b.bin"), Large);
+    EXPECT_EQ(Names(scratch.path / "project"), expected);
+    EXPECT_EQ(scratch.Read("project/b.bin.old99"), "left over");
+}
+
+namespace
+{
+// Whether a lock of /proc/locks on the inode has a waiter (its line marked "->").
+bool LockWaitedFor(ino_t inode)
+{
+    std::ifstream locks("/proc/locks");
+    const std::string mark = ":" + std::to_string(inode) + " ";
+    std::string line;
+    while (std::getline(locks, line))
+        if (line.find("->") != std::string::npos && line.find(mark) != std::string::npos)
+            return true;
+    return false;
+}
+} // namespace
+
+// Two saves of one folder at once (two studios on one project): the second waits, before it looks at any
+// file, until the first has moved its last one; then it saves whole.
+TEST(SaveFilesTest, ASecondSaveOfTheFolderWaitsForTheFirst)
+{
+    ScratchFolder scratch;
+    scratch.Write("project/a.xml", "old a");
+    scratch.Write("project/b.bin", "old b");
+    const fs::path project = scratch.path / "project";
+    // The first save's lock, held here as another program's save would hold it.
+    const int first = open(project.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(0, flock(first, LOCK_EX));
+    struct stat folder;
+    ASSERT_EQ(0, fstat(first, &folder));
+
+    Managed<FileSystem> native(NativeFileSystem::Create((scratch.Root() + "project").c_str()));
+    std::string message = "not run";
+    std::thread second([&] { message = MessageOf([&] { native->SaveFiles(Pair, 2); }); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool waited = false;
+    while (!(waited = LockWaitedFor(folder.st_ino)) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    EXPECT_TRUE(waited) << "the second save did not wait for the lock";
+    EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
+    EXPECT_EQ(scratch.Read("project/b.bin"), "old b");
+    EXPECT_EQ(Names(project), (std::set<std::string>{"a.xml", "b.bin"}));
+    close(first);
+    second.join();
+    EXPECT_EQ(message, KorvanTest::NoException);
+    EXPECT_EQ(scratch.Read("project/a.xml"), Small);
+    EXPECT_EQ(scratch.Read("project/b.bin"), Large);
+    EXPECT_EQ(Names(project), (std::set<std::string>{"a.xml", "b.bin"}));
 }
 
 // A path the folder of which is a plain file, or a missing folder: the system's reason, and nothing made.
