@@ -187,8 +187,11 @@ private:
         bool moved = false;
     };
 
-    // Locks the folder of the file at the path (given as the message names it).
-    void Lock(const String& folder, const String& path);
+    // Locks the folders of the files' paths (targets: of the files they lead to) that are not locked yet,
+    // in the order of who they are, so that two saves that lock the same folders never wait for each
+    // other. The folders of the targets come second, when others may be locked: a save that would wait
+    // for one then fails instead, saying another save is under way.
+    void Lock(bool targets);
     void Inspect(int i);
     // Makes a file beside the target that nothing else has the name of: open, its name in name.
     HANDLE MakeBeside(int i, const char* kind, DWORD access, DWORD flags, HANDLE like, String& name);
@@ -229,31 +232,73 @@ NativeSave::~NativeSave()
         delete locks[i];
 }
 
-void NativeSave::Lock(const String& folder, const String& path)
+bool SameFile(const BY_HANDLE_FILE_INFORMATION& one, const BY_HANDLE_FILE_INFORMATION& other)
 {
-    Handle* lock = new Handle();
-    locks.Add(lock);
-    lock->Take(CreateFileA(folder.GetCString(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    BY_HANDLE_FILE_INFORMATION who;
-    // A folder that is not there has nothing to lock: the save says why it cannot make a file there.
-    if (!lock->IsOpen() || !GetFileInformationByHandle(lock->Get(), &who))
-        return;
-    for (int i = 0; i < locked.GetCount(); ++i)
-        if (locked[i].dwVolumeSerialNumber == who.dwVolumeSerialNumber &&
-            locked[i].nFileIndexHigh == who.nFileIndexHigh && locked[i].nFileIndexLow == who.nFileIndexLow)
+    return one.dwVolumeSerialNumber == other.dwVolumeSerialNumber &&
+           one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
+}
+
+bool Before(const BY_HANDLE_FILE_INFORMATION& one, const BY_HANDLE_FILE_INFORMATION& other)
+{
+    if (one.dwVolumeSerialNumber != other.dwVolumeSerialNumber)
+        return one.dwVolumeSerialNumber < other.dwVolumeSerialNumber;
+    if (one.nFileIndexHigh != other.nFileIndexHigh)
+        return one.nFileIndexHigh < other.nFileIndexHigh;
+    return one.nFileIndexLow < other.nFileIndexLow;
+}
+
+void NativeSave::Lock(bool targets)
+{
+    // The folders not locked yet, and the file of each that the messages name.
+    const int first = locks.GetCount();
+    Array<int> named;
+    for (int i = 0; i < count; ++i)
+    {
+        const String folder = FolderOf(targets ? entries[i]->target : files[i].path);
+        Handle* lock = new Handle();
+        lock->Take(CreateFileA(folder.GetCString(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+        BY_HANDLE_FILE_INFORMATION who;
+        // A folder that is not there has nothing to lock: the save says why it cannot make a file there.
+        bool fresh = lock->IsOpen() && GetFileInformationByHandle(lock->Get(), &who);
+        for (int l = 0; fresh && l < locks.GetCount(); ++l)
+            fresh = !SameFile(locked[l], who);
+        if (!fresh)
         {
-            lock->Close();
-            return;
+            delete lock;
+            continue;
         }
-    // Another save of the folder (another studio on the project) is waited for; a file system without
-    // locks saves without.
-    OVERLAPPED whole = {};
-    if (!LockFileEx(lock->Get(), LOCKFILE_EXCLUSIVE_LOCK, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &whole) &&
-        GetLastError() != ERROR_NOT_SUPPORTED)
-        Fail(path,
-             "its folder " + folder + " could not be locked against another save: " + Reason(GetLastError()));
-    locked.Add(who);
+        // In the order of who they are.
+        int at = first;
+        while (at < locks.GetCount() && Before(locked[at], who))
+            ++at;
+        locks.Add(lock);
+        locked.Add(who);
+        named.Add(i);
+        for (int l = locks.GetCount() - 1; l > at; --l)
+        {
+            locks.Swap(l, l - 1);
+            locked.Swap(l, l - 1);
+            named.Swap(l - first, l - first - 1);
+        }
+    }
+    for (int l = first; l < locks.GetCount(); ++l)
+    {
+        // Another save of the folder (another studio on the project) is waited for; a file system without
+        // locks saves without.
+        OVERLAPPED whole = {};
+        const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (targets ? LOCKFILE_FAIL_IMMEDIATELY : 0);
+        if (LockFileEx(locks[l]->Get(), flags, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &whole))
+            continue;
+        const DWORD error = GetLastError();
+        const int i = named[l - first];
+        const String folder = FolderOf(targets ? entries[i]->target : files[i].path);
+        if (error == ERROR_LOCK_VIOLATION)
+            Fail(files[i].path, "another save into its folder " + folder + " is under way");
+        if (error != ERROR_NOT_SUPPORTED)
+            Fail(files[i].path,
+                 "its folder " + folder + " could not be locked against another save: " + Reason(error));
+    }
 }
 
 void NativeSave::Inspect(int i)
@@ -520,13 +565,11 @@ void NativeSave::Run()
 {
     // No other save of these folders runs from the inspection to the last move, so that what this one
     // finds stays so and a put back touches only what this save made.
-    for (int i = 0; i < count; ++i)
-        Lock(FolderOf(files[i].path), files[i].path);
+    Lock(false);
     // Everything that can be told before anything is written.
     for (int i = 0; i < count; ++i)
         Inspect(i);
-    for (int i = 0; i < count; ++i)
-        Lock(FolderOf(entries[i]->target), files[i].path);
+    Lock(true);
     for (int i = 0; i < count; ++i)
         Write(i);
     // Alone, a file needs no old one to go back to: its move either happens or not.

@@ -439,7 +439,8 @@ bool LockWaitedFor(ino_t inode)
 } // namespace
 
 // Two saves of one folder at once (two studios on one project): the second waits, before it looks at any
-// file, until the first has moved its last one; then it saves whole.
+// file, until the first has moved its last one; then it saves whole. A folder that a link leads into,
+// held by another save, is not waited for.
 TEST(SaveFilesTest, ASecondSaveOfTheFolderWaitsForTheFirst)
 {
     ScratchFolder scratch;
@@ -470,6 +471,24 @@ TEST(SaveFilesTest, ASecondSaveOfTheFolderWaitsForTheFirst)
     EXPECT_EQ(scratch.Read("project/a.xml"), Small);
     EXPECT_EQ(scratch.Read("project/b.bin"), Large);
     EXPECT_EQ(Names(project), (std::set<std::string>{"a.xml", "b.bin"}));
+
+    // A file that leads into a folder another save holds, found once the project's folder is locked: the
+    // save does not wait there, where the other might wait for the project's, but says so and changes
+    // nothing.
+    scratch.Write("kept/b.bin", "old b");
+    fs::remove(project / "b.bin");
+    fs::create_symlink("../kept/b.bin", project / "b.bin");
+    const int other = open((scratch.path / "kept").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(0, flock(other, LOCK_EX));
+    EXPECT_EQ(MessageOf([&] { native->SaveFiles(Pair, 2); }),
+              "Could not save " + scratch.Root() + "project/b.bin: another save into its folder " +
+                  fs::canonical(scratch.path / "kept").string() + " is under way");
+    close(other);
+    EXPECT_EQ(scratch.Read("project/a.xml"), Small);
+    EXPECT_EQ(scratch.Read("kept/b.bin"), "old b");
+    EXPECT_EQ(Names(project), (std::set<std::string>{"a.xml", "b.bin"}));
+    EXPECT_EQ(Names(scratch.path / "kept"), (std::set<std::string>{"b.bin"}));
 }
 
 // A path the folder of which is a plain file, or a missing folder: the system's reason, and nothing made.
