@@ -52,13 +52,24 @@ inline void PrintTo(FuseKind kind, std::ostream* out)
     *out << NameOf(kind);
 }
 
-// A fresh file system of the kind on an image in the folder, mounted on folder/disk until it goes.
+// A fresh file system of the kind on an image, mounted until it goes. Image and mount point lie in a folder
+// of a name of its own, which goes with them: a run of the same test at the same time (another work tree)
+// never meets this one's mount.
 class FuseDisk
 {
 public:
-    FuseDisk(const std::filesystem::path& folder, FuseKind kind)
-        : image(folder / "disk.img"), mountPoint(folder / "disk"), log(folder / "mount.log")
+    explicit FuseDisk(FuseKind kind)
     {
+        std::string name = (std::filesystem::temp_directory_path() / "korvan-fuse-XXXXXX").string();
+        if (mkdtemp(&name[0]) == nullptr)
+        {
+            ADD_FAILURE() << "Could not make a folder for the disk: " << std::strerror(errno);
+            return;
+        }
+        folder = name;
+        image = folder / "disk.img";
+        mountPoint = folder / "disk";
+        log = folder / "mount.log";
         const char* const format = kind == FuseKind::Fat ? "mkfs.vfat" : "mkfs.exfat";
         const char* const mounter = kind == FuseKind::Fat ? "fusefat" : "mount.exfat-fuse";
         if (geteuid() != 0)
@@ -97,13 +108,14 @@ public:
     }
     ~FuseDisk()
     {
-        if (!mounted)
-            return;
-        if (umount2(mountPoint.c_str(), 0) != 0)
+        if (mounted && umount2(mountPoint.c_str(), 0) != 0)
         {
             ADD_FAILURE() << "Could not unmount " << mountPoint << ": " << std::strerror(errno);
             umount2(mountPoint.c_str(), MNT_DETACH);
         }
+        std::error_code ignored;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, ignored);
     }
     FuseDisk(const FuseDisk&) = delete;
     FuseDisk& operator=(const FuseDisk&) = delete;
@@ -112,6 +124,8 @@ public:
     const std::string& Refusal() const { return refusal; }
     bool Mounted() const { return mounted; }
     const std::filesystem::path& Path() const { return mountPoint; }
+    // A folder beside the disk, not on it, for files that must not be on it.
+    const std::filesystem::path& Beside() const { return folder; }
 
 private:
     // The program's path in PATH or the system's folders, which a user's PATH may lack.
@@ -243,7 +257,7 @@ private:
         return loop >= 0;
     }
 
-    std::filesystem::path image, mountPoint, log;
+    std::filesystem::path folder, image, mountPoint, log;
     std::string refusal;
     bool mounted = false;
     int loop = -1;

@@ -6,9 +6,9 @@
 #include "korvan/core/Managed.h"
 #include "korvan/io/NativeFileSystem.h"
 #include "korvan/io/SaveNativeFiles.h"
+#include "tests/MessageOf.h"
 #include "tests/korvan/io/FuseDisks.h"
 #include "tests/korvan/io/RefusingDisks.h"
-#include "tests/korvan/io/TestStreams.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,6 @@ using KorvanTest::FuseDisk;
 using KorvanTest::FuseKind;
 using KorvanTest::MessageOf;
 using KorvanTest::NoException;
-using KorvanTest::ScratchFolder;
 namespace fs = std::filesystem;
 
 namespace
@@ -122,13 +121,13 @@ Files BothOf(const Project& project)
     return {{"gui_layout.xml", project.layout}, {"syncdata.bin", project.sync}};
 }
 
-// A fresh disk of the kind for each test, in the test's own folder, unmounted before the folder goes.
+// A fresh disk of the kind for each test.
 class FuseFileSystemsTest : public ::testing::TestWithParam<FuseKind>
 {
 protected:
     void SetUp() override
     {
-        disk.reset(new FuseDisk(scratch.path, GetParam()));
+        disk.reset(new FuseDisk(GetParam()));
         if (!disk->Mounted() && !disk->Refusal().empty())
             GTEST_SKIP() << NameOf(GetParam()) << " through FUSE not mounted here: " << disk->Refusal();
         ASSERT_TRUE(disk->Mounted()) << "the " << NameOf(GetParam()) << " disk could not be made";
@@ -142,7 +141,6 @@ protected:
         return folder;
     }
 
-    ScratchFolder scratch;
     std::unique_ptr<FuseDisk> disk;
 };
 
@@ -198,7 +196,7 @@ TEST_P(FuseFileSystemsTest, AFailingSecondMoveIsPutBackByteForByteWithNothingBes
         const fs::path saved = Folder(way, "saved");
         Write(saved / "gui_layout.xml", Old.layout);
         Write(saved / "syncdata.bin", Old.sync);
-        const fs::path bound = scratch.path / (std::string(way.what) + ".bound");
+        const fs::path bound = disk->Beside() / (std::string(way.folders) + "-syncdata.bin");
         Write(bound, Old.sync);
         std::string message;
         {
