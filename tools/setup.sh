@@ -24,6 +24,9 @@ packages=(
   # COLLADA documents written by a tool of its own, read back in the importer tests; the sources of a
   # locale with a decimal comma, which the importer's tests compile for themselves
   python3-collada locales
+  # a USB stick's file systems, FAT and exFAT, made on images and mounted through FUSE in the save's tests
+  # (the kernel's own drivers are missing on many machines); fuse3 brings fusermount
+  dosfstools fusefat exfatprogs exfat-fuse fuse3
 )
 
 missing=()
