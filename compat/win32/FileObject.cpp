@@ -314,7 +314,11 @@ BOOL WINAPI SetEndOfFile(HANDLE handle)
     if (!file)
         return FALSE;
     const off_t at = lseek(file->descriptor, 0, SEEK_CUR);
-    if (at < 0 || ftruncate(file->descriptor, at) != 0)
+    struct stat status;
+    if (at < 0 || fstat(file->descriptor, &status) != 0)
+        return compat::FailWithErrno(errno);
+    // A file that ends there already is left alone: FAT through FUSE refuses to cut a file to its length.
+    if (status.st_size != at && ftruncate(file->descriptor, at) != 0)
         return compat::FailWithErrno(errno);
     return TRUE;
 }
