@@ -512,7 +512,9 @@ TEST_F(ProgramXvfbTest, SavingOverAFileKeepsItsPermissionsAndALinkStaysALink)
               NamesIn(scratch.Root()));
 }
 
-TEST_F(ProgramXvfbTest, AFailedSaveEndsInTheExceptionBoxWithTheReasonAndLeavesTheOldFileOrNone)
+// A failed save is told in a box over the launcher (the demo's title, the path and the reason), and the
+// launcher stays: its Cancel ends the program as ever.
+TEST_F(ProgramXvfbTest, AFailedSaveIsToldOverTheLauncherWhichStaysAndLeavesTheOldFileOrNone)
 {
     WriteArchive();
     const std::string missingFolder = scratch.File("missing/saved.ogg"),
@@ -525,12 +527,11 @@ TEST_F(ProgramXvfbTest, AFailedSaveEndsInTheExceptionBoxWithTheReasonAndLeavesTh
     {
         std::string path, prefix, said;
     } cases[] = {
-        {missingFolder, "",
-         "Korvan Exception: Could not save " + missingFolder + ": No such file or directory\n"},
-        {limited, limit, "Korvan Exception: Could not save " + limited + ": File too large\n"},
-        {existing, limit, "Korvan Exception: Could not save " + existing + ": File too large\n"},
+        {missingFolder, "", "quelfor: Could not save " + missingFolder + ": No such file or directory\n"},
+        {limited, limit, "quelfor: Could not save " + limited + ": File too large\n"},
+        {existing, limit, "quelfor: Could not save " + existing + ": File too large\n"},
         // A device is written in place: nothing can be put beside it in /dev, nor moved onto it.
-        {"/dev/full", "", "Korvan Exception: Could not save /dev/full: No space left on device\n"},
+        {"/dev/full", "", "quelfor: Could not save /dev/full: No space left on device\n"},
     };
     for (const Case& c : cases)
     {
@@ -550,11 +551,32 @@ TEST_F(ProgramXvfbTest, AFailedSaveEndsInTheExceptionBoxWithTheReasonAndLeavesTh
     for (const fs::directory_entry& entry : fs::directory_iterator("/dev"))
         EXPECT_EQ(std::string::npos, entry.path().filename().string().find("full.")) << entry.path();
 
+    // The archive's failure is told the same way.
     WriteArchive(false);
     Outcome noMusic = Run("save " + limited + ";click 4;click 2");
     EXPECT_EQ(0, noMusic.status);
-    EXPECT_EQ(0u, noMusic.err.find("Korvan Exception: ")) << noMusic.err;
+    EXPECT_EQ("quelfor: Could not save " + limited + ": Couldn't locate file in zip-archive: music.ogg\n",
+              noMusic.err);
     EXPECT_FALSE(fs::exists(limited));
+}
+
+// After a refused save the launcher takes another save, which works, and a cancel, in one run.
+TEST_F(ProgramXvfbTest, AfterARefusedSaveTheLauncherSavesAgainAndCancels)
+{
+    WriteArchive();
+    const std::string refused = "/proc/x.ogg", path = scratch.File("saved.ogg");
+    Outcome outcome =
+        Run("save " + refused + ";click 4;save " + path + ";click 4;save cancel;click 4;click 2");
+    EXPECT_EQ(0, outcome.status);
+    // The reason is the system's (the folder refuses the file that would be made in it).
+    const std::string told = "quelfor: Could not save " + refused + ": ";
+    const size_t reasonEnd = outcome.err.find('\n');
+    ASSERT_EQ(0u, outcome.err.find(told)) << outcome.err;
+    ASSERT_NE(std::string::npos, reasonEnd) << outcome.err;
+    EXPECT_GT(reasonEnd, told.size()) << "no reason";
+    EXPECT_EQ("quelfor: Soundtrack saved as: " + path + "\n", outcome.err.substr(reasonEnd + 1));
+    EXPECT_TRUE(KorvanTest::ReadFile(path) == music);
+    EXPECT_EQ((std::vector<std::string>{"err", "out", "quelfor.vxq", "saved.ogg"}), NamesIn(scratch.Root()));
 }
 
 TEST_F(ProgramXvfbTest, OpenNfoHandsTheInfoTextsAbsolutePathToTheRegisteredViewer)
