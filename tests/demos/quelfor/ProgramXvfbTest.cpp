@@ -9,14 +9,17 @@
 #include "tests/demos/quelfor/LauncherSamples.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unzip.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -530,8 +533,6 @@ TEST_F(ProgramXvfbTest, AFailedSaveIsToldOverTheLauncherWhichStaysAndLeavesTheOl
         {missingFolder, "", "quelfor: Could not save " + missingFolder + ": No such file or directory\n"},
         {limited, limit, "quelfor: Could not save " + limited + ": File too large\n"},
         {existing, limit, "quelfor: Could not save " + existing + ": File too large\n"},
-        // A device is written in place: nothing can be put beside it in /dev, nor moved onto it.
-        {"/dev/full", "", "quelfor: Could not save /dev/full: No space left on device\n"},
     };
     for (const Case& c : cases)
     {
@@ -544,12 +545,6 @@ TEST_F(ProgramXvfbTest, AFailedSaveIsToldOverTheLauncherWhichStaysAndLeavesTheOl
             << c.path;
         EXPECT_TRUE(KorvanTest::ReadFile(existing) == old) << "the old file changed";
     }
-    // The device stays, and nothing came beside it.
-    struct stat status;
-    ASSERT_EQ(0, stat("/dev/full", &status));
-    EXPECT_TRUE(S_ISCHR(status.st_mode));
-    for (const fs::directory_entry& entry : fs::directory_iterator("/dev"))
-        EXPECT_EQ(std::string::npos, entry.path().filename().string().find("full.")) << entry.path();
 
     // The archive's failure is told the same way.
     WriteArchive(false);
@@ -558,6 +553,35 @@ TEST_F(ProgramXvfbTest, AFailedSaveIsToldOverTheLauncherWhichStaysAndLeavesTheOl
     EXPECT_EQ("quelfor: Could not save " + limited + ": Couldn't locate file in zip-archive: music.ogg\n",
               noMusic.err);
     EXPECT_FALSE(fs::exists(limited));
+}
+
+// A device is written in place, and one that refuses the bytes is told over the launcher: a node of the
+// full device made in the test's own folder, which stays that device with nothing beside it.
+TEST_F(ProgramXvfbTest, ADeviceThatRefusesTheBytesIsWrittenInPlaceAndToldOverTheLauncher)
+{
+    WriteArchive();
+    const fs::path devices = scratch.path / "devices";
+    fs::create_directories(devices);
+    const std::string full = (devices / "full").string();
+    const dev_t fullDevice = makedev(1, 7);
+    if (mknod(full.c_str(), S_IFCHR | 0666, fullDevice) != 0)
+        GTEST_SKIP() << "a device node cannot be made here (mknod: " << std::strerror(errno) << ")";
+    const int probe = open(full.c_str(), O_WRONLY);
+    if (probe < 0)
+        GTEST_SKIP() << "the device node made in the scratch folder cannot be opened here (a file system "
+                     << "mounted without devices?): " << std::strerror(errno);
+    const bool refuses = write(probe, "x", 1) < 0 && errno == ENOSPC;
+    close(probe);
+    ASSERT_TRUE(refuses) << full << " is not the full device";
+
+    Outcome outcome = Run("save " + full + ";click 4;click 2");
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ("quelfor: Could not save " + full + ": No space left on device\n", outcome.err);
+    struct stat status;
+    ASSERT_EQ(0, lstat(full.c_str(), &status));
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(fullDevice, status.st_rdev);
+    EXPECT_EQ(std::vector<std::string>{"full"}, NamesIn(devices.string()));
 }
 
 // After a refused save the launcher takes another save, which works, and a cancel, in one run.
