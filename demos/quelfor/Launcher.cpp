@@ -149,7 +149,8 @@ void TellFailure(HWND dialog, const String& text)
 // A failure is told in a box over the launcher, which stays open for another save.
 void SaveSoundtrack(HWND dialog)
 {
-    char path[260] = "music.ogg";
+    // Room for any path the platform can open.
+    char path[PATH_MAX] = "music.ogg";
     OPENFILENAMEA save = {};
     save.lStructSize = sizeof save;
     save.hwndOwner = dialog;
@@ -160,7 +161,17 @@ void SaveSoundtrack(HWND dialog)
     save.lpstrTitle = "Save Soundtrack";
     save.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
     if (!GetSaveFileNameA(&save))
+    {
+        // Only a cancel leaves no extended error.
+        const DWORD error = CommDlgExtendedError();
+        if (error == FNERR_BUFFERTOOSMALL)
+            TellFailure(dialog, "Could not save the soundtrack: the chosen path is longer than the " +
+                                    String((int)sizeof path - 1) + " bytes a path may have");
+        else if (error != 0)
+            TellFailure(dialog, "Could not save the soundtrack: the save dialog failed with error " +
+                                    String((int)error));
         return;
+    }
     const String chosen(path);
     try
     {

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -601,6 +602,46 @@ TEST_F(ProgramXvfbTest, AfterARefusedSaveTheLauncherSavesAgainAndCancels)
     EXPECT_EQ("quelfor: Soundtrack saved as: " + path + "\n", outcome.err.substr(reasonEnd + 1));
     EXPECT_TRUE(KorvanTest::ReadFile(path) == music);
     EXPECT_EQ((std::vector<std::string>{"err", "out", "quelfor.vxq", "saved.ogg"}), NamesIn(scratch.Root()));
+}
+
+// The chooser has room for any path the platform can open: one of about 300 bytes is saved, one of
+// PATH_MAX - 1 bytes goes to the save (which names it), and a longer one is told as too long over the
+// launcher, which stays, in one run.
+TEST_F(ProgramXvfbTest, APathAsLongAsThePlatformAllowsIsSavedAndALongerOneIsTold)
+{
+    WriteArchive();
+    const fs::path folder = scratch.path / std::string(100, 'a') / std::string(100, 'b');
+    fs::create_directories(folder);
+    const std::string prefix = folder.string() + "/";
+    ASSERT_LT(prefix.size() + 4, 300u);
+    const std::string saved = prefix + std::string(300 - prefix.size() - 4, 'c') + ".ogg";
+    // Paths of folders that are not there, PATH_MAX - 1 and PATH_MAX bytes long.
+    auto longPath = [this](size_t length)
+    {
+        std::string path = scratch.Root();
+        while (path.size() + 200 < length)
+            path += std::string(199, 'd') + "/";
+        return path + std::string(length - path.size() - 4, 'e') + ".ogg";
+    };
+    const std::string longest = longPath(PATH_MAX - 1), tooLong = longPath(PATH_MAX);
+    ASSERT_EQ((size_t)PATH_MAX, tooLong.size());
+
+    Outcome outcome =
+        Run("save " + saved + ";click 4;save " + longest + ";click 4;save " + tooLong + ";click 4;click 2");
+    EXPECT_EQ(0, outcome.status);
+    const std::string savedLine = "quelfor: Soundtrack saved as: " + saved + "\n",
+                      longestLine = "quelfor: Could not save " + longest + ": ",
+                      tooLongLine =
+                          "quelfor: Could not save the soundtrack: the chosen path is longer than the " +
+                          std::to_string(PATH_MAX - 1) + " bytes a path may have\n";
+    EXPECT_EQ(0u, outcome.err.find(savedLine)) << outcome.err;
+    EXPECT_EQ(savedLine.size(), outcome.err.find(longestLine)) << outcome.err;
+    EXPECT_EQ(outcome.err.size() - tooLongLine.size(), outcome.err.find(tooLongLine)) << outcome.err;
+    EXPECT_EQ(3, std::count(outcome.err.begin(), outcome.err.end(), '\n')) << outcome.err;
+    EXPECT_TRUE(KorvanTest::ReadFile(saved) == music);
+    EXPECT_EQ(std::vector<std::string>{fs::path(saved).filename().string()}, NamesIn(folder.string()));
+    EXPECT_EQ((std::vector<std::string>{std::string(100, 'a'), "err", "out", "quelfor.vxq"}),
+              NamesIn(scratch.Root()));
 }
 
 TEST_F(ProgramXvfbTest, OpenNfoHandsTheInfoTextsAbsolutePathToTheRegisteredViewer)
