@@ -3,6 +3,9 @@
 
 #include "compat/win32/windef.h"
 
+// PATH_MAX: the longest path the platform's file calls take, its terminator included.
+#include <climits>
+
 #define OFN_READONLY 0x00000001u
 #define OFN_OVERWRITEPROMPT 0x00000002u
 #define OFN_HIDEREADONLY 0x00000004u
@@ -44,7 +47,9 @@ typedef struct tagOFNA
 
 // The filter is pairs of a description and ';'-separated patterns, each ended by '\0', the list by a
 // second '\0'; patterns match without regard to case. lpstrFile holds the proposed name and receives the
-// chosen path. FALSE when the viewer cancels (CommDlgExtendedError 0) or the path does not fit
-// (FNERR_BUFFERTOOSMALL) or no dialog can be shown (CDERR_INITIALIZATION).
+// chosen path: a buffer of PATH_MAX bytes holds any path the platform can open, where MAX_PATH is too
+// short. FALSE when the viewer cancels (CommDlgExtendedError 0) or the path does not fit nMaxFile
+// (FNERR_BUFFERTOOSMALL, the size it needs in lpstrFile's first two bytes) or no dialog can be shown
+// (CDERR_INITIALIZATION).
 BOOL WINAPI GetSaveFileNameA(LPOPENFILENAMEA parameters);
 DWORD WINAPI CommDlgExtendedError();

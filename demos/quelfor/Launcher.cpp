@@ -1,5 +1,6 @@
 // The launcher dialog's procedure: the lists of resolutions and aspect ratios, OK's settings for the
-// demo, the info text opened with the shell and the soundtrack saved from the archive.
+// demo, the info text opened with the shell and the soundtrack saved from the archive, a failed save told
+// over the launcher.
 #include "demos/quelfor/Launcher.h"
 #include "demos/quelfor/Demo.h"
 #include "demos/quelfor/FileSizeSignal.h"
@@ -113,9 +114,43 @@ void Accept(HWND dialog)
     demo->SetMultiSamples(samples);
 }
 
+// The archive's soundtrack saved whole at the path; a failure, the archive's too, throws an Exception that
+// names the path and the reason.
+void SaveSoundtrackAs(const String& path)
+{
+    Managed<Buffer> data;
+    int length = 0;
+    try
+    {
+        Managed<IO::Stream> music(CurrentDemo->GetFileSystem()->OpenFile("music.ogg", IO::FileModeRead));
+        length = music->GetLength();
+        if (length < 0)
+            throw Exception("the archive gives music.ogg no length");
+        data = new Buffer(length);
+        if (music->Read(data->GetData(), 1, length) != length)
+            throw Exception("music.ogg could not be read whole from the archive");
+    }
+    catch (const Exception& failure)
+    {
+        throw Exception("Could not save " + path + ": " + failure.GetMessage());
+    }
+    // The engine's safe save: a file (or the file a link leads to) is replaced whole with its permissions
+    // kept, or stays as it was; a device is written in place. A file-size limit is a failure it reports.
+    FileSizeSignalIgnored fileSizeSignal;
+    const IO::FileContents file = {path, reinterpret_cast<const char*>(data->GetData()), length};
+    IO::SaveNativeFiles(&file, 1);
+}
+
+void TellFailure(HWND dialog, const String& text)
+{
+    MessageBoxA(dialog, text.GetCString(), CurrentDemo->GetTitle().GetCString(), MB_OK | MB_ICONERROR);
+}
+
+// A failure is told in a box over the launcher, which stays open for another save.
 void SaveSoundtrack(HWND dialog)
 {
-    char path[260] = "music.ogg";
+    // Room for any path the platform can open.
+    char path[PATH_MAX] = "music.ogg";
     OPENFILENAMEA save = {};
     save.lStructSize = sizeof save;
     save.hwndOwner = dialog;
@@ -126,20 +161,27 @@ void SaveSoundtrack(HWND dialog)
     save.lpstrTitle = "Save Soundtrack";
     save.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
     if (!GetSaveFileNameA(&save))
+    {
+        // Only a cancel leaves no extended error.
+        const DWORD error = CommDlgExtendedError();
+        if (error == FNERR_BUFFERTOOSMALL)
+            TellFailure(dialog, "Could not save the soundtrack: the chosen path is longer than the " +
+                                    String((int)sizeof path - 1) + " bytes a path may have");
+        else if (error != 0)
+            TellFailure(dialog, "Could not save the soundtrack: the save dialog failed with error " +
+                                    String((int)error));
         return;
+    }
     const String chosen(path);
-
-    Managed<IO::Stream> music(CurrentDemo->GetFileSystem()->OpenFile("music.ogg", IO::FileModeRead));
-    const int length = music->GetLength();
-    Managed<Buffer> data(new Buffer(length));
-    if (length < 0 || music->Read(data->GetData(), 1, length) != length)
-        throw Exception("Could not save " + chosen);
-    // The engine's safe save: a file (or the file a link leads to) is replaced whole with its permissions
-    // kept, or stays as it was; a device is written in place. A file-size limit is a failure it reports.
-    FileSizeSignalIgnored fileSizeSignal;
-    const IO::FileContents file = {chosen, reinterpret_cast<const char*>(data->GetData()), length};
-    IO::SaveNativeFiles(&file, 1);
-
+    try
+    {
+        SaveSoundtrackAs(chosen);
+    }
+    catch (const Exception& failure)
+    {
+        TellFailure(dialog, failure.GetMessage());
+        return;
+    }
     MessageBoxA(dialog, ("Soundtrack saved as: " + chosen).GetCString(), CurrentDemo->GetTitle().GetCString(),
                 MB_ICONINFORMATION);
 }

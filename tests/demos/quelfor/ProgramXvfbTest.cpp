@@ -9,14 +9,18 @@
 #include "tests/demos/quelfor/LauncherSamples.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
 
+#include <fcntl.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <unzip.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -512,7 +516,9 @@ TEST_F(ProgramXvfbTest, SavingOverAFileKeepsItsPermissionsAndALinkStaysALink)
               NamesIn(scratch.Root()));
 }
 
-TEST_F(ProgramXvfbTest, AFailedSaveEndsInTheExceptionBoxWithTheReasonAndLeavesTheOldFileOrNone)
+// A failed save is told in a box over the launcher (the demo's title, the path and the reason), and the
+// launcher stays: its Cancel ends the program as ever.
+TEST_F(ProgramXvfbTest, AFailedSaveIsToldOverTheLauncherWhichStaysAndLeavesTheOldFileOrNone)
 {
     WriteArchive();
     const std::string missingFolder = scratch.File("missing/saved.ogg"),
@@ -525,12 +531,9 @@ TEST_F(ProgramXvfbTest, AFailedSaveEndsInTheExceptionBoxWithTheReasonAndLeavesTh
     {
         std::string path, prefix, said;
     } cases[] = {
-        {missingFolder, "",
-         "Korvan Exception: Could not save " + missingFolder + ": No such file or directory\n"},
-        {limited, limit, "Korvan Exception: Could not save " + limited + ": File too large\n"},
-        {existing, limit, "Korvan Exception: Could not save " + existing + ": File too large\n"},
-        // A device is written in place: nothing can be put beside it in /dev, nor moved onto it.
-        {"/dev/full", "", "Korvan Exception: Could not save /dev/full: No space left on device\n"},
+        {missingFolder, "", "quelfor: Could not save " + missingFolder + ": No such file or directory\n"},
+        {limited, limit, "quelfor: Could not save " + limited + ": File too large\n"},
+        {existing, limit, "quelfor: Could not save " + existing + ": File too large\n"},
     };
     for (const Case& c : cases)
     {
@@ -543,18 +546,102 @@ TEST_F(ProgramXvfbTest, AFailedSaveEndsInTheExceptionBoxWithTheReasonAndLeavesTh
             << c.path;
         EXPECT_TRUE(KorvanTest::ReadFile(existing) == old) << "the old file changed";
     }
-    // The device stays, and nothing came beside it.
-    struct stat status;
-    ASSERT_EQ(0, stat("/dev/full", &status));
-    EXPECT_TRUE(S_ISCHR(status.st_mode));
-    for (const fs::directory_entry& entry : fs::directory_iterator("/dev"))
-        EXPECT_EQ(std::string::npos, entry.path().filename().string().find("full.")) << entry.path();
 
+    // The archive's failure is told the same way.
     WriteArchive(false);
     Outcome noMusic = Run("save " + limited + ";click 4;click 2");
     EXPECT_EQ(0, noMusic.status);
-    EXPECT_EQ(0u, noMusic.err.find("Korvan Exception: ")) << noMusic.err;
+    EXPECT_EQ("quelfor: Could not save " + limited + ": Couldn't locate file in zip-archive: music.ogg\n",
+              noMusic.err);
     EXPECT_FALSE(fs::exists(limited));
+}
+
+// A device is written in place, and one that refuses the bytes is told over the launcher: a node of the
+// full device made in the test's own folder, which stays that device with nothing beside it.
+TEST_F(ProgramXvfbTest, ADeviceThatRefusesTheBytesIsWrittenInPlaceAndToldOverTheLauncher)
+{
+    WriteArchive();
+    const fs::path devices = scratch.path / "devices";
+    fs::create_directories(devices);
+    const std::string full = (devices / "full").string();
+    const dev_t fullDevice = makedev(1, 7);
+    if (mknod(full.c_str(), S_IFCHR | 0666, fullDevice) != 0)
+        GTEST_SKIP() << "a device node cannot be made here (mknod: " << std::strerror(errno) << ")";
+    const int probe = open(full.c_str(), O_WRONLY);
+    if (probe < 0)
+        GTEST_SKIP() << "the device node made in the scratch folder cannot be opened here (a file system "
+                     << "mounted without devices?): " << std::strerror(errno);
+    const bool refuses = write(probe, "x", 1) < 0 && errno == ENOSPC;
+    close(probe);
+    ASSERT_TRUE(refuses) << full << " is not the full device";
+
+    Outcome outcome = Run("save " + full + ";click 4;click 2");
+    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ("quelfor: Could not save " + full + ": No space left on device\n", outcome.err);
+    struct stat status;
+    ASSERT_EQ(0, lstat(full.c_str(), &status));
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(fullDevice, status.st_rdev);
+    EXPECT_EQ(std::vector<std::string>{"full"}, NamesIn(devices.string()));
+}
+
+// After a refused save the launcher takes another save, which works, and a cancel, in one run.
+TEST_F(ProgramXvfbTest, AfterARefusedSaveTheLauncherSavesAgainAndCancels)
+{
+    WriteArchive();
+    const std::string refused = "/proc/x.ogg", path = scratch.File("saved.ogg");
+    Outcome outcome =
+        Run("save " + refused + ";click 4;save " + path + ";click 4;save cancel;click 4;click 2");
+    EXPECT_EQ(0, outcome.status);
+    // The reason is the system's (the folder refuses the file that would be made in it).
+    const std::string told = "quelfor: Could not save " + refused + ": ";
+    const size_t reasonEnd = outcome.err.find('\n');
+    ASSERT_EQ(0u, outcome.err.find(told)) << outcome.err;
+    ASSERT_NE(std::string::npos, reasonEnd) << outcome.err;
+    EXPECT_GT(reasonEnd, told.size()) << "no reason";
+    EXPECT_EQ("quelfor: Soundtrack saved as: " + path + "\n", outcome.err.substr(reasonEnd + 1));
+    EXPECT_TRUE(KorvanTest::ReadFile(path) == music);
+    EXPECT_EQ((std::vector<std::string>{"err", "out", "quelfor.vxq", "saved.ogg"}), NamesIn(scratch.Root()));
+}
+
+// The chooser has room for any path the platform can open: one of about 300 bytes is saved, one of
+// PATH_MAX - 1 bytes goes to the save (which names it), and a longer one is told as too long over the
+// launcher, which stays, in one run.
+TEST_F(ProgramXvfbTest, APathAsLongAsThePlatformAllowsIsSavedAndALongerOneIsTold)
+{
+    WriteArchive();
+    const fs::path folder = scratch.path / std::string(100, 'a') / std::string(100, 'b');
+    fs::create_directories(folder);
+    const std::string prefix = folder.string() + "/";
+    ASSERT_LT(prefix.size() + 4, 300u);
+    const std::string saved = prefix + std::string(300 - prefix.size() - 4, 'c') + ".ogg";
+    // Paths of folders that are not there, PATH_MAX - 1 and PATH_MAX bytes long.
+    auto longPath = [this](size_t length)
+    {
+        std::string path = scratch.Root();
+        while (path.size() + 200 < length)
+            path += std::string(199, 'd') + "/";
+        return path + std::string(length - path.size() - 4, 'e') + ".ogg";
+    };
+    const std::string longest = longPath(PATH_MAX - 1), tooLong = longPath(PATH_MAX);
+    ASSERT_EQ((size_t)PATH_MAX, tooLong.size());
+
+    Outcome outcome =
+        Run("save " + saved + ";click 4;save " + longest + ";click 4;save " + tooLong + ";click 4;click 2");
+    EXPECT_EQ(0, outcome.status);
+    const std::string savedLine = "quelfor: Soundtrack saved as: " + saved + "\n",
+                      longestLine = "quelfor: Could not save " + longest + ": ",
+                      tooLongLine =
+                          "quelfor: Could not save the soundtrack: the chosen path is longer than the " +
+                          std::to_string(PATH_MAX - 1) + " bytes a path may have\n";
+    EXPECT_EQ(0u, outcome.err.find(savedLine)) << outcome.err;
+    EXPECT_EQ(savedLine.size(), outcome.err.find(longestLine)) << outcome.err;
+    EXPECT_EQ(outcome.err.size() - tooLongLine.size(), outcome.err.find(tooLongLine)) << outcome.err;
+    EXPECT_EQ(3, std::count(outcome.err.begin(), outcome.err.end(), '\n')) << outcome.err;
+    EXPECT_TRUE(KorvanTest::ReadFile(saved) == music);
+    EXPECT_EQ(std::vector<std::string>{fs::path(saved).filename().string()}, NamesIn(folder.string()));
+    EXPECT_EQ((std::vector<std::string>{std::string(100, 'a'), "err", "out", "quelfor.vxq"}),
+              NamesIn(scratch.Root()));
 }
 
 TEST_F(ProgramXvfbTest, OpenNfoHandsTheInfoTextsAbsolutePathToTheRegisteredViewer)
