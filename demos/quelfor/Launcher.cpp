@@ -134,8 +134,9 @@ void SaveSoundtrackAs(const String& path)
     {
         throw Exception("Could not save " + path + ": " + failure.GetMessage());
     }
-    // The engine's safe save: a file (or the file a link leads to) is replaced whole with its permissions
-    // kept, or stays as it was; a device is written in place. A file-size limit is a failure it reports.
+    // The engine's safe save: a file (or the file a link leads to) is replaced whole by one made like it,
+    // or written in place over a copy of its old bytes, or stays as it was; a device is written in place.
+    // A file-size limit is a failure it reports.
     FileSizeSignalIgnored fileSizeSignal;
     const IO::FileContents file = {path, reinterpret_cast<const char*>(data->GetData()), length};
     IO::SaveNativeFiles(&file, 1);
