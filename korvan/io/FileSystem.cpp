@@ -59,12 +59,22 @@ void FileSystem::SaveFiles(const FileContents* files, int count)
 {
     for (int i = 0; i < count; ++i)
     {
-        Managed<Stream> stream(OpenFile(files[i].path, FileModeWrite));
-        const int written = files[i].length > 0 ? stream->Write(files[i].data, 1, files[i].length) : 0;
-        // The close reports what the system refused, written or not.
-        stream->Close();
+        const String& path = files[i].path;
+        int written = 0;
+        try
+        {
+            Managed<Stream> stream(OpenFile(path, FileModeWrite));
+            written = files[i].length > 0 ? stream->Write(files[i].data, 1, files[i].length) : 0;
+            // The close reports what the system refused, written or not.
+            stream->Close();
+        }
+        catch (const Exception& e)
+        {
+            throw Exception("Could not save " + path + ": " + e.GetMessage(), e.GetCode());
+        }
         if (written != files[i].length)
-            throw Exception("Unable to write data to stream");
+            throw Exception("Could not save " + path + ": only " + String(written) + " of its " +
+                            String(files[i].length) + " bytes were written");
     }
 }
 

@@ -35,8 +35,8 @@ public:
     virtual bool CanMoveDirectories();
     // Saves the files together, each whole at its path. The base writes each in turn through OpenFile, in
     // place, where a failure can leave a file cut short and the ones before it new; a file system that can
-    // do better (the native one: beside, then moved into place together) overrides it. Throws what the
-    // file system or the file refused.
+    // do better (the native one: beside, then moved into place together) overrides it. Throws "Could not
+    // save " + path + ": " and what the file system or the file refused, or how many bytes the file took.
     virtual void SaveFiles(const FileContents* files, int count);
 
     // The path every file system resolves against its root: pieces separated by '/', "." and empty

@@ -170,16 +170,18 @@ ZipFileSystem* ZipFileSystem::Create(String path)
         throw Exception(String("Could not open Zip-archive: ") + path);
     ZipFileSystem* fileSystem = new ZipFileSystem();
     fileSystem->archive = archive;
+    fileSystem->name = path;
     return fileSystem;
 }
 
-ZipFileSystem* ZipFileSystem::Create(IO::Stream* stream)
+ZipFileSystem* ZipFileSystem::Create(IO::Stream* stream, String name)
 {
     if (!stream)
         throw Exception("Could not open Zip-archive");
     int position = stream->GetPosition();
     stream->AddRef();
     Managed<ZipFileSystem> fileSystem(new ZipFileSystem());
+    fileSystem->name = name;
     fileSystem->source = stream;
     fileSystem->state.stream = stream;
     zlib_filefunc64_def& callbacks = fileSystem->callbacks;
@@ -333,6 +335,14 @@ int ZipFileSystem::ReadZip64Size(unz_file_info64* info)
 void ZipFileSystem::GetFiles(String, Array<IO::FileInfo*>*)
 {
     throw Exception("ZipFileSystem::GetFiles not implemented!");
+}
+
+void ZipFileSystem::SaveFiles(const IO::FileContents* files, int count)
+{
+    if (count <= 0)
+        return;
+    const String archiveName = name.GetLength() > 0 ? "the archive " + name : String("the archive");
+    throw Exception("Could not save " + files[0].path + ": " + archiveName + " cannot be written");
 }
 
 } // namespace Loaders

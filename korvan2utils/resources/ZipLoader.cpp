@@ -15,7 +15,7 @@ namespace Loaders
 Object* ZipLoader::Load(ResourceType, String descriptor, ResourceProxy* proxy)
 {
     Resource<IO::Stream, ResourceTypeInputStream> stream(proxy, descriptor);
-    return ZipFileSystem::Create(stream.Get());
+    return ZipFileSystem::Create(stream.Get(), descriptor);
 }
 
 void ZipLoader::GetSupportedTypes(Array<ResourceType>* types)

@@ -3,8 +3,6 @@
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <string>
 
 int main(int argc, char** argv)
 {
@@ -15,10 +13,8 @@ int main(int argc, char** argv)
     }
     try
     {
-        // Written beside and then moved into place, so that a failed run leaves no half archive behind.
-        std::string path = argv[1];
-        KorvanRun::WriteArchive(path + ".part", KorvanRun::MakeEntries());
-        std::filesystem::rename(path + ".part", path);
+        // Saved with the engine's one save, so that a failed run leaves no half archive behind.
+        KorvanRun::WriteArchive(argv[1], KorvanRun::MakeEntries());
     }
     catch (const std::exception& e)
     {

@@ -1,9 +1,12 @@
-// The zip writer and the Ogg Vorbis encoder of the archive tools: minizip and libvorbisenc.
+// The zip writer and the Ogg Vorbis encoder of the archive tools: minizip (into memory) and libvorbisenc.
 #include "tools/korvan-run/Packing.h"
+#include "tools/SaveFile.h"
 
 #include <vorbis/vorbisenc.h>
 #include <zip.h>
 
+#include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 namespace KorvanRun
@@ -80,11 +83,93 @@ std::string EncodeVorbis(int channels, int rate, long frames, float quality, con
     return out;
 }
 
-void WriteArchive(const std::string& path, const std::vector<ArchiveEntry>& entries)
+namespace
 {
-    zipFile archive = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
+
+// The archive's bytes as minizip's writer makes them: written on, and over where it seeks back to finish an
+// entry's header.
+struct ArchiveBytes
+{
+    std::string bytes;
+    size_t at = 0;
+};
+
+voidpf ZCALLBACK OpenBytes(voidpf opaque, const void*, int)
+{
+    return opaque;
+}
+
+uLong ZCALLBACK ReadBytes(voidpf, voidpf stream, void* buffer, uLong size)
+{
+    ArchiveBytes* archive = static_cast<ArchiveBytes*>(stream);
+    const size_t n =
+        archive->at < archive->bytes.size() ? std::min<size_t>(size, archive->bytes.size() - archive->at) : 0;
+    if (n > 0)
+        std::memcpy(buffer, archive->bytes.data() + archive->at, n);
+    archive->at += n;
+    return static_cast<uLong>(n);
+}
+
+uLong ZCALLBACK WriteBytes(voidpf, voidpf stream, const void* buffer, uLong size)
+{
+    ArchiveBytes* archive = static_cast<ArchiveBytes*>(stream);
+    if (archive->bytes.size() < archive->at + size)
+        archive->bytes.resize(archive->at + size);
+    std::memcpy(&archive->bytes[archive->at], buffer, size);
+    archive->at += size;
+    return size;
+}
+
+ZPOS64_T ZCALLBACK TellBytes(voidpf, voidpf stream)
+{
+    return static_cast<ArchiveBytes*>(stream)->at;
+}
+
+long ZCALLBACK SeekBytes(voidpf, voidpf stream, ZPOS64_T offset, int origin)
+{
+    ArchiveBytes* archive = static_cast<ArchiveBytes*>(stream);
+    switch (origin)
+    {
+    case ZLIB_FILEFUNC_SEEK_SET:
+        archive->at = static_cast<size_t>(offset);
+        return 0;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+        archive->at += static_cast<size_t>(offset);
+        return 0;
+    case ZLIB_FILEFUNC_SEEK_END:
+        archive->at = archive->bytes.size() + static_cast<size_t>(offset);
+        return 0;
+    }
+    return -1;
+}
+
+int ZCALLBACK CloseBytes(voidpf, voidpf)
+{
+    return 0;
+}
+
+int ZCALLBACK ErrorOfBytes(voidpf, voidpf)
+{
+    return 0;
+}
+
+} // namespace
+
+std::string ZipArchive(const std::vector<ArchiveEntry>& entries)
+{
+    ArchiveBytes made;
+    zlib_filefunc64_def functions = {};
+    functions.zopen64_file = OpenBytes;
+    functions.zread_file = ReadBytes;
+    functions.zwrite_file = WriteBytes;
+    functions.ztell64_file = TellBytes;
+    functions.zseek64_file = SeekBytes;
+    functions.zclose_file = CloseBytes;
+    functions.zerror_file = ErrorOfBytes;
+    functions.opaque = &made;
+    zipFile archive = zipOpen2_64("archive", APPEND_STATUS_CREATE, nullptr, &functions);
     if (!archive)
-        throw std::runtime_error("cannot create the archive " + path);
+        throw std::runtime_error("minizip could not begin the archive");
     for (const ArchiveEntry& entry : entries)
     {
         zip_fileinfo info = {};
@@ -100,11 +185,17 @@ void WriteArchive(const std::string& path, const std::vector<ArchiveEntry>& entr
         if (!written)
         {
             zipClose(archive, nullptr);
-            throw std::runtime_error("cannot write " + entry.name + " into the archive " + path);
+            throw std::runtime_error("minizip could not write " + entry.name + " into the archive");
         }
     }
     if (zipClose(archive, nullptr) != ZIP_OK)
-        throw std::runtime_error("cannot finish the archive " + path);
+        throw std::runtime_error("minizip could not finish the archive");
+    return made.bytes;
+}
+
+void WriteArchive(const std::string& path, const std::vector<ArchiveEntry>& entries)
+{
+    QuelforTools::SaveFile(path, ZipArchive(entries));
 }
 
 } // namespace KorvanRun

@@ -15,8 +15,11 @@ struct ArchiveEntry
     std::string bytes;
 };
 
-// Writes a zip archive of the entries (deflated, in the given order, every entry dated 1980-01-01 00:00);
-// throws std::runtime_error when it cannot.
+// The bytes of a zip archive of the entries (deflated, in the given order, every entry dated 1980-01-01
+// 00:00); throws std::runtime_error when minizip refuses an entry.
+std::string ZipArchive(const std::vector<ArchiveEntry>& entries);
+// Saves that archive at the path with the engine's one save (tools/SaveFile.h); throws std::runtime_error
+// naming the path and the reason.
 void WriteArchive(const std::string& path, const std::vector<ArchiveEntry>& entries);
 
 // One block of samples to fill: channel c's sample j at buffer[c][j], for frames first to first + count - 1.

@@ -1,5 +1,5 @@
-// quelfor-costs TEXT OUTPUT: the loading bar's progressbar.bin from its text of costs, written beside the
-// output and moved into place.
+// quelfor-costs TEXT OUTPUT: the loading bar's progressbar.bin from its text of costs, saved with the
+// engine's one save.
 #include "tools/quelfor-pack/Pack.h"
 #include "tools/SaveFile.h"
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -95,19 +94,7 @@ std::vector<KorvanRun::ArchiveEntry> ReadEntries(const std::vector<Source>& sour
 
 void Pack(const std::string& path, const std::vector<Source>& sources)
 {
-    std::vector<KorvanRun::ArchiveEntry> entries = ReadEntries(CheckSources(sources));
-    const std::string partial = path + ".part";
-    std::filesystem::remove(partial);
-    try
-    {
-        KorvanRun::WriteArchive(partial, entries);
-    }
-    catch (...)
-    {
-        std::filesystem::remove(partial);
-        throw;
-    }
-    std::filesystem::rename(partial, path);
+    KorvanRun::WriteArchive(path, ReadEntries(CheckSources(sources)));
 }
 
 std::string CostFile(const std::string& text)

@@ -36,7 +36,8 @@ std::vector<Source> CheckSources(std::vector<Source> sources);
 // The entries of the checked sources, each file read whole; throws PackError when one cannot be read.
 std::vector<KorvanRun::ArchiveEntry> ReadEntries(const std::vector<Source>& sources);
 
-// Writes the archive beside its path and moves it into place, so that a failure leaves no half archive.
+// Saves the archive with the engine's one save (KorvanRun::WriteArchive), so that a failure leaves no half
+// archive.
 void Pack(const std::string& path, const std::vector<Source>& sources);
 
 // The loading bar's cost file from its text, one cost a line ('#' starts a comment): an int32 count, then

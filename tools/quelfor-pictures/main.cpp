@@ -1,6 +1,6 @@
 // quelfor-pictures FOLDER: writes lines.png, white.png, mooooo.jpg, dock.hdr and dock-diffuse.hdr into the
-// folder, and the board room's pictures under tgroom/ and the cube room's under cuberoom/, each beside its
-// name first and then moved into place.
+// folder, and the board room's pictures under tgroom/ and the cube room's under cuberoom/, saved together
+// with the engine's one save: every picture of a run is new, or every one stays as it was.
 #include "tools/SaveFile.h"
 #include "tools/quelfor-pictures/Pictures.h"
 #include "tools/quelfor-pictures/RoomPictures.h"
@@ -8,19 +8,8 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
-
-namespace
-{
-
-void Save(const std::string& folder, const std::string& name, const std::string& bytes)
-{
-    QuelforTools::SaveFile(folder + "/" + name, bytes);
-}
-
-} // namespace
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -33,23 +22,25 @@ int main(int argc, char** argv)
     {
         using namespace QuelforPictures;
         const std::string folder = argv[1];
+        std::vector<QuelforTools::MadeFile> made;
         std::filesystem::create_directories(folder);
-        Save(folder, "lines.png", WritePng(Lines()));
-        Save(folder, "white.png", WritePng(White()));
-        Save(folder, "mooooo.jpg", WriteJpeg(Hide(), 90));
+        made.push_back({folder + "/lines.png", WritePng(Lines())});
+        made.push_back({folder + "/white.png", WritePng(White())});
+        made.push_back({folder + "/mooooo.jpg", WriteJpeg(Hide(), 90)});
         Picture sky = DockSky(512, 256);
-        Save(folder, "dock.hdr", WriteHdr(sky));
-        Save(folder, "dock-diffuse.hdr", WriteHdr(DiffuseOf(sky, 64, 32)));
+        made.push_back({folder + "/dock.hdr", WriteHdr(sky)});
+        made.push_back({folder + "/dock-diffuse.hdr", WriteHdr(DiffuseOf(sky, 64, 32))});
         std::filesystem::create_directories(folder + "/tgroom");
-        Save(folder, "tgroom/oakfloor.jpg", WriteJpeg(OakFloor(), 88));
-        Save(folder, "tgroom/walnut.jpg", WriteJpeg(Walnut(), 88));
-        Save(folder, "tgroom/wall.jpg", WriteJpeg(ClassroomWall(), 88));
-        Save(folder, "tgroom/ceiling.jpg", WriteJpeg(CeilingTiles(), 88));
-        Save(folder, "tgroom/board.png", WritePng(Chalkboard(QUELFOR_BOARD_FONT)));
-        Save(folder, "tgroom/details.png", WritePng(ClassroomDetails()));
+        made.push_back({folder + "/tgroom/oakfloor.jpg", WriteJpeg(OakFloor(), 88)});
+        made.push_back({folder + "/tgroom/walnut.jpg", WriteJpeg(Walnut(), 88)});
+        made.push_back({folder + "/tgroom/wall.jpg", WriteJpeg(ClassroomWall(), 88)});
+        made.push_back({folder + "/tgroom/ceiling.jpg", WriteJpeg(CeilingTiles(), 88)});
+        made.push_back({folder + "/tgroom/board.png", WritePng(Chalkboard(QUELFOR_BOARD_FONT))});
+        made.push_back({folder + "/tgroom/details.png", WritePng(ClassroomDetails())});
         std::filesystem::create_directories(folder + "/cuberoom");
-        Save(folder, "cuberoom/terrazzo.jpg", WriteJpeg(TerrazzoFloor(), 88));
-        Save(folder, "cuberoom/concrete.jpg", WriteJpeg(ConcreteWall(), 88));
+        made.push_back({folder + "/cuberoom/terrazzo.jpg", WriteJpeg(TerrazzoFloor(), 88)});
+        made.push_back({folder + "/cuberoom/concrete.jpg", WriteJpeg(ConcreteWall(), 88)});
+        QuelforTools::SaveFiles(made);
     }
     catch (const std::exception& e)
     {

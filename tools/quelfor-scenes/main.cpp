@@ -1,24 +1,14 @@
 // quelfor-scenes FOLDER: writes the demo's scene files made from our meshes (tgroom.wyn, tgroom.wynml, and
-// the balls part's under balls/) into the folder, each beside its name first and then moved into place.
-#include "tools/quelfor-scenes/Meshes.h"
+// the balls part's under balls/) into the folder, saved together with the engine's one save: the libraries
+// and the scenes that import them are new together or stay as they were.
 #include "tools/SaveFile.h"
+#include "tools/quelfor-scenes/Meshes.h"
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
-
-namespace
-{
-
-void Save(const std::string& folder, const std::string& name, const std::string& bytes)
-{
-    QuelforTools::SaveFile(folder + "/" + name, bytes);
-}
-
-} // namespace
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -30,24 +20,26 @@ int main(int argc, char** argv)
     try
     {
         const std::string folder = argv[1];
+        std::vector<QuelforTools::MadeFile> made;
         std::filesystem::create_directories(folder);
-        Save(folder, "tgroom.wyn", QuelforScenes::TavleromLibrary());
-        Save(folder, "tgroom.wynml", QuelforScenes::TavleromScene());
-        Save(folder, "cubestuff.wyn", QuelforScenes::CubesLibrary());
-        Save(folder, "cubestuff.wynml", QuelforScenes::CubesScene());
+        made.push_back({folder + "/tgroom.wyn", QuelforScenes::TavleromLibrary()});
+        made.push_back({folder + "/tgroom.wynml", QuelforScenes::TavleromScene()});
+        made.push_back({folder + "/cubestuff.wyn", QuelforScenes::CubesLibrary()});
+        made.push_back({folder + "/cubestuff.wynml", QuelforScenes::CubesScene()});
         std::filesystem::create_directories(folder + "/corridor");
-        Save(folder, "corridor/floor.jpg", QuelforScenes::FloorJpeg());
-        Save(folder, "corridor/corridor.dae", QuelforScenes::CorridorCollada());
-        Save(folder, "corridor/gra.png", QuelforScenes::CorridorPanelsPng());
-        Save(folder, "corridor/lamp-nm.jpg", QuelforScenes::CorridorNormalsJpeg());
-        Save(folder, "tavikcube.DAE", QuelforScenes::PixelCubeCollada());
-        Save(folder, "scroll.png", QuelforScenes::ScrollPng());
+        made.push_back({folder + "/corridor/floor.jpg", QuelforScenes::FloorJpeg()});
+        made.push_back({folder + "/corridor/corridor.dae", QuelforScenes::CorridorCollada()});
+        made.push_back({folder + "/corridor/gra.png", QuelforScenes::CorridorPanelsPng()});
+        made.push_back({folder + "/corridor/lamp-nm.jpg", QuelforScenes::CorridorNormalsJpeg()});
+        made.push_back({folder + "/tavikcube.DAE", QuelforScenes::PixelCubeCollada()});
+        made.push_back({folder + "/scroll.png", QuelforScenes::ScrollPng()});
         std::filesystem::create_directories(folder + "/balls");
-        Save(folder, "balls/balls.wyn", QuelforScenes::BallsLibrary());
-        Save(folder, "balls/balls_alone.wynml", QuelforScenes::BallsAloneScene());
-        Save(folder, "balls/balls_bowl.wynml", QuelforScenes::BallsBowlScene());
-        Save(folder, "balls/fluffy.wynml", QuelforScenes::BallsFluffyScene());
-        Save(folder, "balls/balls_iceblock.wynml", QuelforScenes::BallsIceBlockScene());
+        made.push_back({folder + "/balls/balls.wyn", QuelforScenes::BallsLibrary()});
+        made.push_back({folder + "/balls/balls_alone.wynml", QuelforScenes::BallsAloneScene()});
+        made.push_back({folder + "/balls/balls_bowl.wynml", QuelforScenes::BallsBowlScene()});
+        made.push_back({folder + "/balls/fluffy.wynml", QuelforScenes::BallsFluffyScene()});
+        made.push_back({folder + "/balls/balls_iceblock.wynml", QuelforScenes::BallsIceBlockScene()});
+        QuelforTools::SaveFiles(made);
     }
     catch (const std::exception& e)
     {

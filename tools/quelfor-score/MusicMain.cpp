@@ -1,5 +1,5 @@
 // quelfor-music SECTIONS OUTPUT: the show's music as Ogg Vorbis (stereo, 44.1 kHz), arranged by the table of
-// sections; written beside the output and moved into place.
+// sections; saved with the engine's one save.
 #include "tools/korvan-run/Packing.h"
 #include "tools/SaveFile.h"
 #include "tools/quelfor-score/Music.h"

@@ -1,24 +1,14 @@
 // quelfor-slime FOLDER: writes slime_me.dae, slime/slimehall.wyn and slime/slimehall.wynml into the folder,
-// each beside its name first and then moved into place.
-#include "tools/quelfor-slime/SlimeData.h"
+// saved together with the engine's one save: the hall's library and the scene that imports it are new
+// together or stay as they were.
 #include "tools/SaveFile.h"
+#include "tools/quelfor-slime/SlimeData.h"
 
 #include <cstdio>
 #include <exception>
 #include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
-
-namespace
-{
-
-void Save(const std::string& folder, const std::string& name, const std::string& bytes)
-{
-    QuelforTools::SaveFile(folder + "/" + name, bytes);
-}
-
-} // namespace
+#include <vector>
 
 int main(int argc, char** argv)
 {
@@ -30,10 +20,12 @@ int main(int argc, char** argv)
     try
     {
         const std::string folder = argv[1];
+        std::vector<QuelforTools::MadeFile> made;
         std::filesystem::create_directories(folder + "/slime");
-        Save(folder, "slime_me.dae", QuelforSlime::CreatureCollada());
-        Save(folder, "slime/slimehall.wyn", QuelforSlime::HallLibrary());
-        Save(folder, "slime/slimehall.wynml", QuelforSlime::HallScene());
+        made.push_back({folder + "/slime_me.dae", QuelforSlime::CreatureCollada()});
+        made.push_back({folder + "/slime/slimehall.wyn", QuelforSlime::HallLibrary()});
+        made.push_back({folder + "/slime/slimehall.wynml", QuelforSlime::HallScene()});
+        QuelforTools::SaveFiles(made);
     }
     catch (const std::exception& e)
     {

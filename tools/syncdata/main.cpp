@@ -1,10 +1,11 @@
-// syncdata TIMELINE OUTPUT: makes a syncdata.bin from a text timeline. The output is written beside its
-// final name and renamed into place, so an error leaves no file.
+// syncdata TIMELINE OUTPUT: makes a syncdata.bin from a text timeline. The output is saved with the
+// engine's one save, so an error leaves the file as it was and nothing beside it.
 #include "korvan/core/Exception.h"
 #include "korvan2utils/probes/ProbeProxy.h"
+#include "tools/SaveFile.h"
 #include "tools/syncdata/Timeline.h"
 
-#include <cstdio>
+#include <exception>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -46,22 +47,13 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::string partial = output + ".partial";
+    try
     {
-        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), (std::streamsize)bytes.size());
-        out.close();
-        if (!out)
-        {
-            std::remove(partial.c_str());
-            std::cerr << "syncdata: cannot write " << output << "\n";
-            return 1;
-        }
+        QuelforTools::SaveFile(output, bytes);
     }
-    if (std::rename(partial.c_str(), output.c_str()) != 0)
+    catch (const std::exception& e)
     {
-        std::remove(partial.c_str());
-        std::cerr << "syncdata: cannot write " << output << "\n";
+        std::cerr << "syncdata: " << e.what() << "\n";
         return 1;
     }
     return 0;

@@ -421,3 +421,62 @@ TEST(NativeFileSystemTest, BaseFileSystemRefusesChanges)
     EXPECT_FALSE(bare.CanDeleteDirectories());
     EXPECT_FALSE(bare.CanMoveDirectories());
 }
+
+// A file system that saves no better than in place, through the base: a failure names the file it came at
+// and the reason, whether the open, a write or the close refused.
+TEST(NativeFileSystemTest, TheBaseSaveNamesTheFileAndTheReasonOfAFailure)
+{
+    // Each file does what its name says.
+    class Sink : public Stream
+    {
+    public:
+        explicit Sink(const std::string& name) : name(name) {}
+        bool CanWrite() override { return true; }
+        int Write(const void*, int size, int count) override
+        {
+            if (name == "refusing")
+                throw Exception("the device went away", 5);
+            return name == "short" ? count / 2 : count;
+        }
+        void Close() override
+        {
+            if (name == "unclosed")
+                throw Exception("the last bytes were refused");
+        }
+
+    private:
+        std::string name;
+    };
+    class Sinks : public FileSystem
+    {
+    public:
+        Stream* OpenFile(String path, FileMode) override
+        {
+            if (path == "unopened")
+                throw Exception("no room for a new file");
+            return new Sink(path.GetCString());
+        }
+        void GetFiles(String, Array<FileInfo*>*) override {}
+    } sinks;
+    const std::string bytes(5000, 'b');
+    const struct
+    {
+        const char* file;
+        std::string message;
+    } cases[] = {
+        {"short", "Could not save short: only 2500 of its 5000 bytes were written"},
+        {"refusing", "Could not save refusing: the device went away"},
+        {"unclosed", "Could not save unclosed: the last bytes were refused"},
+        {"unopened", "Could not save unopened: no room for a new file"},
+    };
+    for (const auto& c : cases)
+    {
+        const FileContents files[] = {{"whole", bytes.data(), (int)bytes.size()},
+                                      {c.file, bytes.data(), (int)bytes.size()}};
+        EXPECT_EQ(MessageOf([&] { sinks.SaveFiles(files, 2); }), c.message);
+    }
+    const FileContents refusing = {"refusing", bytes.data(), (int)bytes.size()};
+    MessageOf([&] { sinks.SaveFiles(&refusing, 1); }, 5);
+    const FileContents empty = {"short", "", 0};
+    EXPECT_EQ(MessageOf([&] { sinks.SaveFiles(&empty, 1); }), KorvanTest::NoException);
+}

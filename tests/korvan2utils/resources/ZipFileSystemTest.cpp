@@ -142,6 +142,27 @@ TEST_F(ZipFileSystemTest, TheArchiveIsReadOnlyAndStaysUsableAfterFailures)
     SubFileSystem studio("studio", Resource<IO::FileSystem, ResourceTypeFileSystem>(archive));
     EXPECT_EQ(ReadEntry(&studio, "GUI_LAYOUT.XML"), layout);
     EXPECT_EQ(MessageOf([&] { studio.DeleteFile("gui_layout.xml"); }), "FileSystem can not delete files.");
+
+    // A save into the archive, as the studio's Save Project makes through the view, says which archive
+    // cannot be written, and the archive stays as it was.
+    const std::string named = scratch.File("quelfor.vxq");
+    const IO::FileContents project[] = {{"gui_layout.xml", "<studio_root/>", 14},
+                                        {"syncdata.bin", "sync", 4}};
+    EXPECT_EQ(MessageOf([&] { studio.SaveFiles(project, 2); }),
+              "Could not save studio/gui_layout.xml: the archive " + named + " cannot be written");
+    EXPECT_EQ(MessageOf([&] { archive->SaveFiles(&project[1], 1); }),
+              "Could not save syncdata.bin: the archive " + named + " cannot be written");
+    EXPECT_EQ(MessageOf([&] { archive->SaveFiles(project, 0); }), NoException);
+    EXPECT_EQ(ReadFile(named), archiveBytes);
+    EXPECT_EQ(ReadEntry(&studio, "gui_layout.xml"), layout);
+
+    // Over a stream the archive has no name of its own.
+    IO::Stream* memory = MakeStream(archiveBytes);
+    ZipFileSystem* overStream = ZipFileSystem::Create(memory);
+    memory->Release();
+    EXPECT_EQ(MessageOf([&] { overStream->SaveFiles(&project[1], 1); }),
+              "Could not save syncdata.bin: the archive cannot be written");
+    overStream->Release();
     archive->Release();
 }
 
@@ -304,6 +325,10 @@ TEST_F(ZipThroughProxyTest, AnArchiveInsideTheArchiveOpensOverItsCachedStream)
     ASSERT_NE(dynamic_cast<ZipFileSystem*>(archive), nullptr);
     EXPECT_EQ(ReadEntry(archive, "a.txt"), "inside the inner archive");
     EXPECT_EQ(ReadEntry(archive, "deep/B.TXT"), SampleText(50, 4));
+    // It is named as it was asked for.
+    const IO::FileContents file = {"a.txt", "new", 3};
+    EXPECT_EQ(MessageOf([&] { archive->SaveFiles(&file, 1); }),
+              "Could not save a.txt: the archive INNER.ZIP cannot be written");
     archive->Release();
     // The archive's stream is the proxy's cached input stream of that entry.
     EXPECT_NE(std::string(proxy.Dump().GetCString()).find("\tInputStream\tINNER.ZIP\n"), std::string::npos);

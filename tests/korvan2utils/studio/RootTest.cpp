@@ -542,7 +542,7 @@ TEST_F(RootTest, AFailedSaveProjectIsShownWithItsReasonAndTheEditsAndTheSavedPro
     };
     const Case cases[] = {
         {"the archive's read-only folder", nullptr, nullptr, nullptr,
-         "ZipFileSystem::OpenFile: Invalid FileMode; this FileSystem is Read-Only"},
+         "Could not save studio/gui_layout.xml: the archive " + archive + " cannot be written"},
         {"a folder where the layout file stands", "layout",
          [](const std::filesystem::path& at, Held&)
          {

@@ -1,12 +1,15 @@
 // The demo's archive packer: entry names checked (bare names unique whatever their case), entries sorted, the
-// same files packed twice giving the same bytes with one fixed date, and a failed pack leaving no archive.
+// same files packed twice giving the same bytes with one fixed date, a failed pack leaving the old archive,
+// and what stands at and beside the archive's name staying what it is.
 #include "tools/quelfor-pack/Pack.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
+#include "tests/tools/MadeFileCases.h"
 
 #include <gtest/gtest.h>
 #include <unzip.h>
 
 #include <filesystem>
+#include <set>
 
 using namespace QuelforPack;
 
@@ -114,10 +117,11 @@ TEST(PackTest, TheSameFilesGiveTheSameBytesSortedAndDatedAlike)
     // 1980-01-01 00:00 in the DOS form: day 1, month 1, year 0.
     for (const Read& entry : entries)
         EXPECT_EQ((1ul | 1ul << 5) << 16, entry.dosDate) << entry.name;
-    EXPECT_FALSE(std::filesystem::exists(scratch.File("a.vxq.part")));
+    EXPECT_EQ(KorvanTest::MadeFile::Names(scratch.path),
+              (std::set<std::string>{"a.vxq", "b.vxq", "empty", "one", "two"}));
 }
 
-TEST(PackTest, AFailedPackLeavesTheOldArchiveAndNoPart)
+TEST(PackTest, AFailedPackLeavesTheOldArchiveAndNothingBesideIt)
 {
     KorvanTest::ScratchFolder scratch("quelfor-pack");
     KorvanTest::WriteFile(scratch.File("one"), "1");
@@ -130,7 +134,30 @@ TEST(PackTest, AFailedPackLeavesTheOldArchiveAndNoPart)
         Pack(scratch.File("a.vxq"), {{"one.cg", scratch.File("one")}, {"x/One.cg", scratch.File("one")}}),
         PackError);
     EXPECT_EQ(before, KorvanTest::ReadFile(scratch.File("a.vxq")));
-    EXPECT_FALSE(std::filesystem::exists(scratch.File("a.vxq.part")));
+    EXPECT_EQ(KorvanTest::MadeFile::Names(scratch.path), (std::set<std::string>{"a.vxq", "one"}));
+}
+
+// The archive is saved as the engine saves: what stands at its name and beside it stays what it is.
+TEST(PackTest, WhatStandsAtAndBesideTheArchiveStays)
+{
+    KorvanTest::ScratchFolder scratch("quelfor-pack");
+    KorvanTest::WriteFile(scratch.File("one"), KorvanTest::NoiseBytes(100000, 7));
+    const std::vector<Source> sources = {{"one.bin", scratch.File("one")}};
+    Pack(scratch.File("first.vxq"), sources);
+    KorvanTest::ExpectWhatStandsAtAndBesideTheOutputToStay(
+        [&](const std::string& output)
+        {
+            try
+            {
+                Pack(output, sources);
+            }
+            catch (const std::exception& e)
+            {
+                return KorvanTest::WriterOutcome{false, e.what()};
+            }
+            return KorvanTest::WriterOutcome{true, ""};
+        },
+        "a.vxq", KorvanTest::ReadFile(scratch.File("first.vxq")));
 }
 
 } // namespace

@@ -3,12 +3,14 @@
 #include "tools/syncdata/Timeline.h"
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
+#include "tests/tools/MadeFileCases.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <string>
 
 using namespace Korvan;
@@ -155,7 +157,8 @@ TEST(SyncdataProgramTest, WritesTheBytesOfItsTimeline)
     EXPECT_EQ(Int(bytes, 47), 1);  // keys
     EXPECT_EQ(Int(bytes, 63), 16); // key time
     EXPECT_EQ(bytes.substr(bytes.size() - 5), "first");
-    EXPECT_FALSE(std::filesystem::exists(scratch.File("syncdata.bin.partial")));
+    EXPECT_EQ(KorvanTest::MadeFile::Names(scratch.path),
+              (std::set<std::string>{"err", "syncdata.bin", "timeline.txt"}));
 }
 
 TEST(SyncdataProgramTest, AnErrorNamesFileAndLineAndLeavesNoFile)
@@ -165,11 +168,30 @@ TEST(SyncdataProgramTest, AnErrorNamesFileAndLineAndLeavesNoFile)
     EXPECT_NE(0, RunTool(scratch, scratch.File("bad.txt"), scratch.File("syncdata.bin")));
     EXPECT_EQ(KorvanTest::ReadFile(scratch.File("err")),
               "syncdata: " + scratch.File("bad.txt") + ": line 3: a key before any block\n");
-    EXPECT_FALSE(std::filesystem::exists(scratch.File("syncdata.bin")));
-    EXPECT_FALSE(std::filesystem::exists(scratch.File("syncdata.bin.partial")));
+    EXPECT_EQ(KorvanTest::MadeFile::Names(scratch.path), (std::set<std::string>{"bad.txt", "err"}));
 
     EXPECT_NE(0, RunTool(scratch, scratch.File("absent.txt"), scratch.File("syncdata.bin")));
     EXPECT_FALSE(std::filesystem::exists(scratch.File("syncdata.bin")));
+}
+
+// The tool saves as the studio does: what stands at its output and beside it stays what it is, and a
+// failure ends it naming the file and the reason.
+TEST(SyncdataProgramTest, WhatStandsAtAndBesideTheOutputStays)
+{
+    KorvanTest::ScratchFolder scratch("syncdata-tool");
+    KorvanTest::WriteFile(scratch.File("timeline.txt"),
+                          "group g .A\nblock g 64 64 first\nkey .A 16 hold 2 3\n");
+    ASSERT_EQ(0, RunTool(scratch, scratch.File("timeline.txt"), scratch.File("syncdata.bin")))
+        << KorvanTest::ReadFile(scratch.File("err"));
+    const std::string bytes = KorvanTest::ReadFile(scratch.File("syncdata.bin"));
+    ASSERT_EQ(98u, bytes.size());
+    KorvanTest::ExpectWhatStandsAtAndBesideTheOutputToStay(
+        [&](const std::string& output)
+        {
+            const int status = RunTool(scratch, scratch.File("timeline.txt"), output);
+            return KorvanTest::WriterOutcome{status == 0, KorvanTest::ReadFile(scratch.File("err"))};
+        },
+        "syncdata.bin", bytes);
 }
 
 } // namespace
