@@ -826,6 +826,34 @@ TEST_F(SyncDataFileTest, KeysLinksAndGroupsOfAnyOrderLoadAndSaveAsOneByOneTheyWo
     probes.SetGlobal();
 }
 
+// Long enough that a sort which does not keep the keys of one time in file order would mix them: 300 keys
+// at ten times, thirty at each, in an order of their own, load as setting them one by one gives.
+TEST_F(SyncDataFileTest, ALongPatternOfKeysAtFewTimesLoadsAsSettingItsKeysOneByOneGives)
+{
+    Bytes file = Bytes().Int(1).Text("t").Int(1).Text("g").Int(1).Int(0).Int(1).Int(0).Int(64).Int(0).Int(1);
+    file.Int(300);
+    Pattern reference;
+    for (int k = 0; k < 300; ++k)
+    {
+        const Key key = MakeKey(k % 3, float(k), float(-k), (k * 37) % 10 * 4);
+        file.KeyOf(key.interpolation, key.leftValue, key.rightValue, key.time);
+        reference.SetKey(key);
+    }
+    file.Int(0);
+    SyncData data;
+    ReadInto(data, file.text);
+    const Pattern* loaded = data.GetBlock(0)->patterns[0];
+    ASSERT_EQ(loaded->GetKeyCount(), 10);
+    ASSERT_EQ(reference.GetKeyCount(), 10);
+    for (int k = 0; k < 10; ++k)
+    {
+        EXPECT_EQ(loaded->GetKey(k).time, reference.GetKey(k).time) << k;
+        EXPECT_EQ(loaded->GetKey(k).interpolation, reference.GetKey(k).interpolation) << k;
+        EXPECT_EQ(loaded->GetKey(k).leftValue, reference.GetKey(k).leftValue) << k;
+        EXPECT_EQ(loaded->GetKey(k).rightValue, reference.GetKey(k).rightValue) << k;
+    }
+}
+
 TEST_F(SyncDataFileTest, SaveAndLoadGoThroughTheFolderAndARefusalLeavesTheOldFile)
 {
     KorvanTest::ScratchFolder scratch("syncdata");
