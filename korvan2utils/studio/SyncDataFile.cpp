@@ -6,6 +6,7 @@
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/studio/SyncData.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Korvan
@@ -52,19 +53,24 @@ void CheckKey(const Key& key, int32_t index, int32_t pattern)
                                            names[i], (double)values[i]));
 }
 
-// A pattern of the file; keys go in through SetKey, so keys out of order or at one time are taken as the
-// editors would take them. A key of a mode the curve does not know, or of a value that is no number, is
-// damage: the show could not play it.
+// A pattern of the file; keys out of order or at one time are taken as setting them one by one in file
+// order would take them: the latest key of a time replaces the earlier ones. A key of a mode the curve does
+// not know, or of a value that is no number, is damage: the show could not play it.
 Pattern* ReadPattern(IO::Stream* stream, int32_t index)
 {
     Managed<Pattern> pattern(new Pattern());
-    int32_t keys = ReadCount(stream);
-    // Room for the keys in one block, which the file's keys in ascending time fill without moving it;
-    // a count beyond what the bytes left can hold reserves nothing and fails as it reads.
+    int32_t count = ReadCount(stream);
+    // Room for the keys in one block; a count beyond what the bytes left can hold reserves nothing and
+    // fails as it reads.
     const int64_t left = (int64_t)stream->GetLength() - stream->GetPosition();
-    if (keys <= left / 16)
-        pattern->ReserveKeys(keys);
-    for (int32_t i = 0; i < keys; ++i)
+    Array<Key> keys;
+    if (count <= left / 16)
+    {
+        keys.Reserve(count);
+        pattern->ReserveKeys(count);
+    }
+    bool ascending = true;
+    for (int32_t i = 0; i < count; ++i)
     {
         Key key;
         key.interpolation = stream->ReadInt32();
@@ -72,8 +78,17 @@ Pattern* ReadPattern(IO::Stream* stream, int32_t index)
         key.rightValue = stream->ReadFloat();
         key.time = stream->ReadInt32();
         CheckKey(key, i, index);
-        pattern->SetKey(key);
+        if (i > 0 && key.time < keys.GetLast().time)
+            ascending = false;
+        keys.Add(key);
     }
+    // Sorted once, the keys of one time kept in file order, and then set in time order: each goes at the
+    // end of the keys set so far, or replaces the last one, where a key set in front of the others would
+    // move every later one (a pattern in descending time cost the square of its length).
+    if (!ascending)
+        std::stable_sort(keys.GetData(), keys.GetData() + keys.GetCount());
+    for (int i = 0; i < keys.GetCount(); ++i)
+        pattern->SetKey(keys[i]);
     pattern->AddRef();
     return pattern.Get();
 }
