@@ -3,6 +3,7 @@
 
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
+#include "korvan/core/Map.h"
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/studio/SyncData.h"
 
@@ -36,6 +37,28 @@ int32_t ReadIndex(IO::Stream* stream, int count, const char* table)
         throw Exception(String::Format("%s %d of %d", table, index, count));
     return index;
 }
+
+// The first position of each entry of a table of the model, so that the writer finds a group member's
+// track or a block's group without scanning the table for it (a group of many tracks, or many groups each
+// placed by a block, cost the square of their size); an entry the table lacks is at -1.
+template <class T> class Positions
+{
+public:
+    void Add(T* entry, int position)
+    {
+        if (!positions.ContainsKey(entry))
+            positions.Add(entry, position);
+    }
+    int Find(T* entry) const
+    {
+        int position = -1;
+        positions.TryGetValue(entry, position);
+        return position;
+    }
+
+private:
+    Map<T*, int> positions;
+};
 
 // A key the show can play: of a mode the curve knows, with values that are numbers (a NaN or an infinity
 // spreads into every value computed from it).
@@ -231,18 +254,24 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
         }
     }
 
+    Positions<Track> trackPositions;
     stream->WriteInt32(data->GetTrackCount());
     for (int i = 0; i < data->GetTrackCount(); ++i)
+    {
         stream->WriteString(data->GetTrack(i)->name);
+        trackPositions.Add(data->GetTrack(i), i);
+    }
 
+    Positions<TrackGroup> groupPositions;
     stream->WriteInt32(data->GetGroupCount());
     for (int g = 0; g < data->GetGroupCount(); ++g)
     {
         TrackGroup* group = data->GetGroup(g);
+        groupPositions.Add(group, g);
         stream->WriteString(group->name);
         stream->WriteInt32(group->tracks.GetCount());
         for (int m = 0; m < group->tracks.GetCount(); ++m)
-            stream->WriteInt32(data->GetTrackIndex(group->tracks[m]));
+            stream->WriteInt32(trackPositions.Find(group->tracks[m]));
     }
 
     stream->WriteInt32(data->GetBlockCount());
@@ -256,7 +285,7 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
         }
         stream->WriteInt32(block->start);
         stream->WriteInt32(block->length);
-        stream->WriteInt32(data->GetGroupIndex(block->group));
+        stream->WriteInt32(groupPositions.Find(block->group));
         stream->WriteInt32(block->patterns.GetCount());
         for (int j = 0; j < block->patterns.GetCount(); ++j)
         {
