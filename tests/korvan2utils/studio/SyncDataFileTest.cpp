@@ -569,6 +569,15 @@ TEST_F(SyncDataFileTest, KeysLinksAndGroupsOfAnyOrderLoadAndSaveAsOneByOneTheyWo
             b.Int(m);
         return b;
     };
+    // Ten probes under ".M" in descending order, then one below the sixth, the parent itself and the
+    // last one again.
+    auto ManyUnderOne = []
+    {
+        Bytes b = Bytes().Int(1).Text("t").Int(0).Int(0).Int(1).Int(0).Int(13);
+        for (int k = 9; k >= 0; --k)
+            b.Text(".M.k" + std::to_string(k));
+        return b.Text(".M.k5.x").Text(".M").Text(".M.k0").Int(0).text;
+    };
     struct Row
     {
         const char* shape;
@@ -754,6 +763,13 @@ TEST_F(SyncDataFileTest, KeysLinksAndGroupsOfAnyOrderLoadAndSaveAsOneByOneTheyWo
          "tracks t\nlinks 0: '..A' '.A' '.A' '' '' '.E..x'\nprobes ''#2 [ 'A'#0 ] 'A'#1 'E'#0 [ ''#3 [ 'x'#4 "
          "] ]"
          "\nnames '.A' 'A' '' 'E.' 'E..x'"},
+        {"links of more probes under one parent than a scan is kept for", ManyUnderOne(), "",
+         "tracks t\nlinks 0: '.M.k9' '.M.k8' '.M.k7' '.M.k6' '.M.k5' '.M.k4' '.M.k3' '.M.k2' '.M.k1' '.M.k0' "
+         "'.M.k5.x' '.M' '.M.k0'\nprobes 'M'#11 [ 'k9'#0 'k8'#1 'k7'#2 'k6'#3 'k5'#4 [ 'x'#10 ] 'k4'#5 "
+         "'k3'#6 "
+         "'k2'#7 'k1'#8 'k0'#9 ]\nnames 'M.k9' 'M.k8' 'M.k7' 'M.k6' 'M.k5' 'M.k4' 'M.k3' 'M.k2' 'M.k1' "
+         "'M.k0' "
+         "'M.k5.x' 'M'"},
         {"group members in any order, repeated, of tracks of one name",
          Bytes()
              .Int(4)
