@@ -8,18 +8,54 @@ namespace Korvan
 namespace Utils
 {
 
-Probe::Probe() : index(0) {}
+namespace
+{
 
-Probe::Probe(String name, int index) : name(name), index(index) {}
+// Up to this many children a node is scanned for a name; past it, it keeps an index of its children.
+const int ScannedChildren = 8;
+
+// The index keeps the first child of a name, which a scan in creation order finds.
+void AddToIndex(HashMap<NameKey, Probe*>* index, Probe* child)
+{
+    Probe*& first = (*index)[NameKey(child->GetName())];
+    if (!first)
+        first = child;
+}
+
+} // namespace
+
+Probe::Probe() : index(0), childIndex(nullptr) {}
+
+Probe::Probe(String name, int index) : name(name), index(index), childIndex(nullptr) {}
 
 Probe::~Probe()
 {
     for (int i = 0; i < children.GetCount(); ++i)
         delete children[i];
+    delete childIndex;
 }
 
-Probe* Probe::FindChild(const String& part)
+void Probe::AddChild(Probe* child)
 {
+    children.Add(child);
+    if (childIndex)
+        AddToIndex(childIndex, child);
+    else if (children.GetCount() > ScannedChildren)
+    {
+        childIndex = new HashMap<NameKey, Probe*>(5);
+        for (int i = 0; i < children.GetCount(); ++i)
+            AddToIndex(childIndex, children[i]);
+    }
+}
+
+Probe* Probe::FindChild(const String& part) const
+{
+    if (childIndex)
+    {
+        Probe* found = nullptr;
+        childIndex->TryGetValue(NameKey(part), found);
+        return found;
+    }
     for (int i = 0; i < children.GetCount(); ++i)
     {
         if (children[i]->name == part)

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "korvan/core/Array.h"
+#include "korvan/core/HashMap.h"
 #include "korvan/core/String.h"
+#include "korvan2utils/probes/NameKey.h"
 
 namespace Korvan
 {
@@ -24,9 +26,12 @@ public:
     const String& GetName() const { return name; }
     int GetIndex() const { return index; }
     void SetIndex(int index) { this->index = index; }
-    Array<Probe*>& GetChildren() { return children; }
+    // In their order of creation.
+    const Array<Probe*>& GetChildren() const { return children; }
+    // Appends a child, which then belongs to this node.
+    void AddChild(Probe* child);
     // The first child of that name, or null.
-    Probe* FindChild(const String& part);
+    Probe* FindChild(const String& part) const;
 
     // The dotted path from this node down to the target, empty when the target is not below it.
     String GetPath(Probe* target);
@@ -40,6 +45,10 @@ private:
     String name;
     int index;
     Array<Probe*> children;
+    // The first child of each name, once there are more children than a scan finds quickly: a node of many
+    // children (the tracks of one group under the group's probe) would otherwise be scanned for each new
+    // name, which made making its probes cost the square of their count. Null until then.
+    HashMap<NameKey, Probe*>* childIndex;
 };
 
 } // namespace Utils

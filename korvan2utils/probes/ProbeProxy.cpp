@@ -39,8 +39,9 @@ Probe* ProbeProxy::GetProbe(String name)
 {
     if (name.GetLength() > 0 && name.GetChar(0) == '.')
         name = name.SubString(1, name.GetLength() - 1);
+    const NameKey key(name);
     Probe* found = nullptr;
-    if (probes.TryGetValue(name, found))
+    if (probes.TryGetValue(key, found))
         return found;
 
     int index = values.Add(0.0f);
@@ -54,12 +55,13 @@ Probe* ProbeProxy::GetProbe(String name)
         if (!child)
         {
             child = new Probe(parts[i], 0);
-            node->GetChildren().Add(child);
+            node->AddChild(child);
         }
         node = child;
     }
     node->SetIndex(index);
-    probes.Add(name, node);
+    // Not there, as the lookup above found.
+    probes[key] = node;
     return node;
 }
 
