@@ -116,6 +116,34 @@ TEST(ProbeProxyTest, ANodeOfManyChildrenKeepsThemInOrderAndFindsEachByItsName)
     EXPECT_NE(proxy.GetProbe("P.ab"), proxy.GetProbe("P.ca"));
 }
 
+// A full name is the path from the global proxy's root: empty parts give their dots, a node whose own name
+// is empty has none (the path search takes its empty name for no path), and so has a node of another
+// proxy.
+TEST(ProbeProxyTest, FullNamesAreThePathsFromTheGlobalRoot)
+{
+    ProbeProxy proxy;
+    proxy.SetGlobal();
+    const struct
+    {
+        const char* name;
+        const char* full;
+    } cases[] = {
+        {"A", ".A"}, {".A.B", ".A.B"}, {"..A", "..A"}, {"A..B", ".A..B"},
+        {"A.", ""},  {"", ""},         {"A.B.", ""},   {"x.y.z.w", ".x.y.z.w"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(proxy.GetProbe(c.name)->GetFullName().GetCString(), c.full) << c.name;
+    EXPECT_STREQ(proxy.GetRoot()->GetFullName().GetCString(), "");
+    {
+        ProbeProxy other;
+        EXPECT_STREQ(other.GetProbe("A.B")->GetFullName().GetCString(), "");
+        EXPECT_STREQ(other.GetRoot()->GetFullName().GetCString(), "");
+    }
+    for (const auto& c : cases)
+        EXPECT_EQ(proxy.GetProbe(c.name)->GetFullName(), proxy.GetRoot()->GetPath(proxy.GetProbe(c.name)))
+            << c.name;
+}
+
 TEST(ProbeProxyTest, PrefixSearchFollowsTheFirstChildStartingWithEachPart)
 {
     ProbeProxy proxy;
