@@ -3,6 +3,9 @@
 
 #include "korvan2utils/probes/ProbeProxy.h"
 
+#include <cstring>
+#include <string>
+
 namespace Korvan
 {
 namespace Utils
@@ -24,9 +27,9 @@ void AddToIndex(HashMap<NameKey, Probe*>* index, Probe* child)
 
 } // namespace
 
-Probe::Probe() : index(0), childIndex(nullptr) {}
+Probe::Probe() : index(0), parent(nullptr), childIndex(nullptr) {}
 
-Probe::Probe(String name, int index) : name(name), index(index), childIndex(nullptr) {}
+Probe::Probe(String name, int index) : name(name), index(index), parent(nullptr), childIndex(nullptr) {}
 
 Probe::~Probe()
 {
@@ -38,6 +41,7 @@ Probe::~Probe()
 void Probe::AddChild(Probe* child)
 {
     children.Add(child);
+    child->parent = this;
     if (childIndex)
         AddToIndex(childIndex, child);
     else if (children.GetCount() > ScannedChildren)
@@ -79,7 +83,28 @@ String Probe::GetPath(Probe* target)
 
 String Probe::GetFullName()
 {
-    return ProbeProxy::GetGlobal()->GetRoot()->GetPath(this);
+    const Probe* root = ProbeProxy::GetGlobal()->GetRoot();
+    if (name.GetLength() == 0)
+        return String();
+    // Each node's name and the dot before it, written from this node's end of the text backwards.
+    int length = -1;
+    const Probe* top = this;
+    for (const Probe* node = this; node; node = node->parent)
+    {
+        length += node->name.GetLength() + 1;
+        top = node;
+    }
+    if (top != root)
+        return String();
+    std::string text(length, '.');
+    int end = length;
+    for (const Probe* node = this; node != root; node = node->parent)
+    {
+        end -= node->name.GetLength();
+        std::memcpy(&text[end], node->name.GetCString(), node->name.GetLength());
+        --end;
+    }
+    return String(text.data(), length);
 }
 
 void Probe::FindByPrefix(String prefix, Array<Probe*>* out)
