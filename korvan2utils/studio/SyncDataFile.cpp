@@ -343,14 +343,13 @@ void SyncDataFile::Read(SyncData* data, IO::Stream* stream)
     {
         throw Exception("SyncData::Load(): syncdata.bin is damaged in " + where + ": " + e.GetMessage());
     }
-    // A second link of the same track adds its probes to the first, as linking does.
-    if (links.names.GetCount() > 0)
-    {
-        ProbeProxy* probes = ProbeProxy::GetGlobal();
-        for (int i = 0; i < links.names.GetCount(); ++i)
-            read.LinkProbe(links.tracks[i], probes->GetProbe(links.names[i]));
-    }
+    // The proxy is asked for before the model changes: without one the load fails and leaves it as it
+    // was. The links go straight into the model that took the file's tables, so that the map of links is
+    // built once. A second link of the same track adds its probes to the first, as linking does.
+    ProbeProxy* probes = links.names.GetCount() > 0 ? ProbeProxy::GetGlobal() : nullptr;
     data->Take(read);
+    for (int i = 0; i < links.names.GetCount(); ++i)
+        data->LinkProbe(links.tracks[i], probes->GetProbe(links.names[i]));
 }
 
 } // namespace Studio
