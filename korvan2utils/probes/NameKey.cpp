@@ -8,13 +8,12 @@ namespace Korvan
 namespace Utils
 {
 
-NameKey::NameKey(const String& text) : text(text)
+NameKey::NameKey(const String& name) : text(name.GetCString()), length(name.GetLength())
 {
     // FNV-1a over the bytes, then the high bits folded into the low ones that the table reads.
     std::uint64_t bits = 0xcbf29ce484222325ULL;
-    const char* bytes = text.GetCString();
-    for (int i = 0; i < text.GetLength(); ++i)
-        bits = (bits ^ static_cast<unsigned char>(bytes[i])) * 0x100000001b3ULL;
+    for (int i = 0; i < length; ++i)
+        bits = (bits ^ static_cast<unsigned char>(text[i])) * 0x100000001b3ULL;
     bits ^= bits >> 33;
     bits *= 0xff51afd7ed558ccdULL;
     bits ^= bits >> 33;

@@ -33,9 +33,10 @@ Probe::Probe(String name, int index) : name(name), index(index), parent(nullptr)
 
 Probe::~Probe()
 {
+    // The index's keys view the children's names.
+    delete childIndex;
     for (int i = 0; i < children.GetCount(); ++i)
         delete children[i];
-    delete childIndex;
 }
 
 void Probe::AddChild(Probe* child)

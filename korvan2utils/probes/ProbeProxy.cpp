@@ -39,9 +39,8 @@ Probe* ProbeProxy::GetProbe(String name)
 {
     if (name.GetLength() > 0 && name.GetChar(0) == '.')
         name = name.SubString(1, name.GetLength() - 1);
-    const NameKey key(name);
     Probe* found = nullptr;
-    if (probes.TryGetValue(key, found))
+    if (probes.TryGetValue(NameKey(name), found))
         return found;
 
     int index = values.Add(0.0f);
@@ -60,8 +59,8 @@ Probe* ProbeProxy::GetProbe(String name)
         node = child;
     }
     node->SetIndex(index);
-    // Not there, as the lookup above found.
-    probes[key] = node;
+    // Not there, as the lookup above found; the key views the name as the list of names keeps it.
+    probes[NameKey(names[index])] = node;
     return node;
 }
 
