@@ -3,12 +3,12 @@
 
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
-#include "korvan/core/Map.h"
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/studio/SyncData.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace Korvan
 {
@@ -38,26 +38,40 @@ int32_t ReadIndex(IO::Stream* stream, int count, const char* table)
     return index;
 }
 
-// The first position of each entry of a table of the model, so that the writer finds a group member's
+// The first position of each entry of one of the model's tables, so that the writer finds a group member's
 // track or a block's group without scanning the table for it (a group of many tracks, or many groups each
-// placed by a block, cost the square of their size); an entry the table lacks is at -1.
+// placed by a block, cost the square of their size); an entry the table lacks is at -1. The entries are
+// sorted by address once and searched by halving: members mostly come in table order and entries made one
+// after another lie in address order, so that each search mostly goes where the one before it went.
 template <class T> class Positions
 {
 public:
-    void Add(T* entry, int position)
+    // The table of count entries, entry(i) the i-th.
+    template <class Entries> Positions(int count, Entries entry)
     {
-        if (!positions.ContainsKey(entry))
-            positions.Add(entry, position);
+        entries.Reserve(count);
+        for (int i = 0; i < count; ++i)
+            entries.Add(Entry{entry(i), i});
+        // Stable, so that of an entry twice in the table the first position comes first.
+        std::stable_sort(entries.GetData(), entries.GetData() + entries.GetCount(),
+                         [](const Entry& a, const Entry& b) { return std::less<T*>()(a.entry, b.entry); });
     }
+
     int Find(T* entry) const
     {
-        int position = -1;
-        positions.TryGetValue(entry, position);
-        return position;
+        const Entry* end = entries.GetData() + entries.GetCount();
+        const Entry* found = std::lower_bound(
+            entries.GetData(), end, entry, [](const Entry& a, T* b) { return std::less<T*>()(a.entry, b); });
+        return found != end && found->entry == entry ? found->position : -1;
     }
 
 private:
-    Map<T*, int> positions;
+    struct Entry
+    {
+        T* entry;
+        int position;
+    };
+    Array<Entry> entries;
 };
 
 // A key the show can play: of a mode the curve knows, with values that are numbers (a NaN or an infinity
@@ -254,20 +268,18 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
         }
     }
 
-    Positions<Track> trackPositions;
+    const Positions<Track> trackPositions(data->GetTrackCount(), [data](int i) { return data->GetTrack(i); });
+    const Positions<TrackGroup> groupPositions(data->GetGroupCount(),
+                                               [data](int g) { return data->GetGroup(g); });
+
     stream->WriteInt32(data->GetTrackCount());
     for (int i = 0; i < data->GetTrackCount(); ++i)
-    {
         stream->WriteString(data->GetTrack(i)->name);
-        trackPositions.Add(data->GetTrack(i), i);
-    }
 
-    Positions<TrackGroup> groupPositions;
     stream->WriteInt32(data->GetGroupCount());
     for (int g = 0; g < data->GetGroupCount(); ++g)
     {
         TrackGroup* group = data->GetGroup(g);
-        groupPositions.Add(group, g);
         stream->WriteString(group->name);
         stream->WriteInt32(group->tracks.GetCount());
         for (int m = 0; m < group->tracks.GetCount(); ++m)
