@@ -40,7 +40,7 @@ Probe* ProbeProxy::GetProbe(String name)
     if (name.GetLength() > 0 && name.GetChar(0) == '.')
         name = name.SubString(1, name.GetLength() - 1);
     Probe* found = nullptr;
-    if (probes.TryGetValue(name, found))
+    if (probes.TryGetValue(NameKey(name), found))
         return found;
 
     int index = values.Add(0.0f);
@@ -54,12 +54,13 @@ Probe* ProbeProxy::GetProbe(String name)
         if (!child)
         {
             child = new Probe(parts[i], 0);
-            node->GetChildren().Add(child);
+            node->AddChild(child);
         }
         node = child;
     }
     node->SetIndex(index);
-    probes.Add(name, node);
+    // Not there, as the lookup above found; the key views the name as the list of names keeps it.
+    probes[NameKey(names[index])] = node;
     return node;
 }
 

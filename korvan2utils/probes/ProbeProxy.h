@@ -40,7 +40,8 @@ private:
     Probe* root;
     Array<float> values;
     Array<String> names;
-    HashMap<String, Probe*> probes;
+    // Each name a probe was made with, to its node; its keys view the texts of names, which outlives it.
+    HashMap<NameKey, Probe*> probes;
 
     static ProbeProxy* global;
 };

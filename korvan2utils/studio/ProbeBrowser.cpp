@@ -38,7 +38,7 @@ ProbeBrowser::~ProbeBrowser()
 
 void ProbeBrowser::BuildTree(GUI::Skin* skin, Probe* probe, GUI::TreeWidget* node, int width)
 {
-    Array<Probe*>& children = probe->GetChildren();
+    const Array<Probe*>& children = probe->GetChildren();
     for (int i = 0; i < children.GetCount(); ++i)
     {
         Probe* c = children[i];
@@ -93,7 +93,7 @@ void ProbeBrowser::CreateTrackGroup()
     while (stack.GetCount() > 0)
     {
         Probe* p = stack.Pop();
-        Array<Probe*>& children = p->GetChildren();
+        const Array<Probe*>& children = p->GetChildren();
         if (children.GetCount() > 0)
         {
             for (int i = 0; i < children.GetCount(); ++i)

@@ -59,7 +59,7 @@ void ProbeMonitor::Watch(Probe* probe)
     {
         Probe* p = pending[pending.GetCount() - 1];
         pending.RemoveAt(pending.GetCount() - 1);
-        Array<Probe*>& children = p->GetChildren();
+        const Array<Probe*>& children = p->GetChildren();
         if (children.GetCount() == 0)
         {
             if (valueIndices.IndexOf(p->GetIndex()) < 0)

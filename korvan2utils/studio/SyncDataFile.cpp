@@ -6,7 +6,9 @@
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/studio/SyncData.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace Korvan
 {
@@ -36,6 +38,42 @@ int32_t ReadIndex(IO::Stream* stream, int count, const char* table)
     return index;
 }
 
+// The first position of each entry of one of the model's tables, so that the writer finds a group member's
+// track or a block's group without scanning the table for it (a group of many tracks, or many groups each
+// placed by a block, cost the square of their size); an entry the table lacks is at -1. The entries are
+// sorted by address once and searched by halving: members mostly come in table order and entries made one
+// after another lie in address order, so that each search mostly goes where the one before it went.
+template <class T> class Positions
+{
+public:
+    // The table of count entries, entry(i) the i-th.
+    template <class Entries> Positions(int count, Entries entry)
+    {
+        entries.Reserve(count);
+        for (int i = 0; i < count; ++i)
+            entries.Add(Entry{entry(i), i});
+        // Stable, so that of an entry twice in the table the first position comes first.
+        std::stable_sort(entries.GetData(), entries.GetData() + entries.GetCount(),
+                         [](const Entry& a, const Entry& b) { return std::less<T*>()(a.entry, b.entry); });
+    }
+
+    int Find(T* entry) const
+    {
+        const Entry* end = entries.GetData() + entries.GetCount();
+        const Entry* found = std::lower_bound(
+            entries.GetData(), end, entry, [](const Entry& a, T* b) { return std::less<T*>()(a.entry, b); });
+        return found != end && found->entry == entry ? found->position : -1;
+    }
+
+private:
+    struct Entry
+    {
+        T* entry;
+        int position;
+    };
+    Array<Entry> entries;
+};
+
 // A key the show can play: of a mode the curve knows, with values that are numbers (a NaN or an infinity
 // spreads into every value computed from it).
 void CheckKey(const Key& key, int32_t index, int32_t pattern)
@@ -52,19 +90,24 @@ void CheckKey(const Key& key, int32_t index, int32_t pattern)
                                            names[i], (double)values[i]));
 }
 
-// A pattern of the file; keys go in through SetKey, so keys out of order or at one time are taken as the
-// editors would take them. A key of a mode the curve does not know, or of a value that is no number, is
-// damage: the show could not play it.
+// A pattern of the file; keys out of order or at one time are taken as setting them one by one in file
+// order would take them: the latest key of a time replaces the earlier ones. A key of a mode the curve does
+// not know, or of a value that is no number, is damage: the show could not play it.
 Pattern* ReadPattern(IO::Stream* stream, int32_t index)
 {
     Managed<Pattern> pattern(new Pattern());
-    int32_t keys = ReadCount(stream);
-    // Room for the keys in one block, which the file's keys in ascending time fill without moving it;
-    // a count beyond what the bytes left can hold reserves nothing and fails as it reads.
+    int32_t count = ReadCount(stream);
+    // Room for the keys in one block; a count beyond what the bytes left can hold reserves nothing and
+    // fails as it reads.
     const int64_t left = (int64_t)stream->GetLength() - stream->GetPosition();
-    if (keys <= left / 16)
-        pattern->ReserveKeys(keys);
-    for (int32_t i = 0; i < keys; ++i)
+    Array<Key> keys;
+    if (count <= left / 16)
+    {
+        keys.Reserve(count);
+        pattern->ReserveKeys(count);
+    }
+    bool ascending = true;
+    for (int32_t i = 0; i < count; ++i)
     {
         Key key;
         key.interpolation = stream->ReadInt32();
@@ -72,8 +115,17 @@ Pattern* ReadPattern(IO::Stream* stream, int32_t index)
         key.rightValue = stream->ReadFloat();
         key.time = stream->ReadInt32();
         CheckKey(key, i, index);
-        pattern->SetKey(key);
+        if (i > 0 && key.time < keys.GetLast().time)
+            ascending = false;
+        keys.Add(key);
     }
+    // Sorted once, the keys of one time kept in file order, and then set in time order: each goes at the
+    // end of the keys set so far, or replaces the last one, where a key set in front of the others would
+    // move every later one (a pattern in descending time cost the square of its length).
+    if (!ascending)
+        std::stable_sort(keys.GetData(), keys.GetData() + keys.GetCount());
+    for (int i = 0; i < keys.GetCount(); ++i)
+        pattern->SetKey(keys[i]);
     pattern->AddRef();
     return pattern.Get();
 }
@@ -216,6 +268,10 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
         }
     }
 
+    const Positions<Track> trackPositions(data->GetTrackCount(), [data](int i) { return data->GetTrack(i); });
+    const Positions<TrackGroup> groupPositions(data->GetGroupCount(),
+                                               [data](int g) { return data->GetGroup(g); });
+
     stream->WriteInt32(data->GetTrackCount());
     for (int i = 0; i < data->GetTrackCount(); ++i)
         stream->WriteString(data->GetTrack(i)->name);
@@ -227,7 +283,7 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
         stream->WriteString(group->name);
         stream->WriteInt32(group->tracks.GetCount());
         for (int m = 0; m < group->tracks.GetCount(); ++m)
-            stream->WriteInt32(data->GetTrackIndex(group->tracks[m]));
+            stream->WriteInt32(trackPositions.Find(group->tracks[m]));
     }
 
     stream->WriteInt32(data->GetBlockCount());
@@ -241,7 +297,7 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
         }
         stream->WriteInt32(block->start);
         stream->WriteInt32(block->length);
-        stream->WriteInt32(data->GetGroupIndex(block->group));
+        stream->WriteInt32(groupPositions.Find(block->group));
         stream->WriteInt32(block->patterns.GetCount());
         for (int j = 0; j < block->patterns.GetCount(); ++j)
         {
@@ -299,14 +355,13 @@ void SyncDataFile::Read(SyncData* data, IO::Stream* stream)
     {
         throw Exception("SyncData::Load(): syncdata.bin is damaged in " + where + ": " + e.GetMessage());
     }
-    // A second link of the same track adds its probes to the first, as linking does.
-    if (links.names.GetCount() > 0)
-    {
-        ProbeProxy* probes = ProbeProxy::GetGlobal();
-        for (int i = 0; i < links.names.GetCount(); ++i)
-            read.LinkProbe(links.tracks[i], probes->GetProbe(links.names[i]));
-    }
+    // The proxy is asked for before the model changes: without one the load fails and leaves it as it
+    // was. The links go straight into the model that took the file's tables, so that the map of links is
+    // built once. A second link of the same track adds its probes to the first, as linking does.
+    ProbeProxy* probes = links.names.GetCount() > 0 ? ProbeProxy::GetGlobal() : nullptr;
     data->Take(read);
+    for (int i = 0; i < links.names.GetCount(); ++i)
+        data->LinkProbe(links.tracks[i], probes->GetProbe(links.names[i]));
 }
 
 } // namespace Studio

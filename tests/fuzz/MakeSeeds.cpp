@@ -118,6 +118,44 @@ int main(int argc, char** argv)
     WriteFile((root / "syncdata/removed.bin").string(), SyncTool::WriteChecked(&data));
     Korvan::Utils::Studio::SyncData empty;
     WriteFile((root / "syncdata/empty.bin").string(), SyncTool::WriteChecked(&empty));
+    // What the writer never makes: a pattern whose keys come out of order, some at one time, and links to
+    // more probes under one parent than a node scans for a name.
+    {
+        std::string file;
+        auto number = [&file](int32_t v) { file.append(reinterpret_cast<const char*>(&v), 4); };
+        auto text = [&](const std::string& t)
+        {
+            number(int32_t(t.size()));
+            file += t;
+        };
+        number(1);
+        text(".P");
+        number(1);
+        text(".G");
+        number(1);
+        number(0);
+        number(1);
+        number(0);
+        number(64);
+        number(0);
+        number(1);
+        const int32_t times[] = {32, 0, 48, 0, 16, 32, 8};
+        number(7);
+        for (int k = 0; k < 7; ++k)
+        {
+            const float value = float(k);
+            number(k % 3);
+            file.append(reinterpret_cast<const char*>(&value), 4);
+            file.append(reinterpret_cast<const char*>(&value), 4);
+            number(times[k]);
+        }
+        number(1);
+        number(0);
+        number(12);
+        for (int p = 11; p >= 0; --p)
+            text(".P.p" + std::to_string(p));
+        WriteFile((root / "syncdata/unordered.bin").string(), file);
+    }
 
     // Studio layouts as the root writes them, and one of every vector form.
     WriteFile((root / "layout/empty.xml").string(),

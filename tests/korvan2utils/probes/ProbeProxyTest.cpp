@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace Korvan;
 using namespace Korvan::Utils;
@@ -64,6 +65,83 @@ TEST(ProbeProxyTest, FullNamesAndPaths)
     Probe* a = proxy.GetRoot()->GetChildren()[0];
     EXPECT_STREQ(a->GetPath(d).GetCString(), "A.C.D");
     EXPECT_STREQ(b->GetPath(d).GetCString(), "");
+}
+
+// A node of many children, more than it scans for a name, still makes each name once, keeps its children
+// in their order of creation and finds each by its name, whatever the order they come in and however alike
+// their names (these differ in a digit or two, as the tracks of one group do; "ab" and "ca" have the same
+// string hash).
+TEST(ProbeProxyTest, ANodeOfManyChildrenKeepsThemInOrderAndFindsEachByItsName)
+{
+    ProbeProxy proxy;
+    proxy.SetGlobal();
+    Probe* deep = proxy.GetProbe("P.c25.deep");
+    std::vector<std::string> order;
+    for (int i = 0; i < 40; ++i)
+        order.push_back("c" + std::to_string(i * 17 % 40));
+    order.push_back("ab");
+    order.push_back("ca");
+    std::vector<Probe*> made;
+    for (const std::string& name : order)
+        made.push_back(proxy.GetProbe(("P." + name).c_str()));
+    ASSERT_EQ(proxy.GetCount(), 43);
+
+    Probe* parent = proxy.GetRoot()->GetChildren()[0];
+    ASSERT_STREQ(parent->GetName().GetCString(), "P");
+    // The intermediate node that deep made comes first and got its own index when it was named.
+    const Array<Probe*>& children = parent->GetChildren();
+    ASSERT_EQ(children.GetCount(), 42);
+    EXPECT_STREQ(children[0]->GetName().GetCString(), "c25");
+    int next = 1;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        const std::string name = order[i];
+        SCOPED_TRACE(name);
+        EXPECT_EQ(made[i]->GetIndex(), int(i) + 1);
+        EXPECT_EQ(proxy.GetProbe(("P." + name).c_str()), made[i]);
+        EXPECT_EQ(proxy.GetProbe((".P." + name).c_str()), made[i]);
+        EXPECT_EQ(parent->FindChild(name.c_str()), made[i]);
+        EXPECT_EQ(made[i]->GetFullName(), String((".P." + name).c_str()));
+        if (name == "c25")
+            continue;
+        EXPECT_EQ(children[next++], made[i]);
+    }
+    EXPECT_EQ(proxy.GetCount(), 43);
+    EXPECT_EQ(children[0], proxy.GetProbe("P.c25"));
+    ASSERT_EQ(children[0]->GetChildren().GetCount(), 1);
+    EXPECT_EQ(children[0]->GetChildren()[0], deep);
+    EXPECT_EQ(deep->GetFullName(), String(".P.c25.deep"));
+    for (const char* absent : {"c40", "c", "", "C1", "ba"})
+        EXPECT_EQ(parent->FindChild(absent), nullptr) << absent;
+    EXPECT_NE(proxy.GetProbe("P.ab"), proxy.GetProbe("P.ca"));
+}
+
+// A full name is the path from the global proxy's root: empty parts give their dots, a node whose own name
+// is empty has none (the path search takes its empty name for no path), and so has a node of another
+// proxy.
+TEST(ProbeProxyTest, FullNamesAreThePathsFromTheGlobalRoot)
+{
+    ProbeProxy proxy;
+    proxy.SetGlobal();
+    const struct
+    {
+        const char* name;
+        const char* full;
+    } cases[] = {
+        {"A", ".A"}, {".A.B", ".A.B"}, {"..A", "..A"}, {"A..B", ".A..B"},
+        {"A.", ""},  {"", ""},         {"A.B.", ""},   {"x.y.z.w", ".x.y.z.w"},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(proxy.GetProbe(c.name)->GetFullName().GetCString(), c.full) << c.name;
+    EXPECT_STREQ(proxy.GetRoot()->GetFullName().GetCString(), "");
+    {
+        ProbeProxy other;
+        EXPECT_STREQ(other.GetProbe("A.B")->GetFullName().GetCString(), "");
+        EXPECT_STREQ(other.GetRoot()->GetFullName().GetCString(), "");
+    }
+    for (const auto& c : cases)
+        EXPECT_EQ(proxy.GetProbe(c.name)->GetFullName(), proxy.GetRoot()->GetPath(proxy.GetProbe(c.name)))
+            << c.name;
 }
 
 TEST(ProbeProxyTest, PrefixSearchFollowsTheFirstChildStartingWithEachPart)

@@ -1,9 +1,11 @@
-// The sync data file's two costs that grow with the data: reading one long pattern (its keys come in
-// ascending time, each set into the pattern as it arrives) and writing a model of many blocks into memory,
-// as Save Project does before the file goes to disk. Each round does the same work at two sizes, the
-// smaller one as many times as makes the larger; the counters are the processor time per key or per block
-// at each size and their ratio, the larger size's over the smaller's, which stays near 1 where the cost
-// grows in step with the work.
+// The sync data file's costs that grow with the data, each at two sizes. Reading: one long pattern whose
+// keys come in ascending time, one whose keys come in descending time, and many tracks each linked to a
+// probe of its own under one parent (into a probe table of its own, as at the demo's start). Writing into
+// memory, as Save Project does before the file goes to disk: many blocks, one group of many tracks, many
+// tracks each linked to a probe of its own, and many groups each placed by a block of its own. Each round
+// does the same work at both sizes, the smaller one as many times as makes the larger; the counters are the
+// processor time per unit at each size and their ratio, the larger size's over the smaller's, which stays
+// near 1 where the cost grows in step with the work.
 #include "korvan/core/Buffer.h"
 #include "korvan/core/Managed.h"
 #include "korvan/io/BufferStream.h"
@@ -64,6 +66,58 @@ std::string OnePatternFile(int keys)
     SyncData data;
     FillModel(data, 1, 1, keys);
     return Written(data);
+}
+
+// Little-endian bytes as the file has them, for files the writer would not make: keys out of order, or
+// links into a probe table that the benchmark makes afresh for each load.
+class Bytes
+{
+public:
+    Bytes& Int(int32_t v) { return Raw(&v, 4); }
+    Bytes& Float(float v) { return Raw(&v, 4); }
+    Bytes& Text(const std::string& s)
+    {
+        Int(static_cast<int32_t>(s.size()));
+        text += s;
+        return *this;
+    }
+    Bytes& Raw(const void* data, size_t n)
+    {
+        text.append(static_cast<const char*>(data), n);
+        return *this;
+    }
+    std::string text;
+};
+
+// One block of one track whose pattern has the given number of keys, a key every 4 qticks in the three
+// modes by turn, the latest first.
+std::string DescendingFile(int keys)
+{
+    Bytes bytes;
+    bytes.Int(1).Text(".Bench.Track0").Int(1).Text(".Bench").Int(1).Int(0);
+    bytes.Int(1).Int(0).Int(keys * 4).Int(0).Int(1).Int(keys);
+    for (int k = keys - 1; k >= 0; --k)
+        bytes.Int(k % 3).Float(float(k)).Float(float(k)).Int(k * 4);
+    bytes.Int(0);
+    return bytes.text;
+}
+
+std::string OwnProbeName(int track)
+{
+    return ".Links.Track" + std::to_string(track);
+}
+
+// The given number of tracks, each linked to a probe of its own named as the track, all under ".Links".
+std::string OwnProbesFile(int tracks)
+{
+    Bytes bytes;
+    bytes.Int(tracks);
+    for (int t = 0; t < tracks; ++t)
+        bytes.Text(OwnProbeName(t));
+    bytes.Int(0).Int(0).Int(tracks);
+    for (int t = 0; t < tracks; ++t)
+        bytes.Int(t).Int(1).Text(OwnProbeName(t));
+    return bytes.text;
 }
 
 class FileBytes
@@ -153,6 +207,91 @@ void SaveBlocks(benchmark::State& state)
     state.counters["LargeFileBytes"] = static_cast<double>(Written(large).size());
 }
 
+// One pattern of range(0) keys in descending time loaded range(1) / range(0) times, and one of range(1)
+// keys once.
+void LoadDescendingKeys(benchmark::State& state)
+{
+    ProbeProxy probes;
+    probes.SetGlobal();
+    FileBytes small(DescendingFile(static_cast<int>(state.range(0))));
+    FileBytes large(DescendingFile(static_cast<int>(state.range(1))));
+    TimeBothSizes(
+        state, "NsPerKey", 1e9, [&] { small.Load(); }, [&] { large.Load(); });
+}
+
+// Files of range(0) and range(1) tracks, each linked to a probe of its own under one parent, each load into
+// a probe table of its own, which makes every probe the file names.
+void LoadOwnProbes(benchmark::State& state)
+{
+    FileBytes small(OwnProbesFile(static_cast<int>(state.range(0))));
+    FileBytes large(OwnProbesFile(static_cast<int>(state.range(1))));
+    auto load = [](FileBytes& file)
+    {
+        ProbeProxy probes;
+        probes.SetGlobal();
+        file.Load();
+    };
+    TimeBothSizes(
+        state, "NsPerLink", 1e9, [&] { load(small); }, [&] { load(large); });
+}
+
+// One group of range(0) tracks, and one of range(1) tracks; no blocks and no links.
+void SaveGroup(benchmark::State& state)
+{
+    ProbeProxy probes;
+    probes.SetGlobal();
+    SyncData small, large;
+    for (SyncData* data : {&small, &large})
+    {
+        const int tracks = static_cast<int>(state.range(data == &small ? 0 : 1));
+        TrackGroup* group = data->GetGroup(data->AddGroup(".Bench"));
+        for (int t = 0; t < tracks; ++t)
+            group->tracks.Add(data->GetTrack(data->AddTrack(String(".Bench.Track") + String(t))));
+    }
+    TimeBothSizes(
+        state, "NsPerTrack", 1e9, [&] { Save(small); }, [&] { Save(large); });
+}
+
+// Range(0) and range(1) tracks, each linked to a probe of its own under one parent; no groups.
+void SaveOwnProbes(benchmark::State& state)
+{
+    ProbeProxy probes;
+    probes.SetGlobal();
+    SyncData small, large;
+    for (SyncData* data : {&small, &large})
+    {
+        const int tracks = static_cast<int>(state.range(data == &small ? 0 : 1));
+        for (int t = 0; t < tracks; ++t)
+        {
+            const String name = OwnProbeName(t).c_str();
+            data->LinkProbe(data->AddTrack(name), probes.GetProbe(name));
+        }
+    }
+    TimeBothSizes(
+        state, "NsPerLink", 1e9, [&] { Save(small); }, [&] { Save(large); });
+}
+
+// Range(0) and range(1) groups of one track each, each placed by one block of its own.
+void SaveOwnGroups(benchmark::State& state)
+{
+    ProbeProxy probes;
+    probes.SetGlobal();
+    SyncData small, large;
+    for (SyncData* data : {&small, &large})
+    {
+        const int groups = static_cast<int>(state.range(data == &small ? 0 : 1));
+        for (int g = 0; g < groups; ++g)
+        {
+            const String name = String(".Bench") + String(g);
+            TrackGroup* group = data->GetGroup(data->AddGroup(name));
+            group->tracks.Add(data->GetTrack(data->AddTrack(name + String(".x"))));
+            data->CreateBlock(g * 4, 4, group);
+        }
+    }
+    TimeBothSizes(
+        state, "NsPerGroup", 1e9, [&] { Save(small); }, [&] { Save(large); });
+}
+
 BENCHMARK(LoadPattern)
     ->Args({1000, 100000})
     ->Args({1000, 10000})
@@ -160,5 +299,12 @@ BENCHMARK(LoadPattern)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
 BENCHMARK(SaveBlocks)->Args({200, 2000})->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The shapes that grew with the square of their size, at 10,000 and 100,000.
+BENCHMARK(LoadDescendingKeys)->Args({10000, 100000})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(LoadOwnProbes)->Args({10000, 100000})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SaveGroup)->Args({10000, 100000})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SaveOwnProbes)->Args({10000, 100000})->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SaveOwnGroups)->Args({10000, 100000})->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

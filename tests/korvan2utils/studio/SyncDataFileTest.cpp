@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
@@ -480,6 +481,393 @@ TEST_F(SyncDataFileTest, KeysOutOfOrderOrAtOneTimeAreTakenAsSetKeyTakesThem)
     EXPECT_EQ(pattern->GetKey(0).time, 0);
     EXPECT_FLOAT_EQ(pattern->GetKey(1).leftValue, 2.0f);
     EXPECT_FLOAT_EQ(pattern->GetValue(16.0), 1.5f);
+}
+
+// The model as text: the tracks; each group with its members' indices in the track table; each block slot
+// with its group's index and every key of every pattern (mode:left/right@time); each linked track's probes
+// by full name; the probe tree with each node's value index, children in their order; the probe names by
+// index.
+std::string Describe(SyncData& data, ProbeProxy& proxy)
+{
+    std::ostringstream out;
+    out << "tracks";
+    for (int i = 0; i < data.GetTrackCount(); ++i)
+        out << " " << data.GetTrack(i)->name.GetCString();
+    for (int g = 0; g < data.GetGroupCount(); ++g)
+    {
+        TrackGroup* group = data.GetGroup(g);
+        out << "\ngroup " << group->name.GetCString() << ":";
+        for (int m = 0; m < group->tracks.GetCount(); ++m)
+            out << " " << data.GetTrackIndex(group->tracks[m]);
+    }
+    for (int b = 0; b < data.GetBlockCount(); ++b)
+    {
+        Block* block = data.GetBlock(b);
+        out << "\nblock " << b;
+        if (!block)
+            continue;
+        out << " " << block->name.GetCString() << " " << block->start << "+" << block->length << " group "
+            << data.GetGroupIndex(block->group);
+        for (int j = 0; j < block->patterns.GetCount(); ++j)
+        {
+            out << " [";
+            const Pattern* pattern = block->patterns[j];
+            for (int k = 0; k < pattern->GetKeyCount(); ++k)
+            {
+                const Key& key = pattern->GetKey(k);
+                out << (k ? " " : "") << key.interpolation << ":" << key.leftValue << "/" << key.rightValue
+                    << "@" << key.time;
+            }
+            out << "]";
+        }
+    }
+    for (int i = 0; i < data.GetTrackCount(); ++i)
+    {
+        const Array<Probe*>* links = data.GetLinks(data.GetTrack(i));
+        if (!links)
+            continue;
+        out << "\nlinks " << i << ":";
+        for (int p = 0; p < links->GetCount(); ++p)
+            out << " '" << (*links)[p]->GetFullName().GetCString() << "'";
+    }
+    std::function<void(Probe*)> tree = [&](Probe* node)
+    {
+        const Array<Probe*>& children = node->GetChildren();
+        for (int i = 0; i < children.GetCount(); ++i)
+        {
+            out << " '" << children[i]->GetName().GetCString() << "'#" << children[i]->GetIndex();
+            if (children[i]->GetChildren().GetCount() == 0)
+                continue;
+            out << " [";
+            tree(children[i]);
+            out << " ]";
+        }
+    };
+    out << "\nprobes";
+    tree(proxy.GetRoot());
+    out << "\nnames";
+    for (int i = 0; i < proxy.GetCount(); ++i)
+        out << " '" << proxy.GetName(i).GetCString() << "'";
+    return out.str();
+}
+
+// Small files of the shapes whose reading or writing once cost the square of their size: keys out of
+// order and at repeated times, links whose probes share parents (named with and without the leading '.'),
+// and groups whose members come in any order, repeated, or named as other tracks are. Each is read into a
+// probe table of its own; the model, the probe tree and the bytes written again are those that setting
+// the keys one by one, making the probes one by one and looking each member up in the track table give.
+TEST_F(SyncDataFileTest, KeysLinksAndGroupsOfAnyOrderLoadAndSaveAsOneByOneTheyWould)
+{
+    auto head = [](int tracks, int members)
+    {
+        Bytes b;
+        b.Int(tracks);
+        for (int t = 0; t < tracks; ++t)
+            b.Text("t" + std::to_string(t));
+        b.Int(1).Text("g").Int(members);
+        for (int m = 0; m < members; ++m)
+            b.Int(m);
+        return b;
+    };
+    // Ten probes under ".M" in descending order, then one below the sixth, the parent itself and the
+    // last one again.
+    auto ManyUnderOne = []
+    {
+        Bytes b = Bytes().Int(1).Text("t").Int(0).Int(0).Int(1).Int(0).Int(13);
+        for (int k = 9; k >= 0; --k)
+            b.Text(".M.k" + std::to_string(k));
+        return b.Text(".M.k5.x").Text(".M").Text(".M.k0").Int(0).text;
+    };
+    struct Row
+    {
+        const char* shape;
+        std::string file;
+        std::string written;
+        const char* model;
+    };
+    const Row rows[] = {
+        {"keys out of order, some at one time",
+         head(1, 1)
+             .Int(1)
+             .Int(0)
+             .Int(64)
+             .Int(0)
+             .Int(1)
+             .Int(8)
+             .KeyOf(1, 1, 1, 32)
+             .KeyOf(2, 2, 2, 0)
+             .KeyOf(0, 3, 3, 32)
+             .KeyOf(1, 4, 4, 16)
+             .KeyOf(2, 5, 5, 0)
+             .KeyOf(1, 6, 6, 48)
+             .KeyOf(0, 7, -7, 16)
+             .KeyOf(1, 8, 8, -5)
+             .Int(0)
+             .text,
+         head(1, 1)
+             .Int(1)
+             .Int(0)
+             .Int(64)
+             .Int(0)
+             .Int(1)
+             .Int(5)
+             .KeyOf(1, 8, 8, -5)
+             .KeyOf(2, 5, 5, 0)
+             .KeyOf(0, 7, -7, 16)
+             .KeyOf(0, 3, 3, 32)
+             .KeyOf(1, 6, 6, 48)
+             .Int(0)
+             .Int(1)
+             .Text("Block")
+             .text,
+         "tracks t0\ngroup g: 0\nblock 0 Block 0+64 group 0 [1:8/8@-5 2:5/5@0 0:7/-7@16 0:3/3@32 1:6/6@48]"
+         "\nprobes\nnames"},
+        {"keys in descending time, all at one time, none",
+         head(3, 3)
+             .Int(2)
+             .Int(-1)
+             .Int(64)
+             .Int(128)
+             .Int(0)
+             .Int(3)
+             .Int(6)
+             .KeyOf(0, 1, 1, 40)
+             .KeyOf(1, 2, 2, 40)
+             .KeyOf(2, 3, 3, 30)
+             .KeyOf(0, 4, 4, 20)
+             .KeyOf(1, 5, 5, 0)
+             .KeyOf(2, 6, 6, 0)
+             .Int(3)
+             .KeyOf(0, 1, 2, 8)
+             .KeyOf(1, 3, 4, 8)
+             .KeyOf(2, 5, 6, 8)
+             .Int(0)
+             .Int(0)
+             .Int(2)
+             .Int(-1)
+             .Text("late")
+             .text,
+         head(3, 3)
+             .Int(2)
+             .Int(-1)
+             .Int(64)
+             .Int(128)
+             .Int(0)
+             .Int(3)
+             .Int(4)
+             .KeyOf(2, 6, 6, 0)
+             .KeyOf(0, 4, 4, 20)
+             .KeyOf(2, 3, 3, 30)
+             .KeyOf(1, 2, 2, 40)
+             .Int(1)
+             .KeyOf(2, 5, 6, 8)
+             .Int(0)
+             .Int(0)
+             .Int(2)
+             .Int(-1)
+             .Text("late")
+             .text,
+         "tracks t0 t1 t2\ngroup g: 0 1 2\nblock 0\nblock 1 late 64+128 group 0 [2:6/6@0 0:4/4@20 2:3/3@30 "
+         "1:2/2@40] [2:5/6@8] []\nprobes\nnames"},
+        {"links whose probes share parents, in any track order",
+         Bytes()
+             .Int(5)
+             .Text("a")
+             .Text("b")
+             .Text("c")
+             .Text("d")
+             .Text("e")
+             .Int(0)
+             .Int(0)
+             .Int(4)
+             .Int(2)
+             .Int(2)
+             .Text(".A.y.deep")
+             .Text(".A")
+             .Int(0)
+             .Int(2)
+             .Text(".A.x")
+             .Text(".A.y")
+             .Int(3)
+             .Int(1)
+             .Text("A.z")
+             .Int(1)
+             .Int(3)
+             .Text(".B.x")
+             .Text(".A.x")
+             .Text(".B")
+             .text,
+         Bytes()
+             .Int(5)
+             .Text("a")
+             .Text("b")
+             .Text("c")
+             .Text("d")
+             .Text("e")
+             .Int(0)
+             .Int(0)
+             .Int(4)
+             .Int(0)
+             .Int(2)
+             .Text(".A.x")
+             .Text(".A.y")
+             .Int(1)
+             .Int(3)
+             .Text(".B.x")
+             .Text(".A.x")
+             .Text(".B")
+             .Int(2)
+             .Int(2)
+             .Text(".A.y.deep")
+             .Text(".A")
+             .Int(3)
+             .Int(1)
+             .Text(".A.z")
+             .Int(0)
+             .text,
+         "tracks a b c d e\nlinks 0: '.A.x' '.A.y'\nlinks 1: '.B.x' '.A.x' '.B'\nlinks 2: '.A.y.deep' '.A'"
+         "\nlinks 3: '.A.z'\nprobes 'A'#1 [ 'y'#3 [ 'deep'#0 ] 'x'#2 'z'#4 ] 'B'#6 [ 'x'#5 ]"
+         "\nnames 'A.y.deep' 'A' 'A.x' 'A.y' 'A.z' 'B.x' 'B'"},
+        {"links named with extra dots and empty parts",
+         Bytes()
+             .Int(1)
+             .Text("t")
+             .Int(0)
+             .Int(0)
+             .Int(1)
+             .Int(0)
+             .Int(6)
+             .Text("..A")
+             .Text(".A")
+             .Text("A")
+             .Text("")
+             .Text(".E.")
+             .Text(".E..x")
+             .text,
+         Bytes()
+             .Int(1)
+             .Text("t")
+             .Int(0)
+             .Int(0)
+             .Int(1)
+             .Int(0)
+             .Int(6)
+             .Text("..A")
+             .Text(".A")
+             .Text(".A")
+             .Text("")
+             .Text("")
+             .Text(".E..x")
+             .Int(0)
+             .text,
+         "tracks t\nlinks 0: '..A' '.A' '.A' '' '' '.E..x'\nprobes ''#2 [ 'A'#0 ] 'A'#1 'E'#0 [ ''#3 [ 'x'#4 "
+         "] ]"
+         "\nnames '.A' 'A' '' 'E.' 'E..x'"},
+        {"links of more probes under one parent than a scan is kept for", ManyUnderOne(), "",
+         "tracks t\nlinks 0: '.M.k9' '.M.k8' '.M.k7' '.M.k6' '.M.k5' '.M.k4' '.M.k3' '.M.k2' '.M.k1' '.M.k0' "
+         "'.M.k5.x' '.M' '.M.k0'\nprobes 'M'#11 [ 'k9'#0 'k8'#1 'k7'#2 'k6'#3 'k5'#4 [ 'x'#10 ] 'k4'#5 "
+         "'k3'#6 "
+         "'k2'#7 'k1'#8 'k0'#9 ]\nnames 'M.k9' 'M.k8' 'M.k7' 'M.k6' 'M.k5' 'M.k4' 'M.k3' 'M.k2' 'M.k1' "
+         "'M.k0' "
+         "'M.k5.x' 'M'"},
+        {"group members in any order, repeated, of tracks of one name",
+         Bytes()
+             .Int(4)
+             .Text("a")
+             .Text("b")
+             .Text("a")
+             .Text("c")
+             .Int(4)
+             .Text("g1")
+             .Int(3)
+             .Int(3)
+             .Int(0)
+             .Int(2)
+             .Text("g2")
+             .Int(0)
+             .Text("g3")
+             .Int(3)
+             .Int(2)
+             .Int(2)
+             .Int(1)
+             .Text("g4")
+             .Int(1)
+             .Int(0)
+             .Int(4)
+             .Int(0)
+             .Int(8)
+             .Int(2)
+             .Int(3)
+             .Int(1)
+             .KeyOf(1, 1, 1, 0)
+             .Int(0)
+             .Int(0)
+             .Int(8)
+             .Int(8)
+             .Int(0)
+             .Int(3)
+             .Int(0)
+             .Int(0)
+             .Int(0)
+             .Int(-1)
+             .Int(16)
+             .Int(4)
+             .Int(1)
+             .Int(0)
+             .Int(0)
+             .Int(4)
+             .Text("x")
+             .Text("y")
+             .Int(-1)
+             .Text("z")
+             .text,
+         "",
+         "tracks a b a c\ngroup g1: 3 0 2\ngroup g2:\ngroup g3: 2 2 1\ngroup g4: 0\nblock 0 x 0+8 group 2 "
+         "[1:1/1@0] [] []\nblock 1 y 8+8 group 0 [] [] []\nblock 2\nblock 3 z 16+4 group 1\nprobes\nnames"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.shape);
+        ProbeProxy proxy;
+        proxy.SetGlobal();
+        SyncData data;
+        ReadInto(data, row.file);
+        EXPECT_EQ(Describe(data, proxy), row.model);
+        const std::string written = Written(data);
+        EXPECT_EQ(written, row.written.empty() ? row.file : row.written);
+        SyncData again;
+        ReadInto(again, written);
+        EXPECT_EQ(Written(again), written);
+    }
+    probes.SetGlobal();
+}
+
+// Long enough that a sort which does not keep the keys of one time in file order would mix them: 300 keys
+// at ten times, thirty at each, in an order of their own, load as setting them one by one gives.
+TEST_F(SyncDataFileTest, ALongPatternOfKeysAtFewTimesLoadsAsSettingItsKeysOneByOneGives)
+{
+    Bytes file = Bytes().Int(1).Text("t").Int(1).Text("g").Int(1).Int(0).Int(1).Int(0).Int(64).Int(0).Int(1);
+    file.Int(300);
+    Pattern reference;
+    for (int k = 0; k < 300; ++k)
+    {
+        const Key key = MakeKey(k % 3, float(k), float(-k), (k * 37) % 10 * 4);
+        file.KeyOf(key.interpolation, key.leftValue, key.rightValue, key.time);
+        reference.SetKey(key);
+    }
+    file.Int(0);
+    SyncData data;
+    ReadInto(data, file.text);
+    const Pattern* loaded = data.GetBlock(0)->patterns[0];
+    ASSERT_EQ(loaded->GetKeyCount(), 10);
+    ASSERT_EQ(reference.GetKeyCount(), 10);
+    for (int k = 0; k < 10; ++k)
+    {
+        EXPECT_EQ(loaded->GetKey(k).time, reference.GetKey(k).time) << k;
+        EXPECT_EQ(loaded->GetKey(k).interpolation, reference.GetKey(k).interpolation) << k;
+        EXPECT_EQ(loaded->GetKey(k).leftValue, reference.GetKey(k).leftValue) << k;
+        EXPECT_EQ(loaded->GetKey(k).rightValue, reference.GetKey(k).rightValue) << k;
+    }
 }
 
 TEST_F(SyncDataFileTest, SaveAndLoadGoThroughTheFolderAndARefusalLeavesTheOldFile)
