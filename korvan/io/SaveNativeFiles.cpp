@@ -196,6 +196,9 @@ private:
     // Makes a file beside the target that nothing else has the name of: open, its name in name.
     HANDLE MakeBeside(int i, const char* kind, DWORD access, DWORD flags, HANDLE like, String& name);
     void Write(int i);
+    // Writes the new file beside the target, made like the old one where it is given: false where no file
+    // can be made like it.
+    bool WriteBeside(int i, HANDLE like);
     void CopyOld(int i);
     // A file moved last needs its old one only where the move is made but not made durable.
     void KeepAside(int i, bool needed);
@@ -393,6 +396,30 @@ void NativeSave::CopyOld(int i)
         Fail(files[i].path, "its old bytes could not be kept beside it: " + Reason(error));
 }
 
+bool NativeSave::WriteBeside(int i, HANDLE like)
+{
+    Entry& entry = *entries[i];
+    const FileContents& file = files[i];
+    Handle made;
+    made.Take(MakeBeside(i, "part", GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, like, entry.beside));
+    if (!made.IsOpen())
+    {
+        const DWORD error = GetLastError();
+        if (like && (error == ERROR_PRIVILEGE_NOT_HELD || error == ERROR_NOT_SUPPORTED))
+            return false;
+        Fail(file.path, error);
+    }
+    DWORD error = WriteWhole(made.Get(), file.data, file.length, false);
+    // The bytes are on the disk before they count: a crash after the move finds them there.
+    if (!error && !FlushFileBuffers(made.Get()))
+        error = GetLastError();
+    if (!made.Close() && !error)
+        error = GetLastError();
+    if (error)
+        Fail(file.path, error);
+    return true;
+}
+
 void NativeSave::Write(int i)
 {
     Entry& entry = *entries[i];
@@ -406,54 +433,26 @@ void NativeSave::Write(int i)
             Fail(file.path, GetLastError());
         return;
     }
-    if (entry.way == Way::Replace)
+    if (entry.way == Way::New)
     {
-        // The new file has the old one's owner, permissions and attributes before its first byte.
-        Handle made;
-        made.Take(MakeBeside(i, "part", GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, entry.old.Get(), entry.beside));
-        if (!made.IsOpen())
-        {
-            const DWORD error = GetLastError();
-            if (error != ERROR_PRIVILEGE_NOT_HELD && error != ERROR_NOT_SUPPORTED)
-                Fail(file.path, error);
-            // No other file can be what this one is to its users: it is written in place.
-            entry.way = Way::InPlace;
-            entry.file.Take(CreateFileA(entry.target.GetCString(), GENERIC_WRITE,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-            if (!entry.file.IsOpen())
-                Fail(file.path, GetLastError());
-        }
-        else
-        {
-            DWORD error = WriteWhole(made.Get(), file.data, file.length, false);
-            // The bytes are on the disk before they count: a crash after the move finds them there.
-            if (!error && !FlushFileBuffers(made.Get()))
-                error = GetLastError();
-            if (!made.Close() && !error)
-                error = GetLastError();
-            if (error)
-                Fail(file.path, error);
-            return;
-        }
-    }
-    if (entry.way == Way::InPlace)
-    {
-        // Written at its turn among the moves, once the old bytes are safe beside it.
-        CopyOld(i);
+        WriteBeside(i, nullptr);
         return;
     }
-    Handle made;
-    made.Take(MakeBeside(i, "part", GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, nullptr, entry.beside));
-    if (!made.IsOpen())
-        Fail(file.path, GetLastError());
-    DWORD error = WriteWhole(made.Get(), file.data, file.length, false);
-    if (!error && !FlushFileBuffers(made.Get()))
-        error = GetLastError();
-    if (!made.Close() && !error)
-        error = GetLastError();
-    if (error)
-        Fail(file.path, error);
+    // The new file has the old one's owner, permissions and attributes before its first byte.
+    if (entry.way == Way::Replace && WriteBeside(i, entry.old.Get()))
+        return;
+    if (entry.way == Way::Replace)
+    {
+        // No other file can be what this one is to its users: it is written in place.
+        entry.way = Way::InPlace;
+        entry.file.Take(CreateFileA(entry.target.GetCString(), GENERIC_WRITE,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!entry.file.IsOpen())
+            Fail(file.path, GetLastError());
+    }
+    // Written at its turn among the moves, once the old bytes are safe beside it.
+    CopyOld(i);
 }
 
 void NativeSave::KeepAside(int i, bool needed)

@@ -6,6 +6,7 @@
 // for each; every test of a writer runs them through its own way of running it.
 #pragma once
 
+#include "tests/FolderContents.h"
 #include "tests/korvan/io/RefusingDisks.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
 
@@ -127,14 +128,6 @@ namespace MadeFile
 {
 
 namespace fs = std::filesystem;
-
-inline std::set<std::string> Names(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 // The permission bits of what stands at the path (not followed).
 inline unsigned Mode(const fs::path& at)
@@ -347,14 +340,14 @@ inline void ExpectWhatStandsAtAndBesideTheOutputToStay(const Writer& write, cons
             skipped += std::string(skipped.empty() ? "" : "; ") + c.what;
             continue;
         }
-        std::set<std::string> before = Names(at.folder);
-        const std::set<std::string> beforeElsewhere = Names(at.elsewhere);
+        std::set<std::string> before = NamesIn(at.folder);
+        const std::set<std::string> beforeElsewhere = NamesIn(at.elsewhere);
         const WriterOutcome outcome = write(at.output.string());
         c.check(at, outcome, held);
         if (outcome.succeeded)
             before.insert(name);
-        EXPECT_EQ(before, Names(at.folder)) << "nothing new beside the output, and what stood there stays";
-        EXPECT_EQ(beforeElsewhere, Names(at.elsewhere)) << "nothing new beside the file a link leads to";
+        EXPECT_EQ(before, NamesIn(at.folder)) << "nothing new beside the output, and what stood there stays";
+        EXPECT_EQ(beforeElsewhere, NamesIn(at.elsewhere)) << "nothing new beside the file a link leads to";
     }
     if (!skipped.empty())
         GTEST_SKIP() << "not made on this machine (a device node and a read-only binding need root): "

@@ -6,6 +6,7 @@
 #include "korvan/core/Managed.h"
 #include "korvan/io/NativeFileSystem.h"
 #include "korvan/io/SaveNativeFiles.h"
+#include "tests/FolderContents.h"
 #include "tests/MessageOf.h"
 #include "tests/korvan/io/FuseDisks.h"
 #include "tests/korvan/io/RefusingDisks.h"
@@ -21,25 +22,14 @@ using namespace Korvan::IO;
 using KorvanTest::FuseDisk;
 using KorvanTest::FuseKind;
 using KorvanTest::MessageOf;
+using KorvanTest::NamesIn;
 using KorvanTest::NoException;
+using KorvanTest::ReadAll;
+using KorvanTest::WriteAll;
 namespace fs = std::filesystem;
 
 namespace
 {
-
-std::set<std::string> Names(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-std::string Read(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Whether the file holds exactly the bytes; where not, where it first differs, not thousands of bytes.
 ::testing::AssertionResult Holds(const fs::path& path, const std::string& bytes)
@@ -47,7 +37,7 @@ std::string Read(const fs::path& path)
     std::error_code error;
     if (!fs::is_regular_file(path, error))
         return ::testing::AssertionFailure() << path.filename() << " is no file there";
-    const std::string held = Read(path);
+    const std::string held = ReadAll(path);
     if (held == bytes)
         return ::testing::AssertionSuccess();
     size_t at = 0;
@@ -56,11 +46,6 @@ std::string Read(const fs::path& path)
     return ::testing::AssertionFailure()
            << path.filename() << " holds " << held.size() << " bytes where " << bytes.size()
            << " were saved, the first difference at byte " << at;
-}
-
-void Write(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 // Bytes of a file that is not text, a zero among them, over several of the disk's clusters.
@@ -155,15 +140,15 @@ TEST_P(FuseFileSystemsTest, ANewProjectAndASaveOverOneLeaveTheNewBytesAndNothing
         EXPECT_EQ(MessageOf([&] { way.save(fresh, BothOf(Old)); }), NoException) << "a new project";
         EXPECT_TRUE(Holds(fresh / "gui_layout.xml", Old.layout));
         EXPECT_TRUE(Holds(fresh / "syncdata.bin", Old.sync));
-        EXPECT_EQ(Names(fresh), BothNames);
+        EXPECT_EQ(NamesIn(fresh), BothNames);
 
         const fs::path saved = Folder(way, "saved");
-        Write(saved / "gui_layout.xml", Old.layout);
-        Write(saved / "syncdata.bin", Old.sync);
+        WriteAll(saved / "gui_layout.xml", Old.layout);
+        WriteAll(saved / "syncdata.bin", Old.sync);
         EXPECT_EQ(MessageOf([&] { way.save(saved, BothOf(New)); }), NoException) << "a save over a project";
         EXPECT_TRUE(Holds(saved / "gui_layout.xml", New.layout));
         EXPECT_TRUE(Holds(saved / "syncdata.bin", New.sync));
-        EXPECT_EQ(Names(saved), BothNames);
+        EXPECT_EQ(NamesIn(saved), BothNames);
     }
 }
 
@@ -175,13 +160,13 @@ TEST_P(FuseFileSystemsTest, OneFileAloneIsSavedNewAndOverAnOldOne)
         const fs::path fresh = Folder(way, "new");
         EXPECT_EQ(MessageOf([&] { way.save(fresh, {{"syncdata.bin", Old.sync}}); }), NoException) << "new";
         EXPECT_TRUE(Holds(fresh / "syncdata.bin", Old.sync));
-        EXPECT_EQ(Names(fresh), std::set<std::string>{"syncdata.bin"});
+        EXPECT_EQ(NamesIn(fresh), std::set<std::string>{"syncdata.bin"});
 
         const fs::path saved = Folder(way, "saved");
-        Write(saved / "syncdata.bin", Old.sync);
+        WriteAll(saved / "syncdata.bin", Old.sync);
         EXPECT_EQ(MessageOf([&] { way.save(saved, {{"syncdata.bin", New.sync}}); }), NoException) << "over";
         EXPECT_TRUE(Holds(saved / "syncdata.bin", New.sync));
-        EXPECT_EQ(Names(saved), std::set<std::string>{"syncdata.bin"});
+        EXPECT_EQ(NamesIn(saved), std::set<std::string>{"syncdata.bin"});
     }
 }
 
@@ -194,10 +179,10 @@ TEST_P(FuseFileSystemsTest, AFailingSecondMoveIsPutBackByteForByteWithNothingBes
     {
         SCOPED_TRACE(way.what);
         const fs::path saved = Folder(way, "saved");
-        Write(saved / "gui_layout.xml", Old.layout);
-        Write(saved / "syncdata.bin", Old.sync);
+        WriteAll(saved / "gui_layout.xml", Old.layout);
+        WriteAll(saved / "syncdata.bin", Old.sync);
         const fs::path bound = disk->Beside() / (std::string(way.folders) + "-syncdata.bin");
-        Write(bound, Old.sync);
+        WriteAll(bound, Old.sync);
         std::string message;
         {
             KorvanTest::BindMount binding(bound, saved / "syncdata.bin");
@@ -205,7 +190,7 @@ TEST_P(FuseFileSystemsTest, AFailingSecondMoveIsPutBackByteForByteWithNothingBes
                 GTEST_SKIP() << "no binding over a name on the disk could be made here";
             message = MessageOf([&] { way.save(saved, BothOf(New)); });
             EXPECT_TRUE(Holds(saved / "gui_layout.xml", Old.layout)) << "the first file put back";
-            EXPECT_EQ(Names(saved), BothNames) << "nothing left beside";
+            EXPECT_EQ(NamesIn(saved), BothNames) << "nothing left beside";
         }
         EXPECT_EQ(message,
                   "Could not save " + (saved / "syncdata.bin").string() + ": Device or resource busy");

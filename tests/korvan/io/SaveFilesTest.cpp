@@ -7,6 +7,7 @@
 #include "korvan/core/Managed.h"
 #include "korvan/io/NativeFileSystem.h"
 #include "korvan/io/SaveNativeFiles.h"
+#include "tests/FolderContents.h"
 #include "tests/OtherUser.h"
 #include "tests/korvan/io/RefusingDisks.h"
 #include "tests/korvan/io/TestStreams.h"
@@ -27,32 +28,16 @@
 using namespace Korvan;
 using namespace Korvan::IO;
 using KorvanTest::MessageOf;
+using KorvanTest::NamesIn;
+using KorvanTest::ReadAll;
 using KorvanTest::ScratchFolder;
+using KorvanTest::WriteAll;
 namespace fs = std::filesystem;
 
 namespace
 {
 
 // The names in a folder.
-std::set<std::string> Names(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void Write(const std::string& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // The permission bits of what stands at the path (not followed).
 unsigned Mode(const fs::path& at)
 {
@@ -102,7 +87,7 @@ TEST(SaveFilesTest, WholeFilesReplaceTheOldOnesWithTheirPermissionsOrAreWrittenI
         EXPECT_EQ(scratch.Read("empty"), "");
         EXPECT_EQ(Mode(scratch.path / "a.xml"), 0600u) << "a private file stays private";
         EXPECT_EQ(Mode(scratch.path / "empty"), 0640u);
-        EXPECT_EQ(Names(scratch.path), (std::set<std::string>{"a.xml", "b.bin", "empty"}));
+        EXPECT_EQ(NamesIn(scratch.path), (std::set<std::string>{"a.xml", "b.bin", "empty"}));
         fs::remove(scratch.path / "b.bin");
     }
     // A path that leaves the root is refused before anything is written.
@@ -154,14 +139,14 @@ TEST(SaveFilesTest, NothingPlantedAtTheNamesBesideIsFollowedReusedOrRemoved)
     EXPECT_EQ(scratch.Read("project/b.bin"), "old b");
     std::set<std::string> expected = planted;
     expected.insert({"a.xml", "b.bin"});
-    EXPECT_EQ(Names(project), expected);
+    EXPECT_EQ(NamesIn(project), expected);
 
     native->SaveFiles(Pair, 2);
     expectPlantedAlone();
     EXPECT_EQ(scratch.Read("project/a.xml"), Small);
     EXPECT_EQ(scratch.Read("project/b.bin"), Large);
     EXPECT_FALSE(fs::is_symlink(project / "a.xml"));
-    EXPECT_EQ(Names(project), expected);
+    EXPECT_EQ(NamesIn(project), expected);
 }
 
 // A project file that is a link stays a link and the file it leads to, in another folder, gets the bytes
@@ -184,8 +169,8 @@ TEST(SaveFilesTest, ALinkStaysALinkAndTheFileItLeadsToIsReplaced)
     EXPECT_EQ(scratch.Read("real/a.xml"), Small);
     EXPECT_EQ(scratch.Read("kept/b.bin"), Large);
     EXPECT_EQ(Mode(scratch.path / "kept/b.bin"), 0640u);
-    EXPECT_EQ(Names(scratch.path / "real"), (std::set<std::string>{"a.xml", "b.bin"}));
-    EXPECT_EQ(Names(scratch.path / "kept"), (std::set<std::string>{"b.bin"}));
+    EXPECT_EQ(NamesIn(scratch.path / "real"), (std::set<std::string>{"a.xml", "b.bin"}));
+    EXPECT_EQ(NamesIn(scratch.path / "kept"), (std::set<std::string>{"b.bin"}));
     if (!other.Mounted())
         GTEST_SKIP() << "the link into a file system of its own not made here (mounting needs root)";
 }
@@ -210,14 +195,14 @@ TEST(SaveFilesTest, AFailureAnywhereLeavesTheOldPairByteForByteAndNothingBeside)
     {
         std::map<std::string, std::string> old;
         for (const char* name : {"a.xml", "b.bin"})
-            old[name] = Read((at / name).string());
+            old[name] = ReadAll((at / name).string());
         auto small = std::make_shared<KorvanTest::SmallFileSystem>(at, options);
         held.push_back(small);
         if (!small->Mounted())
             return small;
         for (const auto& file : old)
         {
-            Write((at / file.first).string(), file.second);
+            WriteAll((at / file.first).string(), file.second);
             fs::permissions(at / file.first, fs::perms(file.first == "a.xml" ? 0640 : 0600));
         }
         return small;
@@ -268,7 +253,7 @@ TEST(SaveFilesTest, AFailureAnywhereLeavesTheOldPairByteForByteAndNothingBeside)
              auto small = smallProject(at, held, "size=64k");
              if (!small->Mounted())
                  return Answer("b.bin", "");
-             Write((at / "spare").string(), "one page");
+             WriteAll((at / "spare").string(), "one page");
              small->Fill();
              fs::remove(at / "spare");
              return Answer("b.bin", "No space left on device");
@@ -314,15 +299,15 @@ TEST(SaveFilesTest, AFailureAnywhereLeavesTheOldPairByteForByteAndNothingBeside)
                 skipped += std::string(skipped.empty() ? "" : "; ") + c.what;
                 continue;
             }
-            before = Names(at);
+            before = NamesIn(at);
             const unsigned modes[] = {Mode(at / "a.xml"), Mode(at / "b.bin")};
             message = MessageOf([&] { native->SaveFiles(Pair, 2); });
-            EXPECT_EQ(Names(at), before) << "nothing left beside the files";
+            EXPECT_EQ(NamesIn(at), before) << "nothing left beside the files";
             if (fs::is_regular_file(at / "b.bin"))
             {
-                EXPECT_EQ(Read((at / "b.bin").string()), "old b");
+                EXPECT_EQ(ReadAll((at / "b.bin").string()), "old b");
             }
-            EXPECT_EQ(Read((at / "a.xml").string()), "old a");
+            EXPECT_EQ(ReadAll((at / "a.xml").string()), "old a");
             EXPECT_EQ(Mode(at / "a.xml"), modes[0]);
             EXPECT_EQ(Mode(at / "b.bin"), modes[1]);
         }
@@ -377,7 +362,7 @@ TEST(SaveFilesTest, DevicesAndPipesAreWrittenInPlaceAndAPipeWithoutAReaderIsRefu
     EXPECT_EQ(nullMessage, KorvanTest::NoException);
     EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&toFull, 1); }),
               "Could not save " + full + ": No space left on device");
-    EXPECT_EQ(Names(scratch.path), (std::set<std::string>{"full", "null", "pipe"}));
+    EXPECT_EQ(NamesIn(scratch.path), (std::set<std::string>{"full", "null", "pipe"}));
     struct stat status;
     ASSERT_EQ(0, lstat(full.c_str(), &status));
     EXPECT_TRUE(S_ISCHR(status.st_mode));
@@ -396,7 +381,7 @@ TEST(SaveFilesTest, ALinkThatLeadsNowhereIsRefusedBeforeAnythingIsWritten)
               "Could not save " + scratch.Root() + "b.bin: it is a link to a file that is not there");
     EXPECT_EQ(scratch.Read("a.xml"), "old a");
     EXPECT_TRUE(fs::is_symlink(scratch.path / "b.bin"));
-    EXPECT_EQ(Names(scratch.path), (std::set<std::string>{"a.xml", "b.bin"}));
+    EXPECT_EQ(NamesIn(scratch.path), (std::set<std::string>{"a.xml", "b.bin"}));
 }
 
 // Saves cut off leave files beside the names (a kill, the power gone), and other programs leave theirs:
@@ -419,7 +404,7 @@ TEST(SaveFilesTest, LeftoversBesideTheFilesAreNeverInTheWay)
     native->SaveFiles(Pair, 2);
     EXPECT_EQ(scratch.Read("project/a.xml"), Small);
     EXPECT_EQ(scratch.Read("project/b.bin"), Large);
-    EXPECT_EQ(Names(scratch.path / "project"), expected);
+    EXPECT_EQ(NamesIn(scratch.path / "project"), expected);
     EXPECT_EQ(scratch.Read("project/b.bin.old99"), "left over");
 }
 
@@ -464,13 +449,13 @@ TEST(SaveFilesTest, ASecondSaveOfTheFolderWaitsForTheFirst)
     EXPECT_TRUE(waited) << "the second save did not wait for the lock";
     EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
     EXPECT_EQ(scratch.Read("project/b.bin"), "old b");
-    EXPECT_EQ(Names(project), (std::set<std::string>{"a.xml", "b.bin"}));
+    EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
     close(first);
     second.join();
     EXPECT_EQ(message, KorvanTest::NoException);
     EXPECT_EQ(scratch.Read("project/a.xml"), Small);
     EXPECT_EQ(scratch.Read("project/b.bin"), Large);
-    EXPECT_EQ(Names(project), (std::set<std::string>{"a.xml", "b.bin"}));
+    EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
 
     // A file that leads into a folder another save holds, found once the project's folder is locked: the
     // save does not wait there, where the other might wait for the project's, but says so and changes
@@ -487,8 +472,8 @@ TEST(SaveFilesTest, ASecondSaveOfTheFolderWaitsForTheFirst)
     close(other);
     EXPECT_EQ(scratch.Read("project/a.xml"), Small);
     EXPECT_EQ(scratch.Read("kept/b.bin"), "old b");
-    EXPECT_EQ(Names(project), (std::set<std::string>{"a.xml", "b.bin"}));
-    EXPECT_EQ(Names(scratch.path / "kept"), (std::set<std::string>{"b.bin"}));
+    EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
+    EXPECT_EQ(NamesIn(scratch.path / "kept"), (std::set<std::string>{"b.bin"}));
 }
 
 // A path the folder of which is a plain file, or a missing folder: the system's reason, and nothing made.
@@ -502,5 +487,5 @@ TEST(SaveFilesTest, APathThatCannotLeadToAFileSaysWhy)
               "Could not save " + through + ": Not a directory");
     EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&files[1], 1); }),
               "Could not save " + missing + ": No such file or directory");
-    EXPECT_EQ(Names(scratch.path), (std::set<std::string>{"plain"}));
+    EXPECT_EQ(NamesIn(scratch.path), (std::set<std::string>{"plain"}));
 }

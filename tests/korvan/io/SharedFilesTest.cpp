@@ -5,6 +5,7 @@
 #include "korvan/core/Managed.h"
 #include "korvan/io/NativeFileSystem.h"
 #include "korvan/io/SaveNativeFiles.h"
+#include "tests/FolderContents.h"
 #include "tests/OtherUser.h"
 #include "tests/korvan/io/RefusingDisks.h"
 #include "tests/korvan/io/TestStreams.h"
@@ -23,20 +24,13 @@
 using namespace Korvan;
 using namespace Korvan::IO;
 using KorvanTest::MessageOf;
+using KorvanTest::NamesIn;
 using KorvanTest::OtherUser;
 using KorvanTest::ScratchFolder;
 namespace fs = std::filesystem;
 
 namespace
 {
-
-std::set<std::string> Names(const fs::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
 
 struct stat Status(const fs::path& at)
 {
@@ -163,7 +157,7 @@ TEST(SharedFilesTest, APrivateFileAndItsAccessListAndAttributesStayWhatTheyWere)
     EXPECT_EQ(Attribute(a, "system.posix_acl_access"), list);
     EXPECT_EQ(Attribute(a, "user.origin"), "studio");
     EXPECT_EQ(Attribute(b, "system.posix_acl_access"), "none");
-    EXPECT_EQ(Names(scratch.path), (std::set<std::string>{"a.xml", "b.bin"}));
+    EXPECT_EQ(NamesIn(scratch.path), (std::set<std::string>{"a.xml", "b.bin"}));
     if (!owners)
         GTEST_SKIP() << "a file of another owner and group not made here (that needs root)";
 }
@@ -190,14 +184,14 @@ TEST(SharedFilesTest, AMemberOfTheProjectsGroupSavesItsFilesWhichStayTheAuthorsA
         }
         EXPECT_EQ(scratch.Read("project/a.xml"), SharedProject::Small);
         EXPECT_EQ(scratch.Read("project/b.bin"), SharedProject::Large);
-        EXPECT_EQ(Names(project.folder), (std::set<std::string>{"a.xml", "b.bin"}));
+        EXPECT_EQ(NamesIn(project.folder), (std::set<std::string>{"a.xml", "b.bin"}));
         EXPECT_EQ(project.SaveAs(SharedProject::Author), KorvanTest::NoException);
-        EXPECT_EQ(Names(project.folder), (std::set<std::string>{"a.xml", "b.bin"}));
+        EXPECT_EQ(NamesIn(project.folder), (std::set<std::string>{"a.xml", "b.bin"}));
 
         const OtherUser stranger = {SharedProject::Stranger, SharedProject::Stranger, {}};
         EXPECT_EQ(stranger.Run([&] { return MessageOf([&] { project.Save(); }); }),
                   "Could not save " + project.folder.string() + "/a.xml: Permission denied");
-        EXPECT_EQ(Names(project.folder), (std::set<std::string>{"a.xml", "b.bin"}));
+        EXPECT_EQ(NamesIn(project.folder), (std::set<std::string>{"a.xml", "b.bin"}));
     }
 }
 
@@ -213,7 +207,7 @@ TEST(SharedFilesTest, AFolderThatMayNotBeWrittenIsNamed)
                                                          "/a.xml: no file may be made in its folder " +
                                                          project.folder.string() + ": Permission denied");
     EXPECT_EQ(scratch.Read("project/a.xml"), "old a.xml");
-    EXPECT_EQ(Names(project.folder), (std::set<std::string>{"a.xml", "b.bin"}));
+    EXPECT_EQ(NamesIn(project.folder), (std::set<std::string>{"a.xml", "b.bin"}));
 }
 
 // A project file with a second name elsewhere: both names have the new bytes, for the file is written in
@@ -239,7 +233,7 @@ TEST(SharedFilesTest, AFileWithASecondNameIsWrittenInPlaceAndPutBackWhenThatFail
     EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
     EXPECT_EQ(scratch.Read("project/b.bin"), "old b");
     EXPECT_EQ(scratch.Read("elsewhere/b.bin"), "old b");
-    EXPECT_EQ(Names(scratch.path / "project"), (std::set<std::string>{"a.xml", "b.bin"}));
+    EXPECT_EQ(NamesIn(scratch.path / "project"), (std::set<std::string>{"a.xml", "b.bin"}));
 
     native->SaveFiles(SharedProject::Files, 2);
     EXPECT_EQ(scratch.Read("project/b.bin"), SharedProject::Large);
@@ -247,7 +241,7 @@ TEST(SharedFilesTest, AFileWithASecondNameIsWrittenInPlaceAndPutBackWhenThatFail
     const struct stat status = Status(scratch.path / "project/b.bin");
     EXPECT_EQ(status.st_ino, file);
     EXPECT_EQ(status.st_nlink, 2u);
-    EXPECT_EQ(Names(scratch.path / "project"), (std::set<std::string>{"a.xml", "b.bin"}));
+    EXPECT_EQ(NamesIn(scratch.path / "project"), (std::set<std::string>{"a.xml", "b.bin"}));
 
     // Shorter bytes cut the file to their length.
     const FileContents shorter = {(scratch.Root() + "project/b.bin").c_str(), "short", 5};

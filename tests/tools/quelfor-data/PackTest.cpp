@@ -117,7 +117,7 @@ TEST(PackTest, TheSameFilesGiveTheSameBytesSortedAndDatedAlike)
     // 1980-01-01 00:00 in the DOS form: day 1, month 1, year 0.
     for (const Read& entry : entries)
         EXPECT_EQ((1ul | 1ul << 5) << 16, entry.dosDate) << entry.name;
-    EXPECT_EQ(KorvanTest::MadeFile::Names(scratch.path),
+    EXPECT_EQ(KorvanTest::NamesIn(scratch.path),
               (std::set<std::string>{"a.vxq", "b.vxq", "empty", "one", "two"}));
 }
 
@@ -134,7 +134,7 @@ TEST(PackTest, AFailedPackLeavesTheOldArchiveAndNothingBesideIt)
         Pack(scratch.File("a.vxq"), {{"one.cg", scratch.File("one")}, {"x/One.cg", scratch.File("one")}}),
         PackError);
     EXPECT_EQ(before, KorvanTest::ReadFile(scratch.File("a.vxq")));
-    EXPECT_EQ(KorvanTest::MadeFile::Names(scratch.path), (std::set<std::string>{"a.vxq", "one"}));
+    EXPECT_EQ(KorvanTest::NamesIn(scratch.path), (std::set<std::string>{"a.vxq", "one"}));
 }
 
 // The archive is saved as the engine saves: what stands at its name and beside it stays what it is.

@@ -16,14 +16,6 @@
 namespace
 {
 
-std::set<std::string> Names(const std::filesystem::path& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.insert(entry.path().filename().string());
-    return names;
-}
-
 // The message of the tool's failure, or "(no exception)".
 template <class F> std::string FailureOf(F&& call)
 {
@@ -44,7 +36,7 @@ TEST(SaveFileTest, AFileReachesItsNameWholeOrNotAtAll)
     const std::string path = scratch.File("made.bin"), hundred(100, 'x');
     QuelforTools::SaveFile(path, hundred);
     EXPECT_EQ(hundred, KorvanTest::ReadFile(path));
-    EXPECT_EQ((std::set<std::string>{"made.bin"}), Names(scratch.path));
+    EXPECT_EQ((std::set<std::string>{"made.bin"}), KorvanTest::NamesIn(scratch.path));
 
     // 64 of the 100 bytes would reach the disk.
     KorvanTest::WriteFile(path, "old");
@@ -57,13 +49,13 @@ TEST(SaveFileTest, AFileReachesItsNameWholeOrNotAtAll)
     }
     EXPECT_EQ("Could not save " + path + ": File too large", message);
     EXPECT_EQ("old", KorvanTest::ReadFile(path));
-    EXPECT_EQ((std::set<std::string>{"made.bin"}), Names(scratch.path));
+    EXPECT_EQ((std::set<std::string>{"made.bin"}), KorvanTest::NamesIn(scratch.path));
 
     // A folder in the way of the move.
     std::filesystem::create_directories(scratch.path / "folder" / "inside");
     EXPECT_EQ(0u, FailureOf([&] { QuelforTools::SaveFile(scratch.File("folder"), hundred); })
                       .find("Could not save " + scratch.File("folder") + ": Is a directory"));
-    EXPECT_EQ((std::set<std::string>{"folder", "made.bin"}), Names(scratch.path));
+    EXPECT_EQ((std::set<std::string>{"folder", "made.bin"}), KorvanTest::NamesIn(scratch.path));
 }
 
 // The files of one run are saved together: when one is refused, the others stay as they were too.
@@ -88,12 +80,12 @@ TEST(SaveFileTest, TheFilesOfARunAreNewTogetherOrNotAtAll)
     EXPECT_EQ("Could not save " + scene + ": File too large", message);
     EXPECT_EQ("old library", KorvanTest::ReadFile(library)) << "the library stays with its scene";
     EXPECT_EQ("old scene", KorvanTest::ReadFile(scene));
-    EXPECT_EQ((std::set<std::string>{"hall.wyn", "hall.wynml"}), Names(scratch.path));
+    EXPECT_EQ((std::set<std::string>{"hall.wyn", "hall.wynml"}), KorvanTest::NamesIn(scratch.path));
 
     QuelforTools::SaveFiles({{library, "new library"}, {scene, "new scene"}});
     EXPECT_EQ("new library", KorvanTest::ReadFile(library));
     EXPECT_EQ("new scene", KorvanTest::ReadFile(scene));
-    EXPECT_EQ((std::set<std::string>{"hall.wyn", "hall.wynml"}), Names(scratch.path));
+    EXPECT_EQ((std::set<std::string>{"hall.wyn", "hall.wynml"}), KorvanTest::NamesIn(scratch.path));
 }
 
 // What stands at the made file's name and beside it stays what it is: the score, scene, slime, pictures and

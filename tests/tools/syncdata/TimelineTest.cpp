@@ -157,7 +157,7 @@ TEST(SyncdataProgramTest, WritesTheBytesOfItsTimeline)
     EXPECT_EQ(Int(bytes, 47), 1);  // keys
     EXPECT_EQ(Int(bytes, 63), 16); // key time
     EXPECT_EQ(bytes.substr(bytes.size() - 5), "first");
-    EXPECT_EQ(KorvanTest::MadeFile::Names(scratch.path),
+    EXPECT_EQ(KorvanTest::NamesIn(scratch.path),
               (std::set<std::string>{"err", "syncdata.bin", "timeline.txt"}));
 }
 
@@ -168,7 +168,7 @@ TEST(SyncdataProgramTest, AnErrorNamesFileAndLineAndLeavesNoFile)
     EXPECT_NE(0, RunTool(scratch, scratch.File("bad.txt"), scratch.File("syncdata.bin")));
     EXPECT_EQ(KorvanTest::ReadFile(scratch.File("err")),
               "syncdata: " + scratch.File("bad.txt") + ": line 3: a key before any block\n");
-    EXPECT_EQ(KorvanTest::MadeFile::Names(scratch.path), (std::set<std::string>{"bad.txt", "err"}));
+    EXPECT_EQ(KorvanTest::NamesIn(scratch.path), (std::set<std::string>{"bad.txt", "err"}));
 
     EXPECT_NE(0, RunTool(scratch, scratch.File("absent.txt"), scratch.File("syncdata.bin")));
     EXPECT_FALSE(std::filesystem::exists(scratch.File("syncdata.bin")));
