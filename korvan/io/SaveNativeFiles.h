@@ -40,7 +40,8 @@ namespace IO
 //
 // No other save of the same folders runs at the same time: from the inspection of the files to their last
 // move this one holds each folder's lock, which another save (another studio on the same project) waits
-// for. On a file system that cannot rename without replacing, and has no second names either (FAT), a
+// for; a folder that a link leads into, held by another save, is not waited for but fails the save
+// ("another save into its folder FOLDER is under way") before anything is written. On a file system that cannot rename without replacing, and has no second names either (FAT), a
 // new file is moved by a plain rename once nothing has the name: a program that makes a file there in
 // between, outside any save, loses it.
 //
