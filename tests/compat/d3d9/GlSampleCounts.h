@@ -29,7 +29,8 @@ inline GLint Most(GLenum internalFormat)
 
 // The most samples GL makes renderbuffers of every one of the internal formats with, asked without a current
 // context of one's own: in a GL 3.3 core context (the stand-in's) made for the question on a hidden window of
-// SDL's video driver, the current context kept. 0 when no context can be made.
+// SDL's video driver, the current context kept and the video driver left running. 0 when no context can be
+// made.
 inline GLint MostOfAll(std::initializer_list<GLenum> internalFormats)
 {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
@@ -53,7 +54,9 @@ inline GLint MostOfAll(std::initializer_list<GLenum> internalFormats)
     }
     if (probe)
         SDL_DestroyWindow(probe);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // The video driver stays for the rest of the process. Its end would close the display and with it unload
+    // the GL driver, and the few bytes the driver keeps for the process would be found by LeakSanitizer in a
+    // module that has no name by then, which no suppression of the driver's can match.
     return most;
 }
 
