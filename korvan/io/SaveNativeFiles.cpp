@@ -6,6 +6,7 @@
 #include "korvan/core/Array.h"
 #include "korvan/core/Exception.h"
 
+#include <cstring>
 #include <random>
 
 namespace Korvan
@@ -57,17 +58,57 @@ String FolderOf(const String& path)
     return slash == 0 ? String("/") : path.SubString(0, slash);
 }
 
+// The longest name a folder holds, in bytes, on the file systems saved to.
+const int LongestName = 255;
+// The random part of a name beside: its letters and their count.
+const char RandomLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+const int RandomLength = 6;
+
+// The part of a file's name that a name beside it starts with: all of it, or as much as leaves room for
+// the kind and the random part, cut before a character of several bytes rather than inside it.
+int KeptOfName(const char* name, int length, int kind)
+{
+    const int room = LongestName - (kind + 2 + RandomLength);
+    if (length <= room)
+        return length;
+    int kept = room;
+    while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
+        --kept;
+    return kept;
+}
+
 // A name beside the file that no other save makes: the file's name, what it holds and a random part, so
 // that a user who finds one left by a save cut off knows what it is.
-String BesideName(const String& name, const char* kind)
+String BesideName(const String& path, const char* kind)
 {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device source;
-    char part[7];
-    for (int i = 0; i < 6; ++i)
-        part[i] = letters[source() % (sizeof letters - 1)];
-    part[6] = '\0';
-    return name + "." + kind + "-" + part;
+    char part[RandomLength + 1];
+    for (int i = 0; i < RandomLength; ++i)
+        part[i] = RandomLetters[source() % (sizeof RandomLetters - 1)];
+    part[RandomLength] = '\0';
+    int slash = path.GetLength() - 1;
+    while (slash >= 0 && path.GetChar(slash) != '/')
+        --slash;
+    const int nameLength = path.GetLength() - slash - 1;
+    const int kept = KeptOfName(path.GetCString() + slash + 1, nameLength, (int)std::strlen(kind));
+    return path.SubString(0, slash + 1 + kept) + "." + kind + "-" + part;
+}
+
+// Whether name is one that BesideName gives the file of fileName for the kind.
+bool IsBesideName(const String& name, const String& fileName, const char* kind)
+{
+    const int kindLength = (int)std::strlen(kind);
+    const int kept = KeptOfName(fileName.GetCString(), fileName.GetLength(), kindLength);
+    if (name.GetLength() != kept + kindLength + 2 + RandomLength ||
+        std::memcmp(name.GetCString(), fileName.GetCString(), (size_t)kept) != 0)
+        return false;
+    const char* tail = name.GetCString() + kept;
+    if (tail[0] != '.' || std::memcmp(tail + 1, kind, (size_t)kindLength) != 0 || tail[kindLength + 1] != '-')
+        return false;
+    for (const char* letter = tail + kindLength + 2; *letter; ++letter)
+        if (!std::strchr(RandomLetters, *letter))
+            return false;
+    return true;
 }
 
 // A handle this save owns, closed when it goes unless closed before.
@@ -582,6 +623,11 @@ void NativeSave::Run()
 }
 
 } // namespace
+
+bool IsKeptCopyName(const String& name, const String& fileName)
+{
+    return IsBesideName(name, fileName, "old");
+}
 
 void SaveNativeFiles(const FileContents* files, int count)
 {

@@ -52,5 +52,11 @@ namespace IO
 // Whatever can be told before anything is written is: a path that cannot be written, a folder in the way.
 void SaveNativeFiles(const FileContents* files, int count);
 
+// Whether name, a name in a folder, is a copy of the old bytes of the file fileName of that folder that a
+// save kept beside it: fileName + ".old-" and six random letters or digits, fileName shortened where the
+// whole would be longer than a name may be (255 bytes). A save cut off while it wrote the file in place
+// leaves one, and so does one whose old file could not be put back: they are the user's to keep.
+bool IsKeptCopyName(const String& name, const String& fileName);
+
 } // namespace IO
 } // namespace Korvan
