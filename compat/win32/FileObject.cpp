@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <string>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -179,6 +181,72 @@ DWORD GiveLikeness(int file, int templateFile)
         return errno == EPERM ? ERROR_PRIVILEGE_NOT_HELD : compat::ErrorFromErrno(errno);
     return ERROR_SUCCESS;
 }
+
+// Gives a copy of the template for this process's keeping what this process may give it: the template's
+// owner where it may, else its own; the template's group, attributes and permissions (no set-id bits),
+// so that whoever may read the template may read the copy. Where the group or an attribute cannot be
+// given the permissions would not mean what they meant, and the copy stays private. ERROR_SUCCESS, or
+// why it cannot be made at all.
+DWORD GiveCopyLikeness(int file, int templateFile)
+{
+    struct stat wanted, had;
+    if (fstat(templateFile, &wanted) != 0 || fstat(file, &had) != 0)
+        return compat::ErrorFromErrno(errno);
+    if (had.st_uid != wanted.st_uid && fchown(file, wanted.st_uid, wanted.st_gid) != 0 && errno != EPERM &&
+        !NotStored(errno))
+        return compat::ErrorFromErrno(errno);
+    if (fstat(file, &had) != 0)
+        return compat::ErrorFromErrno(errno);
+    if (had.st_gid != wanted.st_gid && fchown(file, (uid_t)-1, wanted.st_gid) != 0)
+        return errno == EPERM || NotStored(errno) ? ERROR_SUCCESS : compat::ErrorFromErrno(errno);
+    const DWORD error = GiveAttributes(file, templateFile);
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_PRIVILEGE_NOT_HELD)
+        return fchmod(file, 0600) == 0 || NotStored(errno) ? ERROR_SUCCESS : compat::ErrorFromErrno(errno);
+    if (error)
+        return error;
+    if (fstat(file, &had) != 0)
+        return compat::ErrorFromErrno(errno);
+    if ((had.st_mode & 07777) != (wanted.st_mode & 0777) && fchmod(file, wanted.st_mode & 0777) != 0 &&
+        !NotStored(errno))
+        return compat::ErrorFromErrno(errno);
+    return ERROR_SUCCESS;
+}
+
+// Blocks SIGPIPE for a write on this thread while it lives, so that a pipe whose reader left fails the
+// write ("Broken pipe") instead of ending the process, whatever the program does with the signal; one
+// the write raised is taken before the mask goes back, one pending before is left as it was.
+class PipeSignalHeld
+{
+public:
+    PipeSignalHeld()
+    {
+        sigemptyset(&pipeSignal);
+        sigaddset(&pipeSignal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipeSignal, &saved);
+        sigset_t pending;
+        sigemptyset(&pending);
+        wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+    }
+    ~PipeSignalHeld() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
+    PipeSignalHeld(const PipeSignalHeld&) = delete;
+    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+
+    // After a write failed with EPIPE: the signal it raised is taken.
+    void TakeRaised()
+    {
+        if (wasPending)
+            return;
+        const struct timespec none = {0, 0};
+        while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR)
+        {
+        }
+    }
+
+private:
+    sigset_t pipeSignal;
+    sigset_t saved;
+    bool wasPending = false;
+};
 } // namespace
 
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
@@ -189,7 +257,9 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTE
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    // A template is taken for a new file only.
+    // A template is taken for a new file only. The file is made private and made like the template before
+    // the call returns, so that its first byte is written as the template's users may see it: with
+    // GiveLikeness, or for a temporary file (a copy that this process keeps) GiveCopyLikeness.
     FileRef like(templateFile && disposition == CREATE_NEW ? Find(templateFile) : nullptr);
     if (templateFile && disposition == CREATE_NEW && !like)
         return INVALID_HANDLE_VALUE;
@@ -197,6 +267,12 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTE
     int openFlags = O_CLOEXEC | O_NONBLOCK;
     const bool read = (access & GENERIC_READ) != 0, write = (access & GENERIC_WRITE) != 0;
     openFlags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+    // Neither read nor write: only what the file is may be asked, and nothing of it (a device) is opened.
+    const bool query = !read && !write;
+    if (query)
+        openFlags = O_CLOEXEC | O_PATH;
+    if (flags & FILE_FLAG_OPEN_REPARSE_POINT)
+        openFlags |= O_NOFOLLOW;
     if (disposition == CREATE_NEW)
         // Nothing at the name is followed or reused: a link planted there fails as any file would.
         openFlags |= O_CREAT | O_EXCL | O_NOFOLLOW;
@@ -216,12 +292,13 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTE
         compat::FailWithErrno(errno);
         return INVALID_HANDLE_VALUE;
     }
-    const int status = fcntl(descriptor, F_GETFL);
-    DWORD error = status < 0 || fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) != 0
+    const int status = query ? 0 : fcntl(descriptor, F_GETFL);
+    DWORD error = !query && (status < 0 || fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK) != 0)
                       ? compat::ErrorFromErrno(errno)
                       : ERROR_SUCCESS;
     if (!error && like)
-        error = GiveLikeness(descriptor, like->descriptor);
+        error = (flags & FILE_ATTRIBUTE_TEMPORARY) ? GiveCopyLikeness(descriptor, like->descriptor)
+                                                   : GiveLikeness(descriptor, like->descriptor);
     if (error)
     {
         close(descriptor);
@@ -247,6 +324,7 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, LPDWORD written
     }
     const char* at = static_cast<const char*>(bytes);
     DWORD left = count;
+    PipeSignalHeld pipeSignal;
     // The system may take part of the bytes (a file-size limit, a nearly full disk); the rest is written
     // again, which then fails with the reason.
     while (left > 0)
@@ -256,8 +334,14 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, LPDWORD written
         {
             if (errno == EINTR)
                 continue;
-            return compat::FailWithErrno(errno);
+            const int error = errno;
+            if (error == EPIPE)
+                pipeSignal.TakeRaised();
+            return compat::FailWithErrno(error);
         }
+        // A device that takes nothing and says no more would be written for ever.
+        if (done == 0)
+            return compat::FailWithErrno(EIO);
         at += done;
         left -= (DWORD)done;
         if (written)

@@ -40,6 +40,7 @@ const Twin Twins[] = {
     {EWOULDBLOCK, ERROR_LOCK_VIOLATION},
     {EEXIST, ERROR_ALREADY_EXISTS},
     {ENOENT, ERROR_PATH_NOT_FOUND},
+    {ENOTDIR, ERROR_DIRECTORY},
 };
 } // namespace
 

@@ -29,6 +29,7 @@
 #define ERROR_BUSY 170u
 #define ERROR_ALREADY_EXISTS 183u
 #define ERROR_FILENAME_EXCED_RANGE 206u
+#define ERROR_DIRECTORY 267u
 #define ERROR_FILE_TOO_LARGE 223u
 #define ERROR_MR_MID_NOT_FOUND 317u
 #define ERROR_TOO_MANY_LINKS 1142u
@@ -80,6 +81,8 @@ BOOL WINAPI CloseHandle(HANDLE object);
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100u
 // Asked when opening a folder, which is opened for reading.
 #define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
+// What has the name is opened, a link itself instead of what it leads to.
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000u
 #define FILE_TYPE_UNKNOWN 0u
 #define FILE_TYPE_DISK 1u
 #define FILE_TYPE_CHAR 2u
@@ -103,16 +106,24 @@ typedef struct _OVERLAPPED
 
 // Opening never waits: a pipe without a reader fails at once (its reason, "No such device or address")
 // instead of waiting for one; what is opened is then read and written as usual, waiting where it must.
+// Opened with neither GENERIC_READ nor GENERIC_WRITE, only what the file is may be asked of the handle
+// (GetFileInformationByHandle), and a device is not opened.
 // A new file gets the permissions the process gives new files, but one made with
 // FILE_ATTRIBUTE_TEMPORARY, which only this process's user may read and write, and one made with a
 // template: made private, it gets the template's owner and group, permissions, access control list and
 // user attributes before the call returns. Where it cannot have all of them, for the owner (or group) is
 // not this process's to give (ERROR_PRIVILEGE_NOT_HELD) or an attribute cannot be set on it
 // (ERROR_NOT_SUPPORTED), it is removed again and the call fails; a file system that stores no owners or
-// permissions at all is no failure. The template must be open for reading.
+// permissions at all is no failure. A temporary file made with a template is a copy this process keeps:
+// it gets the template's owner only where this process may give it (else it is this process's), and the
+// template's group, access control list, user attributes and permissions (without set-id bits) where it
+// may have them all, so that whoever may read the template may read it; else it stays private. The
+// template must be open for reading.
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
                           DWORD disposition, DWORD flags, HANDLE templateFile);
-// Writes every byte or fails with the reason; written says how many reached the file.
+// Writes every byte or fails with the reason; written says how many reached the file. A pipe whose reader
+// left fails with its reason ("Broken pipe"), never with the signal that would end the process; a file
+// that takes none of the bytes without a reason fails with "Input/output error".
 BOOL WINAPI WriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written, LPOVERLAPPED overlapped);
 // Reads up to count bytes; read says how many, 0 at the end of the file.
 BOOL WINAPI ReadFile(HANDLE file, LPVOID bytes, DWORD count, LPDWORD read, LPOVERLAPPED overlapped);

@@ -308,6 +308,25 @@ inline void ExpectWhatStandsAtAndBesideTheOutputToStay(const Writer& write, cons
              EXPECT_TRUE(fs::is_fifo(fs::symlink_status(at.output))) << "the pipe stays a pipe";
              expectNewBytes(read, "the pipe");
          }},
+        // A program reading the output that quits after a byte: more than its pipe holds fails the write,
+        // and the writer lives to say so.
+        {"a pipe at the output, whose reader takes a byte and leaves",
+         [](const Place& at, Held& held)
+         {
+             if (mkfifo(at.output.c_str(), 0644) != 0)
+                 return false;
+             auto reader = std::make_shared<LeavingReader>(at.output.string());
+             held.push_back(reader);
+             return reader->Opened();
+         },
+         [&](const Place& at, const WriterOutcome& outcome, Held& held)
+         {
+             if (bytes.size() > static_cast<LeavingReader*>(held[0].get())->Holds() + 1)
+                 refused(at, outcome, "Broken pipe");
+             else
+                 EXPECT_TRUE(outcome.succeeded) << outcome.said;
+             EXPECT_TRUE(fs::is_fifo(fs::symlink_status(at.output))) << "the pipe stays a pipe";
+         }},
         // A node of the device that takes everything, made in the test's own folder.
         {"a device at the output",
          [](const Place& at, Held&)

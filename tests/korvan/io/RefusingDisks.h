@@ -1,11 +1,14 @@
 // Places that refuse what is written to them, as a user's disk can: a file-size limit, a small file system
 // that is full, out of inodes or read-only, a name the folder may not replace, a folder or a file that
-// may not be written, and the device that takes nothing (/dev/full).
+// may not be written, the device that takes nothing (/dev/full), and a pipe whose reader leaves.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <linux/magic.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -13,10 +16,12 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace KorvanTest
 {
@@ -190,6 +195,64 @@ private:
     std::unique_ptr<BindMount> binding;
     std::string reason;
     bool changed = false;
+};
+
+// A reader of the pipe at the path that takes one byte of what comes and leaves, as a program that reads
+// a save's output and quits does. Its pipe holds Holds() bytes, so that a writer of more than that and
+// the byte meets the reader gone ("Broken pipe"), which must end the write, not the writing process.
+class LeavingReader
+{
+public:
+    explicit LeavingReader(const std::string& path)
+        : pipe(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC)), done(eventfd(0, EFD_CLOEXEC))
+    {
+        if (pipe < 0 || done < 0)
+            return;
+        const int size = fcntl(pipe, F_SETPIPE_SZ, 4096);
+        holds = size > 0 ? (size_t)size : (size_t)fcntl(pipe, F_GETPIPE_SZ);
+        reader = std::thread([this] { Run(); });
+    }
+    ~LeavingReader()
+    {
+        if (reader.joinable())
+        {
+            const uint64_t one = 1;
+            if (write(done, &one, sizeof one) != (ssize_t)sizeof one)
+                ADD_FAILURE() << "the pipe's reader could not be told to finish";
+            reader.join();
+        }
+        if (pipe >= 0)
+            close(pipe);
+        if (done >= 0)
+            close(done);
+    }
+    LeavingReader(const LeavingReader&) = delete;
+    LeavingReader& operator=(const LeavingReader&) = delete;
+
+    bool Opened() const { return reader.joinable(); }
+    size_t Holds() const { return holds; }
+
+private:
+    void Run()
+    {
+        pollfd waits[2] = {{pipe, POLLIN, 0}, {done, POLLIN, 0}};
+        while (poll(waits, 2, -1) < 0)
+            if (errno != EINTR)
+                return;
+        if (waits[0].revents & POLLIN)
+        {
+            char byte;
+            if (read(pipe, &byte, 1) != 1)
+                ADD_FAILURE() << "the pipe's reader found no byte";
+        }
+        close(pipe);
+        pipe = -1;
+    }
+
+    int pipe;
+    int done;
+    size_t holds = 0;
+    std::thread reader;
 };
 
 } // namespace KorvanTest

@@ -17,11 +17,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -410,70 +413,211 @@ TEST(SaveFilesTest, LeftoversBesideTheFilesAreNeverInTheWay)
 
 namespace
 {
-// Whether a lock of /proc/locks on the inode has a waiter (its line marked "->").
-bool LockWaitedFor(ino_t inode)
+// Whether /proc/locks shows a lock on the inode.
+bool Locked(ino_t inode)
 {
     std::ifstream locks("/proc/locks");
     const std::string mark = ":" + std::to_string(inode) + " ";
     std::string line;
     while (std::getline(locks, line))
-        if (line.find("->") != std::string::npos && line.find(mark) != std::string::npos)
+        if (line.find(mark) != std::string::npos)
             return true;
     return false;
 }
+
+// A save on a thread of its own, which tells when it pauses between tries of a lock another save holds
+// (its thread asleep in the system) and when it has ended.
+class SaveOnThread
+{
+public:
+    explicit SaveOnThread(std::function<void()> save)
+        : thread(
+              [this, save]
+              {
+                  task = (pid_t)syscall(SYS_gettid);
+                  std::string got = MessageOf(save);
+                  std::lock_guard<std::mutex> hold(lock);
+                  message = got;
+                  done = true;
+              })
+    {
+    }
+    ~SaveOnThread()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+
+    // Waits until the save pauses between two tries, or has ended: true for the first.
+    bool WaitUntilItPauses()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (std::chrono::steady_clock::now() < deadline)
+        {
+            {
+                std::lock_guard<std::mutex> hold(lock);
+                if (done)
+                    return false;
+            }
+            const pid_t seen = task;
+            if (seen != 0)
+            {
+                std::ifstream call("/proc/self/task/" + std::to_string(seen) + "/syscall");
+                long number = -1;
+                if (call >> number && (number == SYS_nanosleep || number == SYS_clock_nanosleep))
+                    return true;
+            }
+            std::this_thread::yield();
+        }
+        return false;
+    }
+    // The save's message once it has ended.
+    std::string Message()
+    {
+        thread.join();
+        return message;
+    }
+
+private:
+    std::atomic<pid_t> task{0};
+    std::mutex lock;
+    bool done = false;
+    std::string message;
+    std::thread thread;
+};
+
+// A folder's lock, held as another program's save holds it while it lives.
+class HeldFolder
+{
+public:
+    explicit HeldFolder(const fs::path& folder) : descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY))
+    {
+        EXPECT_GE(descriptor, 0) << folder;
+        EXPECT_EQ(0, flock(descriptor, LOCK_EX)) << folder;
+    }
+    ~HeldFolder() { Release(); }
+    void Release()
+    {
+        if (descriptor >= 0)
+            close(descriptor);
+        descriptor = -1;
+    }
+
+private:
+    int descriptor;
+};
 } // namespace
 
-// Two saves of one folder at once (two studios on one project): the second waits, before it looks at any
-// file, until the first has moved its last one; then it saves whole. A folder that a link leads into,
-// held by another save, is not waited for.
-TEST(SaveFilesTest, ASecondSaveOfTheFolderWaitsForTheFirst)
+// Two saves of one folder at once (two studios on one project, data tools in one build folder): the
+// second tries the folder's lock, before it looks at any file, for a few seconds. Let go meanwhile, it
+// saves whole; held for longer (a first save stuck on a paused disk), the second says so and changes
+// nothing, where waiting would freeze the studio for ever. A folder that a link leads into is the same.
+TEST(SaveFilesTest, ASecondSaveTriesTheFolderForAFewSecondsThenSaysAnotherSaveIsUnderWay)
 {
     ScratchFolder scratch;
     scratch.Write("project/a.xml", "old a");
     scratch.Write("project/b.bin", "old b");
     const fs::path project = scratch.path / "project";
-    // The first save's lock, held here as another program's save would hold it.
-    const int first = open(project.c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(first, 0);
-    ASSERT_EQ(0, flock(first, LOCK_EX));
-    struct stat folder;
-    ASSERT_EQ(0, fstat(first, &folder));
-
     Managed<FileSystem> native(NativeFileSystem::Create((scratch.Root() + "project").c_str()));
-    std::string message = "not run";
-    std::thread second([&] { message = MessageOf([&] { native->SaveFiles(Pair, 2); }); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool waited = false;
-    while (!(waited = LockWaitedFor(folder.st_ino)) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    EXPECT_TRUE(waited) << "the second save did not wait for the lock";
-    EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
-    EXPECT_EQ(scratch.Read("project/b.bin"), "old b");
-    EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
-    close(first);
-    second.join();
-    EXPECT_EQ(message, KorvanTest::NoException);
+    {
+        HeldFolder first(project);
+        SaveOnThread second([&] { native->SaveFiles(Pair, 2); });
+        ASSERT_TRUE(second.WaitUntilItPauses()) << "the save did not try again: " << second.Message();
+        EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
+        EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
+        first.Release();
+        EXPECT_EQ(second.Message(), KorvanTest::NoException);
+    }
     EXPECT_EQ(scratch.Read("project/a.xml"), Small);
     EXPECT_EQ(scratch.Read("project/b.bin"), Large);
     EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
 
-    // A file that leads into a folder another save holds, found once the project's folder is locked: the
-    // save does not wait there, where the other might wait for the project's, but says so and changes
-    // nothing.
+    scratch.Write("project/a.xml", "old a");
+    {
+        HeldFolder stuck(project);
+        EXPECT_EQ(MessageOf([&] { native->SaveFiles(Pair, 2); }),
+                  "Could not save " + scratch.Root() + "project/a.xml: another save of its folder " +
+                      scratch.Root() + "project is under way");
+        const FileContents alone = {(scratch.Root() + "project/b.bin").c_str(), "x", 1};
+        EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&alone, 1); }),
+                  "Could not save " + scratch.Root() + "project/b.bin: another save of its folder " +
+                      scratch.Root() + "project is under way");
+    }
+    EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
+    EXPECT_EQ(scratch.Read("project/b.bin"), Large);
+    EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
+
+    // A file that leads into a folder another save holds, found once the project's folder is locked.
     scratch.Write("kept/b.bin", "old b");
     fs::remove(project / "b.bin");
     fs::create_symlink("../kept/b.bin", project / "b.bin");
-    const int other = open((scratch.path / "kept").c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(other, 0);
-    ASSERT_EQ(0, flock(other, LOCK_EX));
-    EXPECT_EQ(MessageOf([&] { native->SaveFiles(Pair, 2); }),
-              "Could not save " + scratch.Root() + "project/b.bin: another save into its folder " +
-                  fs::canonical(scratch.path / "kept").string() + " is under way");
-    close(other);
-    EXPECT_EQ(scratch.Read("project/a.xml"), Small);
+    {
+        HeldFolder other(scratch.path / "kept");
+        EXPECT_EQ(MessageOf([&] { native->SaveFiles(Pair, 2); }),
+                  "Could not save " + scratch.Root() + "project/b.bin: another save of its folder " +
+                      fs::canonical(scratch.path / "kept").string() + " is under way");
+    }
+    EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
     EXPECT_EQ(scratch.Read("kept/b.bin"), "old b");
     EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
     EXPECT_EQ(NamesIn(scratch.path / "kept"), (std::set<std::string>{"b.bin"}));
+}
+
+// Saves of files of two folders, named in either order, lock the folders in one order: a save that holds
+// one of them never tries for the other while another save holds that one and tries for the first, which
+// would fail both.
+TEST(SaveFilesTest, SavesOfTwoFoldersLockThemInOneOrderWhicheverOrderTheFilesComeIn)
+{
+    ScratchFolder scratch;
+    scratch.Write("one/a.xml", "old a");
+    scratch.Write("two/b.bin", "old b");
+    struct stat one, two;
+    ASSERT_EQ(0, stat((scratch.path / "one").c_str(), &one));
+    ASSERT_EQ(0, stat((scratch.path / "two").c_str(), &two));
+    // The folder locked first, and the one after it.
+    const bool oneFirst = one.st_ino < two.st_ino;
+    const fs::path first = scratch.path / (oneFirst ? "one" : "two"),
+                   last = scratch.path / (oneFirst ? "two" : "one");
+    const ino_t firstInode = oneFirst ? one.st_ino : two.st_ino;
+    const std::string a = scratch.Root() + "one/a.xml", b = scratch.Root() + "two/b.bin";
+    const FileContents forwards[] = {{a.c_str(), Small.data(), (int)Small.size()},
+                                     {b.c_str(), Large.data(), (int)Large.size()}};
+    const FileContents backwards[] = {forwards[1], forwards[0]};
+
+    // Held at the folder that comes last, the save holds the first while it tries, whichever file named
+    // it first.
+    for (const FileContents* files : {forwards, backwards})
+    {
+        HeldFolder held(last);
+        SaveOnThread save([&] { SaveNativeFiles(files, 2); });
+        ASSERT_TRUE(save.WaitUntilItPauses()) << "the save did not try again: " << save.Message();
+        EXPECT_TRUE(Locked(firstInode)) << "the save tries the last folder without holding the first";
+        held.Release();
+        EXPECT_EQ(save.Message(), KorvanTest::NoException);
+    }
+
+    // Two saves at once, many times over, the files named in opposite orders: every one saves.
+    for (int round = 0; round < 20; ++round)
+    {
+        std::string messages[2];
+        std::atomic<int> ready{0};
+        auto run = [&](int which)
+        {
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            messages[which] = MessageOf([&] { SaveNativeFiles(which ? backwards : forwards, 2); });
+        };
+        std::thread one(run, 0), other(run, 1);
+        one.join();
+        other.join();
+        EXPECT_EQ(messages[0], KorvanTest::NoException) << "round " << round;
+        EXPECT_EQ(messages[1], KorvanTest::NoException) << "round " << round;
+    }
+    EXPECT_EQ(scratch.Read("one/a.xml"), Small);
+    EXPECT_EQ(scratch.Read("two/b.bin"), Large);
+    EXPECT_EQ(NamesIn(scratch.path / "one"), (std::set<std::string>{"a.xml"}));
+    EXPECT_EQ(NamesIn(scratch.path / "two"), (std::set<std::string>{"b.bin"}));
 }
 
 // A path the folder of which is a plain file, or a missing folder: the system's reason, and nothing made.
