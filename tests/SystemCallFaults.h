@@ -70,6 +70,9 @@ public:
     static constexpr int Always = -1;
     // For the error of a write: it answers 0, having taken no byte.
     static constexpr int TakesNothing = 0;
+    // For the error of any call: the process is killed (SIGKILL) instead of making it, as a process cut
+    // off at that step is.
+    static constexpr int EndsProcess = -1;
 
     Fault(SystemCall call, CallsOn on, int error, int times = 1);
     ~Fault();

@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -116,6 +117,8 @@ struct FaultTable
                 --fault->left;
             fault->taken.fetch_add(1);
             error = fault->error;
+            if (error == Fault::EndsProcess)
+                kill(getpid(), SIGKILL);
             return true;
         }
         return false;

@@ -1,0 +1,262 @@
+// A save that something stops once it writes: a pipe whose reader leaves, a write the system takes no byte
+// of, a folder that cannot be made durable after a move, a process killed between two steps. What stands
+// afterwards is what the message says, the process that saved lives on, and the next save finds nothing
+// in its way. Faults no disk shows on demand are made by tests/SystemCallFaults.h.
+#include "korvan/core/Managed.h"
+#include "korvan/io/NativeFileSystem.h"
+#include "korvan/io/SaveNativeFiles.h"
+#include "tests/FolderContents.h"
+#include "tests/OtherUser.h"
+#include "tests/SystemCallFaults.h"
+#include "tests/korvan/io/RefusingDisks.h"
+#include "tests/korvan/io/TestStreams.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <functional>
+#include <set>
+#include <string>
+
+using namespace Korvan;
+using namespace Korvan::IO;
+using KorvanTest::CallsOn;
+using KorvanTest::Fault;
+using KorvanTest::MessageOf;
+using KorvanTest::NamesIn;
+using KorvanTest::OtherUser;
+using KorvanTest::PathsLike;
+using KorvanTest::ScratchFolder;
+using KorvanTest::SystemCall;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+struct stat Status(const fs::path& at)
+{
+    struct stat status = {};
+    EXPECT_EQ(0, lstat(at.c_str(), &status)) << at;
+    return status;
+}
+
+const std::string Small(100, 's'), Large(70000, 'l');
+const FileContents Pair[] = {{"a.xml", Small.data(), (int)Small.size()},
+                             {"b.bin", Large.data(), (int)Large.size()}};
+
+std::string SavePair(const fs::path& folder)
+{
+    Managed<FileSystem> native(NativeFileSystem::Create(folder.string().c_str()));
+    return MessageOf([&] { native->SaveFiles(Pair, 2); });
+}
+
+// Runs the piece in a child process whose SIGPIPE does what it does in a program that never asked for
+// anything else: end the process.
+std::string WithTheSignalsDefault(const std::function<std::string()>& piece)
+{
+    return OtherUser::InChildProcess(
+        []
+        {
+            std::signal(SIGPIPE, SIG_DFL);
+            return true;
+        },
+        piece);
+}
+
+// Whether a child process that runs the piece is killed, as a save cut off by its user or the system.
+bool KilledWhile(const std::function<void()>& piece)
+{
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        alarm(60);
+        try
+        {
+            piece();
+        }
+        catch (...)
+        {
+        }
+        _exit(0);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) &&
+           WTERMSIG(status) == SIGKILL;
+}
+
+std::set<std::string> BesideNamesIn(const fs::path& folder, const std::string& name, const char* kind)
+{
+    std::set<std::string> found;
+    for (const std::string& entry : NamesIn(folder))
+        if (entry.rfind(name + "." + kind + "-", 0) == 0)
+            found.insert(entry);
+    return found;
+}
+
+} // namespace
+
+// A program that reads the sync data from a pipe and quits after a byte: the save of the pair fails with
+// the reason, the process that saved lives (the studio keeps its unsaved edits), and the first file is as
+// it was with nothing beside it.
+TEST(SaveInterruptionsTest, APipeWhoseReaderLeavesFailsTheSaveAndTheProcessLives)
+{
+    ScratchFolder scratch;
+    scratch.Write("project/a.xml", "old a");
+    const fs::path project = scratch.path / "project";
+    ASSERT_EQ(0, mkfifo((project / "b.bin").c_str(), 0644));
+    const std::string bytes(1 << 20, 'p');
+    const std::string a = (project / "a.xml").string(), b = (project / "b.bin").string();
+    const FileContents pair[] = {{a.c_str(), Small.data(), (int)Small.size()},
+                                 {b.c_str(), bytes.data(), (int)bytes.size()}};
+    EXPECT_EQ(WithTheSignalsDefault(
+                  [&]
+                  {
+                      KorvanTest::LeavingReader reader(b);
+                      if (!reader.Opened())
+                          return std::string("no reader");
+                      const std::string message = MessageOf([&] { SaveNativeFiles(pair, 2); });
+                      // A signal the write raised and left pending would end the process now.
+                      sigset_t none;
+                      sigemptyset(&none);
+                      sigprocmask(SIG_SETMASK, &none, nullptr);
+                      return message;
+                  }),
+              "Could not save " + b + ": Broken pipe");
+    EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
+    EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
+}
+
+// A file that takes none of the bytes written to it, without a reason, is a failure with one, not a write
+// tried for ever with the folder's lock held.
+TEST(SaveInterruptionsTest, AWriteThatTakesNoByteFailsTheSave)
+{
+    ScratchFolder scratch;
+    scratch.Write("project/a.xml", "old a");
+    scratch.Write("project/b.bin", "old b");
+    const fs::path project = scratch.path / "project";
+    const std::string answer = OtherUser::InChildProcess(
+        [] { return true; },
+        [&]
+        {
+            Fault nothing(SystemCall::Write, PathsLike(project.string() + "/b.bin.part-*"),
+                          Fault::TakesNothing, Fault::Always);
+            return SavePair(project);
+        });
+    EXPECT_EQ(answer, "Could not save " + scratch.Root() + "project/b.bin: Input/output error");
+    EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
+    EXPECT_EQ(scratch.Read("project/b.bin"), "old b");
+    EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
+}
+
+// The folder cannot be made durable once a file is moved into place: a file of a pair is put back from the
+// old one kept aside; a file saved alone has no old one left, and the message says that the new one
+// stands, not that it "could not be taken back", which reads as if the old one were somewhere.
+TEST(SaveInterruptionsTest, AFolderThatCannotBeMadeDurableAfterAMoveSaysWhatStands)
+{
+    ScratchFolder scratch;
+    scratch.Write("project/a.xml", "old a");
+    scratch.Write("project/b.bin", "old b");
+    const fs::path project = scratch.path / "project";
+    {
+        Fault failing(SystemCall::Fsync, KorvanTest::FoldersLike(project.string()), EIO);
+        EXPECT_EQ(SavePair(project),
+                  "Could not save " + scratch.Root() + "project/a.xml: Input/output error");
+        EXPECT_EQ(failing.Taken(), 1);
+    }
+    EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
+    EXPECT_EQ(scratch.Read("project/b.bin"), "old b");
+    EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
+
+    const std::string b = (project / "b.bin").string();
+    const FileContents alone = {b.c_str(), "new b", 5};
+    {
+        Fault failing(SystemCall::Fsync, KorvanTest::FoldersLike(project.string()), EIO);
+        EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&alone, 1); }), "Could not save " + b +
+                                                                      ": Input/output error; the new " + b +
+                                                                      " is in place and its old one is gone");
+    }
+    EXPECT_EQ(scratch.Read("project/b.bin"), "new b");
+    EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
+}
+
+// A save killed after it kept the old first file aside under a second name, before it moved anything:
+// the files are old, and the second name and the new files beside them hold nothing of anyone's. The next
+// save clears them and replaces the file in one step, as a file of one name is.
+TEST(SaveInterruptionsTest, ASaveKilledBeforeItsMovesLeavesNothingInTheNextOnesWay)
+{
+    ScratchFolder scratch;
+    scratch.Write("project/a.xml", "old a");
+    scratch.Write("project/b.bin", "old b");
+    const fs::path project = scratch.path / "project";
+    EXPECT_TRUE(KilledWhile(
+        [&]
+        {
+            Fault kill(SystemCall::Rename, PathsLike(project.string() + "/a.xml.part-*"), Fault::EndsProcess);
+            SavePair(project);
+        }));
+    ASSERT_EQ(BesideNamesIn(project, "a.xml", "old").size(), 1u) << "the save was killed elsewhere";
+    EXPECT_EQ(Status(project / "a.xml").st_nlink, 2u);
+    EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
+    const ino_t old = Status(project / "a.xml").st_ino;
+
+    EXPECT_EQ(SavePair(project), KorvanTest::NoException);
+    EXPECT_EQ(scratch.Read("project/a.xml"), Small);
+    EXPECT_EQ(scratch.Read("project/b.bin"), Large);
+    EXPECT_NE(Status(project / "a.xml").st_ino, old) << "written in place, as if it had another name";
+    EXPECT_EQ(Status(project / "a.xml").st_nlink, 1u);
+    EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
+}
+
+// A member of the project's group saves the author's files, which are written in place, and is killed as
+// it writes the second: its whole old copy beside it is the group's to read, as the file was, and stays
+// for the user while the next save clears what else the killed one left.
+TEST(SaveInterruptionsTest, AMembersSaveKilledWhileItWritesInPlaceLeavesACopyTheGroupMayRead)
+{
+    if (!OtherUser::Allowed())
+        GTEST_SKIP() << "taking another user's ids needs root";
+    const uid_t author = 5001, member = 5002;
+    const gid_t group = 5000;
+    ScratchFolder scratch;
+    const fs::path project = scratch.path / "project";
+    scratch.Write("project/a.xml", "old a");
+    scratch.Write("project/b.bin", "old b");
+    for (const char* name : {"a.xml", "b.bin"})
+    {
+        ASSERT_EQ(0, chown((project / name).c_str(), author, group));
+        ASSERT_EQ(0, chmod((project / name).c_str(), 0664));
+    }
+    ASSERT_EQ(0, chown(project.c_str(), author, group));
+    ASSERT_EQ(0, chmod(project.c_str(), 02775));
+    const OtherUser who = {member, member, {group}}, owner = {author, author, {group}};
+    EXPECT_EQ(who.Run(
+                  [&]
+                  {
+                      Fault kill(SystemCall::Write, PathsLike((project / "b.bin").string()),
+                                 Fault::EndsProcess);
+                      return SavePair(project);
+                  }),
+              "the child process ended without an answer");
+    // The first file is written, the second not yet; each has its whole old copy beside it.
+    EXPECT_EQ(scratch.Read("project/a.xml"), Small);
+    EXPECT_EQ(scratch.Read("project/b.bin"), "old b");
+    const std::set<std::string> copies = BesideNamesIn(project, "b.bin", "old"),
+                                firstCopies = BesideNamesIn(project, "a.xml", "old");
+    ASSERT_EQ(copies.size(), 1u) << "no copy of the old second file";
+    ASSERT_EQ(firstCopies.size(), 1u) << "no copy of the old first file";
+    const fs::path copy = project / *copies.begin();
+    const struct stat status = Status(copy);
+    EXPECT_EQ(status.st_uid, member);
+    EXPECT_EQ(status.st_gid, group);
+    EXPECT_EQ(status.st_mode & 07777, 0664u);
+    EXPECT_EQ(owner.Run([&] { return KorvanTest::ReadAll(copy); }), "old b");
+
+    EXPECT_EQ(owner.Run([&] { return SavePair(project); }), KorvanTest::NoException);
+    EXPECT_EQ(scratch.Read("project/b.bin"), Large);
+    EXPECT_EQ(NamesIn(project),
+              (std::set<std::string>{"a.xml", "b.bin", *copies.begin(), *firstCopies.begin()}));
+    EXPECT_EQ(owner.Run([&] { return KorvanTest::ReadAll(project / *firstCopies.begin()); }), "old a");
+}
