@@ -475,16 +475,17 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags)
         int error = errno;
         if (error == EINVAL || NotStored(error))
         {
-            error = link(existing, newName) == 0 ? 0 : errno;
-            if (!error && unlink(existing) != 0)
+            if (link(existing, newName) == 0)
             {
-                // Not moved after all: the new name goes again.
-                error = errno;
-                unlink(newName);
+                error = unlink(existing) == 0 ? 0 : errno;
+                // Not moved after all, for the reason the first name stays: the new name goes again.
+                if (error)
+                    unlink(newName);
             }
-            // Nor second names (FAT): a rename where nothing has the name now.
-            if (error == EPERM || NotStored(error))
+            else if (errno == EPERM || NotStored(errno))
             {
+                // Nor second names (FAT), which only a refused link tells: a rename where nothing has the
+                // name now.
                 struct stat status;
                 if (lstat(newName, &status) == 0)
                     error = EEXIST;
@@ -493,6 +494,8 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags)
                 else
                     error = rename(existing, newName) == 0 ? 0 : errno;
             }
+            else
+                error = errno;
         }
         if (error == EEXIST)
         {
