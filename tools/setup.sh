@@ -27,6 +27,8 @@ packages=(
   # a USB stick's file systems, FAT and exFAT, made on images and mounted through FUSE in the save's tests
   # (the kernel's own drivers are missing on many machines); fuse3 brings fusermount
   dosfstools fusefat exfatprogs exfat-fuse fuse3
+  # a copy-on-write file system (btrfs) made on a loop image, filled, in the save's tests
+  btrfs-progs
 )
 
 missing=()

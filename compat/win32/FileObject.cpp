@@ -128,9 +128,13 @@ int AttributeNames(int file, std::vector<std::string>& names)
 }
 
 // Gives the new file the template's attributes that are kept, and takes from it those the template lacks
-// (an access control list inherited from the folder). ERROR_SUCCESS, or why it cannot be done.
+// (an access control list inherited from the folder). ERROR_SUCCESS, or why it cannot be done:
+// ERROR_NOT_SUPPORTED only where the file system keeps no such attribute, for which a save writes the file
+// in place; a full disk, a quota or an I/O error is a reason of its own, which the save fails with.
 DWORD GiveAttributes(int file, int templateFile)
 {
+    auto refusal = [](int error)
+    { return NotStored(error) ? ERROR_NOT_SUPPORTED : compat::ErrorFromErrno(error); };
     std::vector<std::string> wanted, had;
     if (const int error = AttributeNames(templateFile, wanted))
         return compat::ErrorFromErrno(error);
@@ -139,7 +143,7 @@ DWORD GiveAttributes(int file, int templateFile)
     for (const std::string& name : had)
         if (Kept(name.c_str()) && std::find(wanted.begin(), wanted.end(), name) == wanted.end() &&
             fremovexattr(file, name.c_str()) != 0)
-            return ERROR_NOT_SUPPORTED;
+            return refusal(errno);
     std::vector<char> value;
     for (const std::string& name : wanted)
     {
@@ -154,7 +158,7 @@ DWORD GiveAttributes(int file, int templateFile)
         if (length < 0)
             return compat::ErrorFromErrno(errno);
         if (fsetxattr(file, name.c_str(), value.data(), (size_t)length, 0) != 0)
-            return ERROR_NOT_SUPPORTED;
+            return refusal(errno);
     }
     return ERROR_SUCCESS;
 }
@@ -555,16 +559,17 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags)
         int error = errno;
         if (error == EINVAL || NotStored(error))
         {
-            error = link(existing, newName) == 0 ? 0 : errno;
-            if (!error && unlink(existing) != 0)
+            if (link(existing, newName) == 0)
             {
-                // Not moved after all: the new name goes again.
-                error = errno;
-                unlink(newName);
+                error = unlink(existing) == 0 ? 0 : errno;
+                // Not moved after all, for the reason the first name stays: the new name goes again.
+                if (error)
+                    unlink(newName);
             }
-            // Nor second names (FAT): a rename where nothing has the name now.
-            if (error == EPERM || NotStored(error))
+            else if (errno == EPERM || NotStored(errno))
             {
+                // Nor second names (FAT), which only a refused link tells: a rename where nothing has the
+                // name now.
                 struct stat status;
                 if (lstat(newName, &status) == 0)
                     error = EEXIST;
@@ -573,6 +578,8 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags)
                 else
                     error = rename(existing, newName) == 0 ? 0 : errno;
             }
+            else
+                error = errno;
         }
         if (error == EEXIST)
         {
