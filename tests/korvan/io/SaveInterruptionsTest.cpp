@@ -8,6 +8,7 @@
 #include "tests/FolderContents.h"
 #include "tests/OtherUser.h"
 #include "tests/SystemCallFaults.h"
+#include "tests/korvan/io/CopyOnWriteDisk.h"
 #include "tests/korvan/io/RefusingDisks.h"
 #include "tests/korvan/io/TestStreams.h"
 
@@ -259,4 +260,108 @@ TEST(SaveInterruptionsTest, AMembersSaveKilledWhileItWritesInPlaceLeavesACopyThe
     EXPECT_EQ(NamesIn(project),
               (std::set<std::string>{"a.xml", "b.bin", *copies.begin(), *firstCopies.begin()}));
     EXPECT_EQ(owner.Run([&] { return KorvanTest::ReadAll(project / *firstCopies.begin()); }), "old a");
+}
+
+namespace
+{
+// Bytes that no disk compresses or shares, different for each seed.
+std::string RandomBytes(size_t size, unsigned seed)
+{
+    std::string bytes(size, '\0');
+    unsigned state = seed * 2654435761u + 1;
+    for (char& byte : bytes)
+    {
+        state = state * 1664525u + 1013904223u;
+        byte = (char)(state >> 24);
+    }
+    return bytes;
+}
+} // namespace
+
+// A member of the project's group saves the author's pair on a copy-on-write disk that is nearly full: the
+// files are written in place (the member cannot give the author's ownership to a new file), and on such a
+// disk writing over a file takes new room, so that the write stops short and writing the old bytes back
+// may stop short as well. Then the whole copy is moved to the file's name, which the message says, so that
+// no name holds a cut or mixed file; where the folder does not let the member replace the author's file
+// (a sticky folder), the copy stays beside it, named, and its owner can read it.
+TEST(SaveInterruptionsTest, AMembersInPlaceSaveOnAFullCopyOnWriteDiskLeavesEveryNameWhole)
+{
+    if (!OtherUser::Allowed())
+        GTEST_SKIP() << "taking another user's ids needs root";
+    const uid_t author = 5001, member = 5002;
+    const gid_t group = 5000;
+    const std::string oldLayout = RandomBytes(200000, 1), oldSync = RandomBytes(200000, 2);
+    const std::string newLayout = RandomBytes(600000, 3), newSync = RandomBytes(600000, 4);
+    const OtherUser who = {member, member, {group}}, owner = {author, author, {group}};
+    std::string skipped;
+    for (mode_t folderMode : {02775, 03775})
+        for (int freed : {650, 750, 850, 950})
+        {
+            SCOPED_TRACE(std::to_string(freed) + " KiB free, folder mode " + std::to_string(folderMode));
+            KorvanTest::CopyOnWriteDisk disk;
+            if (!disk.Mounted())
+                GTEST_SKIP() << disk.Refusal();
+            // The way to the project is open to the project's users.
+            for (const fs::path& way :
+                 {disk.Path().parent_path().parent_path(), disk.Path().parent_path(), disk.Path()})
+                ASSERT_EQ(0, chmod(way.c_str(), 0755)) << way;
+            const fs::path project = disk.Path() / "project";
+            fs::create_directories(project);
+            const std::string layout = (project / "gui_layout.xml").string(),
+                              sync = (project / "syncdata.bin").string();
+            KorvanTest::WriteAll(layout, oldLayout);
+            KorvanTest::WriteAll(sync, oldSync);
+            for (const std::string& file : {layout, sync})
+            {
+                ASSERT_EQ(0, chown(file.c_str(), author, group));
+                ASSERT_EQ(0, chmod(file.c_str(), 0664));
+            }
+            ASSERT_EQ(0, chown(project.c_str(), author, group));
+            ASSERT_EQ(0, chmod(project.c_str(), folderMode));
+            ASSERT_TRUE(disk.Fill());
+            ASSERT_TRUE(disk.Free(freed));
+
+            const FileContents files[] = {{layout.c_str(), newLayout.data(), (int)newLayout.size()},
+                                          {sync.c_str(), newSync.data(), (int)newSync.size()}};
+            const std::string message =
+                who.Run([&] { return MessageOf([&] { SaveNativeFiles(files, 2); }); });
+            // The disk runs out in the first file or the second, as much as the first took of it.
+            const std::string ran = ": No space left on device";
+            ASSERT_TRUE(message.rfind("Could not save " + layout + ran, 0) == 0 ||
+                        message.rfind("Could not save " + sync + ran, 0) == 0)
+                << message;
+            // Every name holds its whole old bytes, or names where they are; whoever could read the file can.
+            struct Name
+            {
+                const std::string& path;
+                const std::string& old;
+            };
+            for (const Name& name : {Name{layout, oldLayout}, Name{sync, oldSync}})
+            {
+                const std::string kept = "; the old " + name.path + " is kept as ";
+                const size_t at = message.find(kept);
+                if (at != std::string::npos)
+                {
+                    const std::string copy =
+                        message.substr(at + kept.size(), message.find(';', at + 1) - at - kept.size());
+                    EXPECT_EQ(folderMode, 03775u) << "a copy kept where it could be moved: " << message;
+                    EXPECT_TRUE(owner.Run([&] { return KorvanTest::ReadAll(copy); }) == name.old)
+                        << "the owner cannot read the copy " << copy;
+                    continue;
+                }
+                EXPECT_TRUE(owner.Run([&] { return KorvanTest::ReadAll(name.path); }) == name.old)
+                    << name.path << " is not its old bytes: " << message;
+                const struct stat status = Status(name.path);
+                const bool moved =
+                    message.find("; the old " + name.path +
+                                 " is back from its copy, whose owner is the user who saved") !=
+                    std::string::npos;
+                EXPECT_EQ(status.st_uid, moved ? member : author) << message;
+                EXPECT_EQ(status.st_gid, group);
+                EXPECT_EQ(status.st_mode & 07777, 0664u);
+            }
+            std::set<std::string> names = NamesIn(project);
+            for (const std::string& name : BesideNamesIn(project, "gui_layout.xml", "old"))
+                EXPECT_NE(message.find(name), std::string::npos) << name << " is left and not named";
+        }
 }
