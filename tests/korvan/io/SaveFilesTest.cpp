@@ -7,6 +7,7 @@
 #include "korvan/core/Managed.h"
 #include "korvan/io/NativeFileSystem.h"
 #include "korvan/io/SaveNativeFiles.h"
+#include "tests/DeviceNode.h"
 #include "tests/FolderContents.h"
 #include "tests/OtherUser.h"
 #include "tests/korvan/io/RefusingDisks.h"
@@ -17,7 +18,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <chrono>
 #include <functional>
@@ -350,16 +350,16 @@ TEST(SaveFilesTest, DevicesAndPipesAreWrittenInPlaceAndAPipeWithoutAReaderIsRefu
     EXPECT_EQ(message, KorvanTest::NoException);
     EXPECT_EQ(received, bytes);
 
+    // Opened by the test first, so that whatever the save then says of the nodes is its own doing.
     const std::string null = scratch.Root() + "null", full = scratch.Root() + "full";
-    if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
-        mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
-        GTEST_SKIP() << "no device could be made here: " << std::strerror(errno);
+    std::string refusal = KorvanTest::MakeDeviceNode(null, KorvanTest::Device::Null);
+    if (refusal.empty())
+        refusal = KorvanTest::MakeDeviceNode(full, KorvanTest::Device::Full);
+    if (!refusal.empty())
+        GTEST_SKIP() << refusal;
     const FileContents toNull = {null.c_str(), bytes.data(), (int)bytes.size()};
     const FileContents toFull = {full.c_str(), bytes.data(), (int)bytes.size()};
-    const std::string nullMessage = MessageOf([&] { SaveNativeFiles(&toNull, 1); });
-    if (nullMessage == "Could not save " + null + ": Permission denied")
-        GTEST_SKIP() << "the scratch folder's file system opens no devices";
-    EXPECT_EQ(nullMessage, KorvanTest::NoException);
+    EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&toNull, 1); }), KorvanTest::NoException);
     EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&toFull, 1); }),
               "Could not save " + full + ": No space left on device");
     EXPECT_EQ(NamesIn(scratch.path), (std::set<std::string>{"full", "null", "pipe"}));
