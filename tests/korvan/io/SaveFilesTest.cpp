@@ -29,7 +29,9 @@ using namespace Korvan;
 using namespace Korvan::IO;
 using KorvanTest::MessageOf;
 using KorvanTest::NamesIn;
+using KorvanTest::NoException;
 using KorvanTest::ReadAll;
+using KorvanTest::SameBytes;
 using KorvanTest::ScratchFolder;
 using KorvanTest::WriteAll;
 namespace fs = std::filesystem;
@@ -81,9 +83,9 @@ TEST(SaveFilesTest, WholeFilesReplaceTheOldOnesWithTheirPermissionsOrAreWrittenI
         scratch.Write("empty", "old");
         fs::permissions(scratch.path / "a.xml", fs::perms(0600));
         fs::permissions(scratch.path / "empty", fs::perms(0640));
-        folder->SaveFiles(files, 3);
+        EXPECT_EQ(MessageOf([&] { folder->SaveFiles(files, 3); }), NoException);
         EXPECT_EQ(scratch.Read("a.xml"), first);
-        EXPECT_EQ(scratch.Read("b.bin"), second);
+        EXPECT_TRUE(SameBytes(scratch.Read("b.bin"), second));
         EXPECT_EQ(scratch.Read("empty"), "");
         EXPECT_EQ(Mode(scratch.path / "a.xml"), 0600u) << "a private file stays private";
         EXPECT_EQ(Mode(scratch.path / "empty"), 0640u);
@@ -141,10 +143,10 @@ TEST(SaveFilesTest, NothingPlantedAtTheNamesBesideIsFollowedReusedOrRemoved)
     expected.insert({"a.xml", "b.bin"});
     EXPECT_EQ(NamesIn(project), expected);
 
-    native->SaveFiles(Pair, 2);
+    EXPECT_EQ(MessageOf([&] { native->SaveFiles(Pair, 2); }), NoException);
     expectPlantedAlone();
     EXPECT_EQ(scratch.Read("project/a.xml"), Small);
-    EXPECT_EQ(scratch.Read("project/b.bin"), Large);
+    EXPECT_TRUE(SameBytes(scratch.Read("project/b.bin"), Large));
     EXPECT_FALSE(fs::is_symlink(project / "a.xml"));
     EXPECT_EQ(NamesIn(project), expected);
 }
@@ -162,12 +164,12 @@ TEST(SaveFilesTest, ALinkStaysALinkAndTheFileItLeadsToIsReplaced)
     fs::create_symlink(scratch.path / "real", scratch.path / "project");
     fs::create_symlink("../kept/b.bin", scratch.path / "real/b.bin");
     Managed<FileSystem> native(NativeFileSystem::Create((scratch.Root() + "project").c_str()));
-    native->SaveFiles(Pair, 2);
+    EXPECT_EQ(MessageOf([&] { native->SaveFiles(Pair, 2); }), NoException);
     EXPECT_TRUE(fs::is_symlink(scratch.path / "project"));
     EXPECT_TRUE(fs::is_symlink(scratch.path / "real/b.bin"));
     EXPECT_EQ(fs::read_symlink(scratch.path / "real/b.bin"), "../kept/b.bin");
     EXPECT_EQ(scratch.Read("real/a.xml"), Small);
-    EXPECT_EQ(scratch.Read("kept/b.bin"), Large);
+    EXPECT_TRUE(SameBytes(scratch.Read("kept/b.bin"), Large));
     EXPECT_EQ(Mode(scratch.path / "kept/b.bin"), 0640u);
     EXPECT_EQ(NamesIn(scratch.path / "real"), (std::set<std::string>{"a.xml", "b.bin"}));
     EXPECT_EQ(NamesIn(scratch.path / "kept"), (std::set<std::string>{"b.bin"}));
@@ -348,7 +350,7 @@ TEST(SaveFilesTest, DevicesAndPipesAreWrittenInPlaceAndAPipeWithoutAReaderIsRefu
         std::this_thread::yield();
     reader.join();
     EXPECT_EQ(message, KorvanTest::NoException);
-    EXPECT_EQ(received, bytes);
+    EXPECT_TRUE(SameBytes(received, bytes));
 
     // Opened by the test first, so that whatever the save then says of the nodes is its own doing.
     const std::string null = scratch.Root() + "null", full = scratch.Root() + "full";
@@ -401,9 +403,9 @@ TEST(SaveFilesTest, LeftoversBesideTheFilesAreNeverInTheWay)
                 expected.insert(leftover);
             }
     Managed<FileSystem> native(NativeFileSystem::Create((scratch.Root() + "project").c_str()));
-    native->SaveFiles(Pair, 2);
+    EXPECT_EQ(MessageOf([&] { native->SaveFiles(Pair, 2); }), NoException);
     EXPECT_EQ(scratch.Read("project/a.xml"), Small);
-    EXPECT_EQ(scratch.Read("project/b.bin"), Large);
+    EXPECT_TRUE(SameBytes(scratch.Read("project/b.bin"), Large));
     EXPECT_EQ(NamesIn(scratch.path / "project"), expected);
     EXPECT_EQ(scratch.Read("project/b.bin.old99"), "left over");
 }
