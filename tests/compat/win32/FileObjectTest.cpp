@@ -2,6 +2,7 @@
 // failing with the reason, their type and final path; second names, moves and replacements; the texts of
 // the codes they fail with.
 #include "compat/win32/windows.h"
+#include "tests/DeviceNode.h"
 #include "tests/OtherUser.h"
 
 #include <gtest/gtest.h>
@@ -112,7 +113,11 @@ TEST_F(FileObjectTest, ANewFileIsMadeOnlyWhereNothingStandsAndWrittenWhole)
     EXPECT_EQ(OpenForWriting(At("target/x")), INVALID_HANDLE_VALUE);
     EXPECT_EQ(Text(GetLastError()), "Not a directory");
 
-    HANDLE device = OpenForWriting("/dev/null");
+    // A device: a node of the null device in the test's own folder.
+    const std::string noDevice = KorvanTest::MakeDeviceNode(At("null"), KorvanTest::Device::Null);
+    if (!noDevice.empty())
+        GTEST_SKIP() << noDevice;
+    HANDLE device = OpenForWriting(At("null"));
     EXPECT_EQ(GetFileType(device), FILE_TYPE_CHAR);
     EXPECT_TRUE(CloseHandle(device));
 }

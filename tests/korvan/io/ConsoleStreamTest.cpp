@@ -2,6 +2,7 @@
 #include "korvan/core/Managed.h"
 #include "korvan/io/StdInStream.h"
 #include "korvan/io/StdOutStream.h"
+#include "tests/DeviceNode.h"
 #include "tests/korvan/io/TestStreams.h"
 
 #include <cstdio>
@@ -123,13 +124,19 @@ TEST(ConsoleStreamTest, EmptyInput)
     EXPECT_EQ(run.output, "");
 }
 
-// Output that the system refuses (a full device) comes back as a short count, not as bytes written.
+// Output that the system refuses (a full device, made in the test's own folder) comes back as a short
+// count, not as bytes written.
 TEST(ConsoleStreamTest, RefusedOutputIsAShortCount)
 {
+    KorvanTest::ScratchFolder scratch;
+    const std::string device = scratch.Root() + "full";
+    const std::string noDevice = KorvanTest::MakeDeviceNode(device, KorvanTest::Device::Full);
+    if (!noDevice.empty())
+        GTEST_SKIP() << noDevice;
     ChildRun run = RunWithPipes("",
-                                []
+                                [&]
                                 {
-                                    FILE* full = freopen("/dev/full", "w", stdout);
+                                    FILE* full = freopen(device.c_str(), "w", stdout);
                                     if (!full)
                                         return 2;
                                     Managed<StdOutStream> out(StdOutStream::Create());

@@ -37,15 +37,10 @@ namespace
     std::error_code error;
     if (!fs::is_regular_file(path, error))
         return ::testing::AssertionFailure() << path.filename() << " is no file there";
-    const std::string held = ReadAll(path);
-    if (held == bytes)
-        return ::testing::AssertionSuccess();
-    size_t at = 0;
-    while (at < held.size() && at < bytes.size() && held[at] == bytes[at])
-        ++at;
-    return ::testing::AssertionFailure()
-           << path.filename() << " holds " << held.size() << " bytes where " << bytes.size()
-           << " were saved, the first difference at byte " << at;
+    const ::testing::AssertionResult same = KorvanTest::SameBytes(ReadAll(path), bytes);
+    if (same)
+        return same;
+    return ::testing::AssertionFailure() << path.filename() << " holds " << same.message();
 }
 
 // Bytes of a file that is not text, a zero among them, over several of the disk's clusters.

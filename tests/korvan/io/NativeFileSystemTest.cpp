@@ -4,6 +4,7 @@
 #include "korvan/core/Managed.h"
 #include "korvan/io/FileSystem.h"
 #include "korvan/io/NativeFile.h"
+#include "tests/DeviceNode.h"
 #include "tests/korvan/io/RefusingDisks.h"
 #include "tests/korvan/io/TestStreams.h"
 
@@ -356,30 +357,35 @@ TEST(NativeFileSystemTest, FolderChangesAreNotImplemented)
 }
 
 // Bytes the system refuses are often refused only when the C runtime hands its buffer over: Flush and
-// Close say so, with the path and the reason, where a writer can still hear of it.
+// Close say so, with the path and the reason, where a writer can still hear of it. The full device is a
+// node of the test's own folder.
 TEST(NativeFileSystemTest, FlushAndCloseReportTheBytesTheSystemRefused)
 {
-    const std::string hundred(100, 'x');
-    {
-        Managed<FileSystem> devices(NativeFileSystem::Create("/dev/"));
-        Managed<Stream> full(devices->OpenFile("full", FileModeWrite));
-        full->Write(hundred.data(), 1, 100);
-        EXPECT_EQ(MessageOf([&] { full->Flush(); }), "Could not write /dev/full: No space left on device");
-        EXPECT_EQ(MessageOf([&] { full->Close(); }), "Could not write /dev/full: No space left on device");
-        EXPECT_EQ(MessageOf([&] { full->Close(); }), KorvanTest::NoException) << "closed once";
-        EXPECT_EQ(MessageOf([&] { full->Write("x", 1, 1); }), "File is closed: /dev/full");
-        EXPECT_EQ(MessageOf([&] { full->GetPosition(); }), "File is closed: /dev/full");
-    }
-
     ScratchFolder folder;
     Managed<FileSystem> files(Over(folder));
     const std::string root = folder.Root();
+    const std::string hundred(100, 'x');
+    const std::string noDevice = KorvanTest::MakeDeviceNode(folder.path / "full", KorvanTest::Device::Full);
+    if (noDevice.empty())
+    {
+        Managed<Stream> full(files->OpenFile("full", FileModeWrite));
+        full->Write(hundred.data(), 1, 100);
+        EXPECT_EQ(MessageOf([&] { full->Flush(); }),
+                  "Could not write " + root + "full: No space left on device");
+        EXPECT_EQ(MessageOf([&] { full->Close(); }),
+                  "Could not write " + root + "full: No space left on device");
+        EXPECT_EQ(MessageOf([&] { full->Close(); }), KorvanTest::NoException) << "closed once";
+        EXPECT_EQ(MessageOf([&] { full->Write("x", 1, 1); }), "File is closed: " + root + "full");
+        EXPECT_EQ(MessageOf([&] { full->GetPosition(); }), "File is closed: " + root + "full");
+    }
+
     {
         // Within the C runtime's buffer the write looks whole; beyond it, short. Either way the reason
         // comes at the end.
         KorvanTest::FileSizeLimit limit(64);
         if (!limit.Made())
-            GTEST_SKIP() << "no file-size limit could be set here";
+            GTEST_SKIP() << "no file-size limit could be set here" << (noDevice.empty() ? "" : "; ")
+                         << noDevice;
         for (int size : {100, 100000})
         {
             const std::string bytes(size, 'y');
@@ -400,6 +406,8 @@ TEST(NativeFileSystemTest, FlushAndCloseReportTheBytesTheSystemRefused)
     in->Flush();
     in->Close();
     EXPECT_EQ(MessageOf([&] { in->ReadUInt8(); }), "File is closed: " + root + "whole.txt");
+    if (!noDevice.empty())
+        GTEST_SKIP() << noDevice;
 }
 
 TEST(NativeFileSystemTest, BaseFileSystemRefusesChanges)

@@ -1,6 +1,6 @@
 // Places that refuse what is written to them, as a user's disk can: a file-size limit, a small file system
 // that is full, out of inodes or read-only, a name the folder may not replace, a folder or a file that
-// may not be written, the device that takes nothing (/dev/full), and a pipe whose reader leaves.
+// may not be written, and a pipe whose reader leaves.
 #pragma once
 
 #include <gtest/gtest.h>

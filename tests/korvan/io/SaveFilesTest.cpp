@@ -7,6 +7,7 @@
 #include "korvan/core/Managed.h"
 #include "korvan/io/NativeFileSystem.h"
 #include "korvan/io/SaveNativeFiles.h"
+#include "tests/DeviceNode.h"
 #include "tests/FolderContents.h"
 #include "tests/OtherUser.h"
 #include "tests/korvan/io/RefusingDisks.h"
@@ -18,7 +19,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/sysmacros.h>
 
 #include <atomic>
 #include <chrono>
@@ -32,7 +32,9 @@ using namespace Korvan;
 using namespace Korvan::IO;
 using KorvanTest::MessageOf;
 using KorvanTest::NamesIn;
+using KorvanTest::NoException;
 using KorvanTest::ReadAll;
+using KorvanTest::SameBytes;
 using KorvanTest::ScratchFolder;
 using KorvanTest::WriteAll;
 namespace fs = std::filesystem;
@@ -84,9 +86,9 @@ TEST(SaveFilesTest, WholeFilesReplaceTheOldOnesWithTheirPermissionsOrAreWrittenI
         scratch.Write("empty", "old");
         fs::permissions(scratch.path / "a.xml", fs::perms(0600));
         fs::permissions(scratch.path / "empty", fs::perms(0640));
-        folder->SaveFiles(files, 3);
+        EXPECT_EQ(MessageOf([&] { folder->SaveFiles(files, 3); }), NoException);
         EXPECT_EQ(scratch.Read("a.xml"), first);
-        EXPECT_EQ(scratch.Read("b.bin"), second);
+        EXPECT_TRUE(SameBytes(scratch.Read("b.bin"), second));
         EXPECT_EQ(scratch.Read("empty"), "");
         EXPECT_EQ(Mode(scratch.path / "a.xml"), 0600u) << "a private file stays private";
         EXPECT_EQ(Mode(scratch.path / "empty"), 0640u);
@@ -144,10 +146,10 @@ TEST(SaveFilesTest, NothingPlantedAtTheNamesBesideIsFollowedReusedOrRemoved)
     expected.insert({"a.xml", "b.bin"});
     EXPECT_EQ(NamesIn(project), expected);
 
-    native->SaveFiles(Pair, 2);
+    EXPECT_EQ(MessageOf([&] { native->SaveFiles(Pair, 2); }), NoException);
     expectPlantedAlone();
     EXPECT_EQ(scratch.Read("project/a.xml"), Small);
-    EXPECT_EQ(scratch.Read("project/b.bin"), Large);
+    EXPECT_TRUE(SameBytes(scratch.Read("project/b.bin"), Large));
     EXPECT_FALSE(fs::is_symlink(project / "a.xml"));
     EXPECT_EQ(NamesIn(project), expected);
 }
@@ -165,12 +167,12 @@ TEST(SaveFilesTest, ALinkStaysALinkAndTheFileItLeadsToIsReplaced)
     fs::create_symlink(scratch.path / "real", scratch.path / "project");
     fs::create_symlink("../kept/b.bin", scratch.path / "real/b.bin");
     Managed<FileSystem> native(NativeFileSystem::Create((scratch.Root() + "project").c_str()));
-    native->SaveFiles(Pair, 2);
+    EXPECT_EQ(MessageOf([&] { native->SaveFiles(Pair, 2); }), NoException);
     EXPECT_TRUE(fs::is_symlink(scratch.path / "project"));
     EXPECT_TRUE(fs::is_symlink(scratch.path / "real/b.bin"));
     EXPECT_EQ(fs::read_symlink(scratch.path / "real/b.bin"), "../kept/b.bin");
     EXPECT_EQ(scratch.Read("real/a.xml"), Small);
-    EXPECT_EQ(scratch.Read("kept/b.bin"), Large);
+    EXPECT_TRUE(SameBytes(scratch.Read("kept/b.bin"), Large));
     EXPECT_EQ(Mode(scratch.path / "kept/b.bin"), 0640u);
     EXPECT_EQ(NamesIn(scratch.path / "real"), (std::set<std::string>{"a.xml", "b.bin"}));
     EXPECT_EQ(NamesIn(scratch.path / "kept"), (std::set<std::string>{"b.bin"}));
@@ -351,18 +353,18 @@ TEST(SaveFilesTest, DevicesAndPipesAreWrittenInPlaceAndAPipeWithoutAReaderIsRefu
         std::this_thread::yield();
     reader.join();
     EXPECT_EQ(message, KorvanTest::NoException);
-    EXPECT_EQ(received, bytes);
+    EXPECT_TRUE(SameBytes(received, bytes));
 
+    // Opened by the test first, so that whatever the save then says of the nodes is its own doing.
     const std::string null = scratch.Root() + "null", full = scratch.Root() + "full";
-    if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
-        mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0)
-        GTEST_SKIP() << "no device could be made here: " << std::strerror(errno);
+    std::string refusal = KorvanTest::MakeDeviceNode(null, KorvanTest::Device::Null);
+    if (refusal.empty())
+        refusal = KorvanTest::MakeDeviceNode(full, KorvanTest::Device::Full);
+    if (!refusal.empty())
+        GTEST_SKIP() << refusal;
     const FileContents toNull = {null.c_str(), bytes.data(), (int)bytes.size()};
     const FileContents toFull = {full.c_str(), bytes.data(), (int)bytes.size()};
-    const std::string nullMessage = MessageOf([&] { SaveNativeFiles(&toNull, 1); });
-    if (nullMessage == "Could not save " + null + ": Permission denied")
-        GTEST_SKIP() << "the scratch folder's file system opens no devices";
-    EXPECT_EQ(nullMessage, KorvanTest::NoException);
+    EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&toNull, 1); }), KorvanTest::NoException);
     EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&toFull, 1); }),
               "Could not save " + full + ": No space left on device");
     EXPECT_EQ(NamesIn(scratch.path), (std::set<std::string>{"full", "null", "pipe"}));
@@ -404,9 +406,9 @@ TEST(SaveFilesTest, LeftoversBesideTheFilesAreNeverInTheWay)
                 expected.insert(leftover);
             }
     Managed<FileSystem> native(NativeFileSystem::Create((scratch.Root() + "project").c_str()));
-    native->SaveFiles(Pair, 2);
+    EXPECT_EQ(MessageOf([&] { native->SaveFiles(Pair, 2); }), NoException);
     EXPECT_EQ(scratch.Read("project/a.xml"), Small);
-    EXPECT_EQ(scratch.Read("project/b.bin"), Large);
+    EXPECT_TRUE(SameBytes(scratch.Read("project/b.bin"), Large));
     EXPECT_EQ(NamesIn(scratch.path / "project"), expected);
     EXPECT_EQ(scratch.Read("project/b.bin.old99"), "left over");
 }

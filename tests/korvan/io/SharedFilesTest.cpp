@@ -25,7 +25,9 @@ using namespace Korvan;
 using namespace Korvan::IO;
 using KorvanTest::MessageOf;
 using KorvanTest::NamesIn;
+using KorvanTest::NoException;
 using KorvanTest::OtherUser;
+using KorvanTest::SameBytes;
 using KorvanTest::ScratchFolder;
 namespace fs = std::filesystem;
 
@@ -142,10 +144,10 @@ TEST(SharedFilesTest, APrivateFileAndItsAccessListAndAttributesStayWhatTheyWere)
     const struct stat before[] = {Status(a), Status(b)};
 
     Managed<FileSystem> native(NativeFileSystem::Create(scratch.Root().c_str()));
-    native->SaveFiles(SharedProject::Files, 2);
+    EXPECT_EQ(MessageOf([&] { native->SaveFiles(SharedProject::Files, 2); }), NoException);
 
     EXPECT_EQ(scratch.Read("a.xml"), SharedProject::Small);
-    EXPECT_EQ(scratch.Read("b.bin"), SharedProject::Large);
+    EXPECT_TRUE(SameBytes(scratch.Read("b.bin"), SharedProject::Large));
     const struct stat after[] = {Status(a), Status(b)};
     for (int i = 0; i < 2; ++i)
     {
@@ -183,7 +185,7 @@ TEST(SharedFilesTest, AMemberOfTheProjectsGroupSavesItsFilesWhichStayTheAuthorsA
             EXPECT_EQ(status.st_mode & 07777, 0664u) << name;
         }
         EXPECT_EQ(scratch.Read("project/a.xml"), SharedProject::Small);
-        EXPECT_EQ(scratch.Read("project/b.bin"), SharedProject::Large);
+        EXPECT_TRUE(SameBytes(scratch.Read("project/b.bin"), SharedProject::Large));
         EXPECT_EQ(NamesIn(project.folder), (std::set<std::string>{"a.xml", "b.bin"}));
         EXPECT_EQ(project.SaveAs(SharedProject::Author), KorvanTest::NoException);
         EXPECT_EQ(NamesIn(project.folder), (std::set<std::string>{"a.xml", "b.bin"}));
@@ -235,9 +237,9 @@ TEST(SharedFilesTest, AFileWithASecondNameIsWrittenInPlaceAndPutBackWhenThatFail
     EXPECT_EQ(scratch.Read("elsewhere/b.bin"), "old b");
     EXPECT_EQ(NamesIn(scratch.path / "project"), (std::set<std::string>{"a.xml", "b.bin"}));
 
-    native->SaveFiles(SharedProject::Files, 2);
-    EXPECT_EQ(scratch.Read("project/b.bin"), SharedProject::Large);
-    EXPECT_EQ(scratch.Read("elsewhere/b.bin"), SharedProject::Large);
+    EXPECT_EQ(MessageOf([&] { native->SaveFiles(SharedProject::Files, 2); }), NoException);
+    EXPECT_TRUE(SameBytes(scratch.Read("project/b.bin"), SharedProject::Large));
+    EXPECT_TRUE(SameBytes(scratch.Read("elsewhere/b.bin"), SharedProject::Large));
     const struct stat status = Status(scratch.path / "project/b.bin");
     EXPECT_EQ(status.st_ino, file);
     EXPECT_EQ(status.st_nlink, 2u);
@@ -245,6 +247,6 @@ TEST(SharedFilesTest, AFileWithASecondNameIsWrittenInPlaceAndPutBackWhenThatFail
 
     // Shorter bytes cut the file to their length.
     const FileContents shorter = {(scratch.Root() + "project/b.bin").c_str(), "short", 5};
-    SaveNativeFiles(&shorter, 1);
+    EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&shorter, 1); }), NoException);
     EXPECT_EQ(scratch.Read("elsewhere/b.bin"), "short");
 }

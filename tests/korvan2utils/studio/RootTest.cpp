@@ -451,7 +451,7 @@ TEST_F(RootTest, SavesAndLoadsTheProjectInItsDataFolder)
     // The camera editor writes nothing into the layout.
     Studio::CameraEditor* editor = new Studio::CameraEditor(root->GetSkin(), root, nullptr);
     root->AddChild(editor);
-    root->Save();
+    ASSERT_EQ(KorvanTest::NoException, MessageOf([&] { root->Save(); }));
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
               "<studio_root >\n"
               "  <widget pos=\"(120, 40)\" size=\"(50, 60)\" />\n"

@@ -10,6 +10,7 @@
 #include "korvan2utils/studio/ProbeMonitor.h"
 #include "korvan2utils/studio/Sequencer.h"
 #include "korvan2utils/studio/Tracker.h"
+#include "tests/MessageOf.h"
 #include "tests/korvan2utils/gui/TestFont.h"
 #include "tests/korvan2utils/gui/WidgetHost.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
@@ -129,7 +130,7 @@ TEST_F(RootToolsTest, TheLayoutOfEveryToolSurvivesAFreshApplication)
     Choose(Root::EntrySequencer);
     Last()->SetPosition(0, 300);
     Frame();
-    host.root->Save();
+    ASSERT_EQ(KorvanTest::NoException, KorvanTest::MessageOf([&] { host.root->Save(); }));
     std::string first = KorvanTest::ReadFile(scratch.File("gui_layout.xml"));
     EXPECT_NE(std::string::npos, first.find("<watch probe=\".Cam\" />")) << first;
     EXPECT_NE(std::string::npos, first.find("<tracker pos=\"(10, 250)\" size=\"(600, 300)\" />")) << first;
@@ -157,7 +158,7 @@ TEST_F(RootToolsTest, TheLayoutOfEveryToolSurvivesAFreshApplication)
     ASSERT_NE(nullptr, host.root->GetTracker()) << "the loaded tracker is the root's";
     EXPECT_EQ(Math::Vector2t<int>(10, 250), host.root->GetTracker()->GetPosition());
     Frame();
-    host.root->Save();
+    ASSERT_EQ(KorvanTest::NoException, KorvanTest::MessageOf([&] { host.root->Save(); }));
     EXPECT_EQ(first, KorvanTest::ReadFile(scratch.File("gui_layout.xml")));
 }
 
@@ -235,7 +236,7 @@ TEST_F(RootToolsTest, ALoadLeavesNoToolPointingIntoTheOldModelAndASpaceStaysInAN
                        GuiTesting::MouseEvent(Input::MouseEventUp, 2, 5, 5));
     EXPECT_EQ(group, sequencer->GetSelectedGroup());
 
-    host.root->Save();
+    ASSERT_EQ(KorvanTest::NoException, KorvanTest::MessageOf([&] { host.root->Save(); }));
     host.root->Load();
     EXPECT_NE(data->GetBlock(index), host.root->GetTracker()->GetBlock());
     EXPECT_EQ(String("Tracker"), host.root->GetTracker()->GetTitle());

@@ -14,6 +14,7 @@
 #include "korvan2utils/studio/Root.h"
 #include "korvan2utils/studio/Sequencer.h"
 #include "korvan2utils/studio/Tracker.h"
+#include "tests/MessageOf.h"
 #include "tests/korvan/input/VirtualJoysticks.h"
 #include "tests/korvan2utils/gui/TestFont.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
@@ -273,7 +274,7 @@ TEST_F(StudioToolsXvfbTest, AnEditingRunIsSavedAndReloadedByteForByte)
     ASSERT_NE(nullptr, Find<Sequencer>());
     ASSERT_NE(nullptr, Find<ProbeMonitor>());
     EXPECT_EQ(String(".Odd.\"Q\"&<"), Find<ProbeMonitor>()->GetWatchedProbes()[0]->GetFullName());
-    root->Save();
+    ASSERT_EQ(KorvanTest::NoException, KorvanTest::MessageOf([&] { root->Save(); }));
     EXPECT_EQ(layout, KorvanTest::ReadFile(scratch.File("gui_layout.xml")));
     EXPECT_EQ(sync, KorvanTest::ReadFile(scratch.File("syncdata.bin")));
 }

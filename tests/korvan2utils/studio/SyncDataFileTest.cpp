@@ -879,7 +879,7 @@ TEST_F(SyncDataFileTest, SaveAndLoadGoThroughTheFolderAndARefusalLeavesTheOldFil
 
     SyncData data;
     Fill(data);
-    data.Save(folder);
+    ASSERT_EQ(MessageOf([&] { data.Save(folder); }), KorvanTest::NoException);
     std::ifstream in(scratch.File("syncdata.bin"), std::ios::binary);
     std::stringstream saved;
     saved << in.rdbuf();
@@ -935,7 +935,7 @@ TEST_F(SyncDataFileTest, ASaveTheDiskRefusesSaysWhyAndKeepsTheOldFile)
     Resource<IO::FileSystem, ResourceTypeFileSystem> folder(native);
     native->Release();
     SyncData empty;
-    empty.Save(folder);
+    ASSERT_EQ(MessageOf([&] { empty.Save(folder); }), KorvanTest::NoException);
     const std::string old = Written(empty);
 
     SyncData data;

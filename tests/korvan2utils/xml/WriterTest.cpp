@@ -9,6 +9,8 @@
 #include "korvan2utils/loaders/XmlLoader.h"
 #include "korvan2utils/xml/RWDocument.h"
 #include "korvan2utils/xml/RWElement.h"
+#include "tests/DeviceNode.h"
+#include "tests/korvan2utils/resources/ZipFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -196,11 +198,16 @@ TEST(XmlWriter, ABuiltTreeWrittenAndReadBackHasTheSameShape)
 }
 
 // The writer does not look at what each piece's write answers; a file that refused some of the text is
-// heard of at the document's end, with its path and reason.
+// heard of at the document's end, with its path and reason. The file is a node of the full device in the
+// test's own folder.
 TEST(XmlWriter, ADocumentTheFileRefusesThrowsItsReason)
 {
-    Managed<IO::FileSystem> devices(IO::NativeFileSystem::Create("/dev/"));
-    Managed<IO::Stream> full(devices->OpenFile("full", IO::FileModeWrite));
+    KorvanTest::ScratchFolder scratch("xmlwriter");
+    const std::string noDevice = KorvanTest::MakeDeviceNode(scratch.path / "full", KorvanTest::Device::Full);
+    if (!noDevice.empty())
+        GTEST_SKIP() << noDevice;
+    Managed<IO::FileSystem> folder(IO::NativeFileSystem::Create(scratch.Root().c_str()));
+    Managed<IO::Stream> full(folder->OpenFile("full", IO::FileModeWrite));
     Managed<Xml::RWDocument> document(Xml::RWDocument::Create(Named("studio_root")));
     try
     {
@@ -210,6 +217,7 @@ TEST(XmlWriter, ADocumentTheFileRefusesThrowsItsReason)
     }
     catch (const Exception& e)
     {
-        EXPECT_STREQ("Could not write /dev/full: No space left on device", e.GetMessage().GetCString());
+        EXPECT_EQ("Could not write " + scratch.File("full") + ": No space left on device",
+                  e.GetMessage().GetCString());
     }
 }
