@@ -308,6 +308,19 @@ inline void ExpectWhatStandsAtAndBesideTheOutputToStay(const Writer& write, cons
              EXPECT_TRUE(fs::is_fifo(fs::symlink_status(at.output))) << "the pipe stays a pipe";
              expectNewBytes(read, "the pipe");
          }},
+        // Another save of the folder, stuck: the writer is told after a few seconds, not left waiting.
+        {"the output's folder held by another save",
+         [&](const Place& at, Held& held)
+         {
+             plainOutput(at, held);
+             held.push_back(std::make_shared<HeldFolder>(at.folder));
+             return true;
+         },
+         [&](const Place& at, const WriterOutcome& outcome, Held&)
+         {
+             refused(at, outcome, "another save of its folder " + at.folder.string() + " is under way");
+             EXPECT_EQ(old, ReadFile(at.output.string()));
+         }},
         // A program reading the output that quits after a byte: more than its pipe holds fails the write,
         // and the writer lives to say so.
         {"a pipe at the output, whose reader takes a byte and leaves",

@@ -1,6 +1,6 @@
 // Places that refuse what is written to them, as a user's disk can: a file-size limit, a small file system
 // that is full, out of inodes or read-only, a name the folder may not replace, a folder or a file that
-// may not be written, and a pipe whose reader leaves.
+// may not be written, a folder that another save holds, and a pipe whose reader leaves.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <linux/magic.h>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -253,6 +254,31 @@ private:
     int done;
     size_t holds = 0;
     std::thread reader;
+};
+
+// A folder's lock, held as another program's save holds it, for as long as this lives or until released.
+class HeldFolder
+{
+public:
+    explicit HeldFolder(const std::filesystem::path& folder)
+        : descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {
+        EXPECT_GE(descriptor, 0) << folder;
+        EXPECT_EQ(0, flock(descriptor, LOCK_EX)) << folder;
+    }
+    ~HeldFolder() { Release(); }
+    HeldFolder(const HeldFolder&) = delete;
+    HeldFolder& operator=(const HeldFolder&) = delete;
+
+    void Release()
+    {
+        if (descriptor >= 0)
+            close(descriptor);
+        descriptor = -1;
+    }
+
+private:
+    int descriptor;
 };
 
 } // namespace KorvanTest

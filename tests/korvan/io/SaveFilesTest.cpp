@@ -30,6 +30,7 @@
 
 using namespace Korvan;
 using namespace Korvan::IO;
+using KorvanTest::HeldFolder;
 using KorvanTest::MessageOf;
 using KorvanTest::NamesIn;
 using KorvanTest::NoException;
@@ -488,26 +489,6 @@ private:
     std::thread thread;
 };
 
-// A folder's lock, held as another program's save holds it while it lives.
-class HeldFolder
-{
-public:
-    explicit HeldFolder(const fs::path& folder) : descriptor(open(folder.c_str(), O_RDONLY | O_DIRECTORY))
-    {
-        EXPECT_GE(descriptor, 0) << folder;
-        EXPECT_EQ(0, flock(descriptor, LOCK_EX)) << folder;
-    }
-    ~HeldFolder() { Release(); }
-    void Release()
-    {
-        if (descriptor >= 0)
-            close(descriptor);
-        descriptor = -1;
-    }
-
-private:
-    int descriptor;
-};
 } // namespace
 
 // Two saves of one folder at once (two studios on one project, data tools in one build folder): the
