@@ -306,9 +306,11 @@ private:
         // A file replaced: the old file's second name (or, where its file system has none, a copy made
         // like it) while the save may need to put it back.
         String secondName;
-        // A file written in place: the whole copy of its old bytes beside it, while it stands there.
+        // A file written in place: the whole copy of its old bytes beside it, while it stands there, and
+        // whether the file has other names, which a move of the copy to its name leaves as they are.
         String copyName;
         Handle copy;
+        bool otherNames = false;
     };
 
     // Opens the folder of the path for the save, or finds it open already; fails the save for the file i
@@ -651,6 +653,7 @@ void NativeSave::Prepare(int i)
     // No other file can be what this one is to its users: it is written in place, at its turn among the
     // moves, once the old bytes are safe beside it.
     entry.way = Way::InPlace;
+    entry.otherNames = information.nNumberOfLinks > 1;
     CopyOld(i);
 }
 
@@ -749,7 +752,8 @@ String NativeSave::PutBack(int i)
     {
         entry.copyName = String();
         SyncFolder(entry);
-        return "; the old " + path + " is back from its copy, whose owner is the user who saved";
+        return "; the old " + path + " is back from its copy, whose owner is the user who saved" +
+               (entry.otherNames ? String(" (the file's other names hold what the write left)") : String());
     }
     const String kept = "; the old " + path + " is kept as " + entry.copyName;
     entry.copyName = String();
