@@ -1,9 +1,14 @@
 // Access control lists as the system stores them in a file's or folder's attributes
-// (system.posix_acl_access, system.posix_acl_default), for tests that give them without the acl tools.
+// (system.posix_acl_access, system.posix_acl_default), for tests that give them without the acl tools
+// and read back what a file was left with.
 #pragma once
+
+#include <sys/types.h>
+#include <sys/xattr.h>
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 
@@ -40,6 +45,14 @@ inline std::string AccessListBytes(std::initializer_list<std::array<uint32_t, 3>
         put(entry[2], 4);
     }
     return bytes;
+}
+
+// The attribute's value, or "none".
+inline std::string Attribute(const std::filesystem::path& at, const char* name)
+{
+    char value[512];
+    const ssize_t length = getxattr(at.c_str(), name, value, sizeof value);
+    return length < 0 ? "none" : std::string(value, (size_t)length);
 }
 
 } // namespace KorvanTest

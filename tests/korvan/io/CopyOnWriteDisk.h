@@ -7,20 +7,12 @@
 // which and the test skips.
 #pragma once
 
+#include "tests/korvan/io/DiskImages.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <linux/loop.h>
-#include <linux/magic.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
-#include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -28,37 +20,24 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
-
-extern char** environ;
 
 namespace KorvanTest
 {
 
-// The disk lies in a folder of a name of its own, with its image and mount point, which goes with it: a
-// run of the same test at the same time (another work tree) never meets this one's disk.
-class CopyOnWriteDisk
+class CopyOnWriteDisk : public DiskImage
 {
 public:
     static constexpr long long Size = 200LL << 20;
     // Free gives back at most this much, 4 KiB at a time.
     static constexpr int MostFreedKiB = 4096;
 
-    CopyOnWriteDisk()
+    CopyOnWriteDisk() : DiskImage("korvan-cow", "mkfs.log")
     {
-        std::string name = (std::filesystem::temp_directory_path() / "korvan-cow-XXXXXX").string();
-        if (mkdtemp(&name[0]) == nullptr)
-        {
-            ADD_FAILURE() << "Could not make a folder for the disk: " << std::strerror(errno);
+        if (folder.empty())
             return;
-        }
-        folder = name;
-        image = folder / "disk.img";
-        mountPoint = folder / "disk";
-        log = folder / "mkfs.log";
-        const std::string format = Find("mkfs.btrfs");
+        const std::string format = FindProgram("mkfs.btrfs");
         if (geteuid() != 0)
             refusal = "mounting a disk image needs root";
         else if (!KernelHasBtrfs())
@@ -73,39 +52,22 @@ public:
         if (!Format(format))
             return;
         std::string device;
-        if (!AttachLoop(device))
+        if (!AttachLoop(device, "btrfs"))
             return;
         if (mount(device.c_str(), mountPoint.c_str(), "btrfs", 0, nullptr) == 0)
             mounted = true;
         else
             refusal = std::string("the btrfs image could not be mounted: ") + std::strerror(errno);
-        // The mounted file system holds the loop device from now on, and frees it when it goes; unmounted,
-        // the device goes with this descriptor.
-        close(loop);
-        loop = -1;
+        LetGoOfLoop();
     }
+    // The filler's files are closed before the disk is unmounted, which they would hold.
     ~CopyOnWriteDisk()
     {
         if (bulk >= 0)
             close(bulk);
         if (end >= 0)
             close(end);
-        if (mounted && umount2(mountPoint.c_str(), 0) != 0)
-        {
-            ADD_FAILURE() << "Could not unmount " << mountPoint << ": " << std::strerror(errno);
-            umount2(mountPoint.c_str(), MNT_DETACH);
-        }
-        std::error_code ignored;
-        if (!folder.empty())
-            std::filesystem::remove_all(folder, ignored);
     }
-    CopyOnWriteDisk(const CopyOnWriteDisk&) = delete;
-    CopyOnWriteDisk& operator=(const CopyOnWriteDisk&) = delete;
-
-    // Empty once mounted; else why it could not be (a failure to make it is reported as a test failure).
-    const std::string& Refusal() const { return refusal; }
-    bool Mounted() const { return mounted; }
-    const std::filesystem::path& Path() const { return mountPoint; }
 
     // Fills the disk to its last byte of data with two files of root's at its top, filler and filler-end:
     // a write of a block more fails with ENOSPC, while files can still be made (their names take the room
@@ -225,117 +187,19 @@ private:
         return false;
     }
 
-    // The program's path in PATH or the system's folders, which a user's PATH may lack.
-    static std::string Find(const std::string& program)
-    {
-        const char* path = std::getenv("PATH");
-        const std::string folders = std::string(path ? path : "") + ":/usr/sbin:/sbin:/usr/bin:/bin";
-        size_t start = 0;
-        while (start <= folders.size())
-        {
-            size_t stop = folders.find(':', start);
-            if (stop == std::string::npos)
-                stop = folders.size();
-            const std::string candidate = folders.substr(start, stop - start) + "/" + program;
-            if (stop > start && access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-            start = stop + 1;
-        }
-        return "";
-    }
-
     // Makes the file system on the image, waiting two minutes at most; a failure is the test's.
     bool Format(const std::string& program)
     {
-        std::vector<std::string> arguments = {program, "-q", image.string()};
-        std::vector<char*> argv;
-        for (std::string& argument : arguments)
-            argv.push_back(&argument[0]);
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        pid_t child = -1;
-        const int error = posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (error != 0)
-        {
-            ADD_FAILURE() << "Could not run " << program << ": " << std::strerror(error);
-            return false;
-        }
-        const int ended = (int)syscall(SYS_pidfd_open, child, 0);
-        struct pollfd wait = {ended, POLLIN, 0};
-        int ready = -1;
-        while (ended >= 0 && (ready = poll(&wait, 1, 120000)) < 0 && errno == EINTR)
-        {
-        }
-        if (ended >= 0)
-            close(ended);
-        if (ready != 1)
-            kill(child, SIGKILL);
-        int status = 0;
-        waitpid(child, &status, 0);
-        if (ready == 1 && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        const Ending ending = RunToEnd({program, "-q", image.string()});
+        if (ending == Ending::Well)
             return true;
-        std::ifstream in(log);
-        ADD_FAILURE() << program << (ready == 1 ? " failed: " : " did not end within two minutes: ")
-                      << std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (ending != Ending::NotRun)
+            ADD_FAILURE() << program
+                          << (ending == Ending::Failed ? " failed: " : " did not end within two minutes: ")
+                          << Log();
         return false;
     }
 
-    // Attaches the image to a free loop device, which goes by itself once nothing holds it: answers its
-    // name in device.
-    bool AttachLoop(std::string& device)
-    {
-        const int control = open("/dev/loop-control", O_RDWR | O_CLOEXEC);
-        int reason = errno;
-        const int backing = open(image.c_str(), O_RDWR | O_CLOEXEC);
-        if (backing < 0)
-            reason = errno;
-        // Another program may take the free device first: then the next one.
-        for (int attempt = 0; control >= 0 && backing >= 0 && attempt < 16 && loop < 0; ++attempt)
-        {
-            const int number = ioctl(control, LOOP_CTL_GET_FREE);
-            reason = errno;
-            if (number < 0)
-                break;
-            device = "/dev/loop" + std::to_string(number);
-            loop = open(device.c_str(), O_RDWR | O_CLOEXEC);
-            reason = errno;
-            if (loop >= 0 && ioctl(loop, LOOP_SET_FD, backing) != 0)
-            {
-                reason = errno;
-                close(loop);
-                loop = -1;
-            }
-        }
-        if (loop >= 0)
-        {
-            struct loop_info64 info = {};
-            info.lo_flags = LO_FLAGS_AUTOCLEAR;
-            if (ioctl(loop, LOOP_SET_STATUS64, &info) != 0)
-            {
-                reason = errno;
-                ioctl(loop, LOOP_CLR_FD, 0);
-                close(loop);
-                loop = -1;
-            }
-        }
-        if (loop < 0)
-            refusal = std::string("no loop device for the btrfs image: ") + std::strerror(reason);
-        if (control >= 0)
-            close(control);
-        if (backing >= 0)
-            close(backing);
-        return loop >= 0;
-    }
-
-    std::filesystem::path folder, image, mountPoint, log;
-    std::string refusal;
-    bool mounted = false;
-    int loop = -1;
     // The filler's two files, open while the disk is filled, and the bytes of filler-end.
     int bulk = -1, end = -1;
     long long endBytes = 0;

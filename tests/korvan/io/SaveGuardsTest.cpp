@@ -28,6 +28,7 @@
 
 using namespace Korvan;
 using namespace Korvan::IO;
+using KorvanTest::Attribute;
 using KorvanTest::Fault;
 using KorvanTest::MessageOf;
 using KorvanTest::NamesIn;
@@ -54,14 +55,6 @@ std::string Octal(mode_t mode)
     char text[16];
     std::snprintf(text, sizeof text, "0%03o", (unsigned)mode);
     return text;
-}
-
-// The attribute's value, or "none".
-std::string Attribute(const fs::path& at, const char* name)
-{
-    char value[512];
-    const ssize_t length = getxattr(at.c_str(), name, value, sizeof value);
-    return length < 0 ? "none" : std::string(value, (size_t)length);
 }
 
 // A default access control list that lets the user read whatever is made in the folder, as far as the

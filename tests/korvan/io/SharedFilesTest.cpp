@@ -7,6 +7,7 @@
 #include "korvan/io/SaveNativeFiles.h"
 #include "tests/FolderContents.h"
 #include "tests/OtherUser.h"
+#include "tests/korvan/io/AccessLists.h"
 #include "tests/korvan/io/RefusingDisks.h"
 #include "tests/korvan/io/TestStreams.h"
 
@@ -15,14 +16,13 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
-#include <array>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <set>
 
 using namespace Korvan;
 using namespace Korvan::IO;
+using KorvanTest::Attribute;
 using KorvanTest::MessageOf;
 using KorvanTest::NamesIn;
 using KorvanTest::NoException;
@@ -39,43 +39,6 @@ struct stat Status(const fs::path& at)
     struct stat status = {};
     EXPECT_EQ(0, lstat(at.c_str(), &status)) << at;
     return status;
-}
-
-// An access control list as the system stores it: a version, then entries of a tag, permissions and an id,
-// in the order of their tags.
-std::string AccessList(std::initializer_list<std::array<uint32_t, 3>> entries)
-{
-    std::string bytes;
-    auto put = [&](uint32_t value, int size)
-    {
-        for (int i = 0; i < size; ++i)
-            bytes.push_back((char)((value >> (8 * i)) & 0xFF));
-    };
-    put(2, 4);
-    for (const auto& entry : entries)
-    {
-        put(entry[0], 2);
-        put(entry[1], 2);
-        put(entry[2], 4);
-    }
-    return bytes;
-}
-enum : uint32_t
-{
-    Owner = 0x01,
-    User = 0x02,
-    OwnGroup = 0x04,
-    Mask = 0x10,
-    Others = 0x20,
-    Nobody = 0xFFFFFFFFu
-};
-
-// The attribute's value, or "none".
-std::string Attribute(const fs::path& at, const char* name)
-{
-    char value[512];
-    const ssize_t length = getxattr(at.c_str(), name, value, sizeof value);
-    return length < 0 ? "none" : std::string(value, (size_t)length);
 }
 
 // Files of a project, made by their author, in a folder of the project's group.
@@ -129,8 +92,12 @@ TEST(SharedFilesTest, APrivateFileAndItsAccessListAndAttributesStayWhatTheyWere)
     scratch.Write("b.bin", "old b");
     ASSERT_EQ(0, chmod(a.c_str(), 0600));
     // Read and write for the owner and user 4242, nothing for the group and others.
-    const std::string list = AccessList(
-        {{Owner, 6, Nobody}, {User, 6, 4242}, {OwnGroup, 0, Nobody}, {Mask, 6, Nobody}, {Others, 0, Nobody}});
+    using namespace KorvanTest;
+    const std::string list = AccessListBytes({{AclOwner, 6, AclNobody},
+                                              {AclUser, 6, 4242},
+                                              {AclOwnGroup, 0, AclNobody},
+                                              {AclMask, 6, AclNobody},
+                                              {AclOthers, 0, AclNobody}});
     if (setxattr(a.c_str(), "system.posix_acl_access", list.data(), list.size(), 0) != 0 ||
         setxattr(a.c_str(), "user.origin", "studio", 6, 0) != 0)
         GTEST_SKIP() << "the scratch folder's file system keeps no access control lists or user attributes: "
