@@ -65,4 +65,13 @@ inline ::testing::AssertionResult SameBytes(const std::string& got, const std::s
                                          << from(got) << " where " << from(expected) << " was expected";
 }
 
+// What stands at the path, not followed: owner, group, mode, inode, names; a test failure where nothing
+// does.
+inline struct stat StatusOf(const std::filesystem::path& at)
+{
+    struct stat status = {};
+    EXPECT_EQ(0, lstat(at.c_str(), &status)) << at;
+    return status;
+}
+
 } // namespace KorvanTest

@@ -38,13 +38,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-struct stat Status(const fs::path& at)
-{
-    struct stat status = {};
-    EXPECT_EQ(0, lstat(at.c_str(), &status)) << at;
-    return status;
-}
-
 const std::string Small(100, 's'), Large(70000, 'l');
 const FileContents Pair[] = {{"a.xml", Small.data(), (int)Small.size()},
                              {"b.bin", Large.data(), (int)Large.size()}};
@@ -200,15 +193,16 @@ TEST(SaveInterruptionsTest, ASaveKilledBeforeItsMovesLeavesNothingInTheNextOnesW
             SavePair(project);
         }));
     ASSERT_EQ(BesideNamesIn(project, "a.xml", "old").size(), 1u) << "the save was killed elsewhere";
-    EXPECT_EQ(Status(project / "a.xml").st_nlink, 2u);
+    EXPECT_EQ(KorvanTest::StatusOf(project / "a.xml").st_nlink, 2u);
     EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
-    const ino_t old = Status(project / "a.xml").st_ino;
+    const ino_t old = KorvanTest::StatusOf(project / "a.xml").st_ino;
 
     EXPECT_EQ(SavePair(project), KorvanTest::NoException);
     EXPECT_EQ(scratch.Read("project/a.xml"), Small);
     EXPECT_EQ(scratch.Read("project/b.bin"), Large);
-    EXPECT_NE(Status(project / "a.xml").st_ino, old) << "written in place, as if it had another name";
-    EXPECT_EQ(Status(project / "a.xml").st_nlink, 1u);
+    EXPECT_NE(KorvanTest::StatusOf(project / "a.xml").st_ino, old)
+        << "written in place, as if it had another name";
+    EXPECT_EQ(KorvanTest::StatusOf(project / "a.xml").st_nlink, 1u);
     EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
 }
 
@@ -249,7 +243,7 @@ TEST(SaveInterruptionsTest, AMembersSaveKilledWhileItWritesInPlaceLeavesACopyThe
     ASSERT_EQ(copies.size(), 1u) << "no copy of the old second file";
     ASSERT_EQ(firstCopies.size(), 1u) << "no copy of the old first file";
     const fs::path copy = project / *copies.begin();
-    const struct stat status = Status(copy);
+    const struct stat status = KorvanTest::StatusOf(copy);
     EXPECT_EQ(status.st_uid, member);
     EXPECT_EQ(status.st_gid, group);
     EXPECT_EQ(status.st_mode & 07777, 0664u);
@@ -351,7 +345,7 @@ TEST(SaveInterruptionsTest, AMembersInPlaceSaveOnAFullCopyOnWriteDiskLeavesEvery
                 }
                 EXPECT_TRUE(owner.Run([&] { return KorvanTest::ReadAll(name.path); }) == name.old)
                     << name.path << " is not its old bytes: " << message;
-                const struct stat status = Status(name.path);
+                const struct stat status = KorvanTest::StatusOf(name.path);
                 const bool moved =
                     message.find("; the old " + name.path +
                                  " is back from its copy, whose owner is the user who saved") !=

@@ -29,13 +29,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-struct stat Status(const fs::path& at)
-{
-    struct stat status = {};
-    EXPECT_EQ(0, lstat(at.c_str(), &status)) << at;
-    return status;
-}
-
 const std::string Layout(100, 'l'), Sync(3000, 's');
 
 // The studio's pair in a folder, through the native file system as the studio saves it.
@@ -115,7 +108,7 @@ TEST(SaveRefusalsTest, AFileWhoseOldBytesMayNotBeReadIsToldApartFromOneThatMayNo
         EXPECT_EQ(who.Run([&] { return SaveAlone(file, "new"); }),
                   "Could not save " + file.string() + ": " + c.reason);
         EXPECT_EQ(scratch.Read("project/syncdata.bin"), "old");
-        EXPECT_EQ(Status(file).st_mode & 07777, c.mode);
+        EXPECT_EQ(KorvanTest::StatusOf(file).st_mode & 07777, c.mode);
         EXPECT_EQ(NamesIn(project), (std::set<std::string>{"syncdata.bin"}));
     }
 }
@@ -239,7 +232,7 @@ TEST(SaveRefusalsTest, LeftoversOfSavesCutOffAreClearedWhereTheyHoldNoOnesData)
                                            "gui_layout.xml.old-l1nk00",  "gui_layout.xml.part-d1r000",
                                            "gui_layout.xml.part-ABCDEF", "gui_layout.xml.part-abc12",
                                            "gui_layout.xml.part-abc1234"};
-    const ino_t before = Status(layout).st_ino;
+    const ino_t before = KorvanTest::StatusOf(layout).st_ino;
 
     EXPECT_EQ(SaveProject(project), KorvanTest::NoException);
     std::set<std::string> expected = staying;
@@ -247,16 +240,16 @@ TEST(SaveRefusalsTest, LeftoversOfSavesCutOffAreClearedWhereTheyHoldNoOnesData)
     EXPECT_EQ(NamesIn(project), expected);
     EXPECT_EQ(KorvanTest::ReadAll(layout), Layout);
     // Replaced in one step, as a file of one name is, not written in place.
-    EXPECT_NE(Status(layout).st_ino, before);
-    EXPECT_EQ(Status(layout).st_nlink, 1u);
+    EXPECT_NE(KorvanTest::StatusOf(layout).st_ino, before);
+    EXPECT_EQ(KorvanTest::StatusOf(layout).st_nlink, 1u);
     EXPECT_EQ(scratch.Read("project/syncdata.bin.old-c0py00"), "a whole old sync data");
     EXPECT_EQ(scratch.Read("elsewhere/victim"), "the victim's bytes");
 
     // A second name of another pattern is the user's: the file is shared, and written in place.
     fs::create_hard_link(layout, project / "gui_layout.xml.backup");
-    const ino_t shared = Status(layout).st_ino;
+    const ino_t shared = KorvanTest::StatusOf(layout).st_ino;
     EXPECT_EQ(SaveProject(project), KorvanTest::NoException);
-    EXPECT_EQ(Status(layout).st_ino, shared);
+    EXPECT_EQ(KorvanTest::StatusOf(layout).st_ino, shared);
     EXPECT_EQ(KorvanTest::ReadAll(project / "gui_layout.xml.backup"), Layout);
 }
 

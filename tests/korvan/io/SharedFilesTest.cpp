@@ -34,13 +34,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-struct stat Status(const fs::path& at)
-{
-    struct stat status = {};
-    EXPECT_EQ(0, lstat(at.c_str(), &status)) << at;
-    return status;
-}
-
 // Files of a project, made by their author, in a folder of the project's group.
 struct SharedProject
 {
@@ -108,14 +101,14 @@ TEST(SharedFilesTest, APrivateFileAndItsAccessListAndAttributesStayWhatTheyWere)
     {
         ASSERT_EQ(0, chown(b.c_str(), 4242, 4243));
     }
-    const struct stat before[] = {Status(a), Status(b)};
+    const struct stat before[] = {KorvanTest::StatusOf(a), KorvanTest::StatusOf(b)};
 
     Managed<FileSystem> native(NativeFileSystem::Create(scratch.Root().c_str()));
     EXPECT_EQ(MessageOf([&] { native->SaveFiles(SharedProject::Files, 2); }), NoException);
 
     EXPECT_EQ(scratch.Read("a.xml"), SharedProject::Small);
     EXPECT_TRUE(SameBytes(scratch.Read("b.bin"), SharedProject::Large));
-    const struct stat after[] = {Status(a), Status(b)};
+    const struct stat after[] = {KorvanTest::StatusOf(a), KorvanTest::StatusOf(b)};
     for (int i = 0; i < 2; ++i)
     {
         EXPECT_EQ(after[i].st_mode, before[i].st_mode) << i;
@@ -146,7 +139,7 @@ TEST(SharedFilesTest, AMemberOfTheProjectsGroupSavesItsFilesWhichStayTheAuthorsA
         EXPECT_EQ(project.SaveAs(SharedProject::Member), KorvanTest::NoException);
         for (const char* name : {"a.xml", "b.bin"})
         {
-            const struct stat status = Status(project.folder / name);
+            const struct stat status = KorvanTest::StatusOf(project.folder / name);
             EXPECT_EQ(status.st_uid, SharedProject::Author) << name;
             EXPECT_EQ(status.st_gid, SharedProject::Group) << name;
             EXPECT_EQ(status.st_mode & 07777, 0664u) << name;
@@ -188,7 +181,7 @@ TEST(SharedFilesTest, AFileWithASecondNameIsWrittenInPlaceAndPutBackWhenThatFail
     scratch.Write("project/b.bin", "old b");
     fs::create_directories(scratch.path / "elsewhere");
     fs::create_hard_link(scratch.path / "project/b.bin", scratch.path / "elsewhere/b.bin");
-    const ino_t file = Status(scratch.path / "project/b.bin").st_ino;
+    const ino_t file = KorvanTest::StatusOf(scratch.path / "project/b.bin").st_ino;
     Managed<FileSystem> native(NativeFileSystem::Create((scratch.Root() + "project").c_str()));
 
     {
@@ -207,7 +200,7 @@ TEST(SharedFilesTest, AFileWithASecondNameIsWrittenInPlaceAndPutBackWhenThatFail
     EXPECT_EQ(MessageOf([&] { native->SaveFiles(SharedProject::Files, 2); }), NoException);
     EXPECT_TRUE(SameBytes(scratch.Read("project/b.bin"), SharedProject::Large));
     EXPECT_TRUE(SameBytes(scratch.Read("elsewhere/b.bin"), SharedProject::Large));
-    const struct stat status = Status(scratch.path / "project/b.bin");
+    const struct stat status = KorvanTest::StatusOf(scratch.path / "project/b.bin");
     EXPECT_EQ(status.st_ino, file);
     EXPECT_EQ(status.st_nlink, 2u);
     EXPECT_EQ(NamesIn(scratch.path / "project"), (std::set<std::string>{"a.xml", "b.bin"}));
