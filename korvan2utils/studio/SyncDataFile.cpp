@@ -4,6 +4,7 @@
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
 #include "korvan2utils/probes/ProbeProxy.h"
+#include "korvan2utils/studio/KeptCopies.h"
 #include "korvan2utils/studio/SyncData.h"
 
 #include <algorithm>
@@ -405,7 +406,7 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
     }
 }
 
-void SyncDataFile::Read(SyncData* data, IO::Stream* stream)
+void SyncDataFile::Read(SyncData* data, IO::Stream* stream, IO::FileSystem* folder)
 {
     SyncData read;
     String where;
@@ -416,7 +417,11 @@ void SyncDataFile::Read(SyncData* data, IO::Stream* stream)
     }
     catch (const Exception& e)
     {
-        throw Exception("SyncData::Load(): syncdata.bin is damaged in " + where + ": " + e.GetMessage());
+        // A save cut off while it wrote the file in place leaves it damaged and a whole copy of its old
+        // bytes beside it, which the user would not otherwise know to look for.
+        const String kept = folder ? KeptCopiesNote(folder, "syncdata.bin") : String();
+        throw Exception("SyncData::Load(): syncdata.bin is damaged in " + where + ": " + e.GetMessage() +
+                        (kept.GetLength() > 0 ? "; " + kept : String()));
     }
     // The proxy is asked for before the model changes: without one the load fails and leaves it as it
     // was. The links go straight into the model that took the file's tables, so that the map of links is

@@ -2,6 +2,7 @@
 // from tracks to probes and the block names, little-endian, without signature or version.
 #pragma once
 
+#include "korvan/io/FileSystem.h"
 #include "korvan/io/Stream.h"
 
 namespace Korvan
@@ -26,9 +27,10 @@ public:
     // with a key the show cannot play (a mode other than hold, linear and cosine, a value that is NaN or
     // infinite), a name with a NUL byte or a link to a probe name that ends in an empty part (".a.", ".."),
     // is refused with "SyncData::Load(): syncdata.bin is damaged in " + the place + ": " + what is wrong,
-    // and the model stays as it was. The probes the links name are looked up in the global probe proxy, and
-    // made where missing, only once the file is accepted.
-    static void Read(SyncData* data, IO::Stream* stream);
+    // followed, when the folder the stream was opened in is given, by "; " and its KeptCopiesNote; the model
+    // stays as it was. The probes the links name are looked up in the global probe proxy, and made where
+    // missing, only once the file is accepted.
+    static void Read(SyncData* data, IO::Stream* stream, IO::FileSystem* folder = nullptr);
 };
 
 } // namespace Studio

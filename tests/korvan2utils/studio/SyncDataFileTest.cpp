@@ -1003,6 +1003,42 @@ TEST_F(SyncDataFileTest, SaveAndLoadGoThroughTheFolderAndARefusalLeavesTheOldFil
     EXPECT_THROW(still.Load(empty), Exception);
 }
 
+// A save cut off while it wrote the file in place leaves it damaged and a whole copy of its old bytes
+// beside it: the load that refuses the file names the copies it finds beside it. Names like a copy's but
+// not one, a copy of another file and a folder of a copy's name are not told of, nor is anything when
+// the file was read without its folder.
+TEST_F(SyncDataFileTest, ADamagedFileIsToldOfWithTheCopiesOfItsOldBytesThatASaveKeptBesideIt)
+{
+    KorvanTest::ScratchFolder scratch("syncdata_kept");
+    IO::FileSystem* native = IO::NativeFileSystem::Create(scratch.Root().c_str());
+    Resource<IO::FileSystem, ResourceTypeFileSystem> folder(native);
+    native->Release();
+    const std::string damaged = Expected() + "extra";
+    KorvanTest::WriteFile(scratch.File("syncdata.bin"), damaged);
+    for (const char* name : {"syncdata.bin.part-ab12cd", "syncdata.bin.old-ab12c", "syncdata.bin.old-AB12CD",
+                             "gui_layout.xml.old-ab12cd", "syncdata.bin.old-ab12cd.x"})
+        KorvanTest::WriteFile(scratch.File(name), Expected());
+    std::filesystem::create_directory(scratch.File("syncdata.bin.old-zz99zz"));
+    const std::string refusal = "SyncData::Load(): syncdata.bin is damaged in its end: 5 more bytes";
+
+    SyncData data;
+    EXPECT_EQ(MessageOf([&] { data.Load(folder); }), refusal);
+    KorvanTest::WriteFile(scratch.File("syncdata.bin.old-ab12cd"), Expected());
+    EXPECT_EQ(MessageOf([&] { data.Load(folder); }),
+              refusal + "; a copy of its old bytes that a save kept lies beside it: syncdata.bin.old-ab12cd");
+    KorvanTest::WriteFile(scratch.File("syncdata.bin.old-0ab9x7"), Expected());
+    EXPECT_EQ(MessageOf([&] { data.Load(folder); }),
+              refusal + "; copies of its old bytes that saves kept lie beside it: syncdata.bin.old-0ab9x7, "
+                        "syncdata.bin.old-ab12cd");
+    EXPECT_EQ(MessageOf([&] { ReadInto(data, damaged); }), refusal);
+    EXPECT_EQ(data.GetTrackCount(), 0);
+
+    // A whole file loads whatever lies beside it.
+    KorvanTest::WriteFile(scratch.File("syncdata.bin"), Expected());
+    data.Load(folder);
+    EXPECT_EQ(Written(data), Expected());
+}
+
 // A disk that refuses the new file, full or beyond a file-size limit, leaves the saved one as it was.
 TEST_F(SyncDataFileTest, ASaveTheDiskRefusesSaysWhyAndKeepsTheOldFile)
 {
