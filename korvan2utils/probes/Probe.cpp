@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace Korvan
 {
@@ -35,8 +36,17 @@ Probe::~Probe()
 {
     // The index's keys view the children's names.
     delete childIndex;
-    for (int i = 0; i < children.GetCount(); ++i)
-        delete children[i];
+    // Every node below, each emptied of its children before it goes: freeing them child by child would
+    // go one call deeper for each part of a name, and a name of very many parts would run off the stack.
+    Array<Probe*> below = std::move(children);
+    while (below.GetCount() > 0)
+    {
+        Probe* node = below.Pop();
+        for (int i = 0; i < node->children.GetCount(); ++i)
+            below.Add(node->children[i]);
+        node->children.Clear();
+        delete node;
+    }
 }
 
 void Probe::AddChild(Probe* child)
@@ -73,39 +83,32 @@ String Probe::GetPath(Probe* target)
 {
     if (target == this)
         return name;
-    for (int i = 0; i < children.GetCount(); ++i)
-    {
-        String path = children[i]->GetPath(target);
-        if (path.GetLength() > 0)
-            return name + String(".") + path;
-    }
-    return String();
-}
-
-String Probe::GetFullName()
-{
-    const Probe* root = ProbeProxy::GetGlobal()->GetRoot();
-    if (name.GetLength() == 0)
+    // The path is the one a search of the children in order would find, read upwards from the target
+    // along its parents rather than searched for level by level (which goes a call deeper for each part).
+    // A search takes an empty path for none, so a target of an empty name has none.
+    if (!target || target->name.GetLength() == 0)
         return String();
-    // Each node's name and the dot before it, written from this node's end of the text backwards.
     int length = -1;
-    const Probe* top = this;
-    for (const Probe* node = this; node; node = node->parent)
-    {
+    const Probe* node = target;
+    for (; node && node != this; node = node->parent)
         length += node->name.GetLength() + 1;
-        top = node;
-    }
-    if (top != root)
+    if (!node)
         return String();
+    length += name.GetLength() + 1;
     std::string text(length, '.');
     int end = length;
-    for (const Probe* node = this; node != root; node = node->parent)
+    for (node = target; node; node = node == this ? nullptr : node->parent)
     {
         end -= node->name.GetLength();
         std::memcpy(&text[end], node->name.GetCString(), node->name.GetLength());
         --end;
     }
     return String(text.data(), length);
+}
+
+String Probe::GetFullName()
+{
+    return ProbeProxy::GetGlobal()->GetRoot()->GetPath(this);
 }
 
 void Probe::FindByPrefix(String prefix, Array<Probe*>* out)

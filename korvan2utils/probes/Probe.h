@@ -33,7 +33,9 @@ public:
     // The first child of that name, or null.
     Probe* FindChild(const String& part) const;
 
-    // The dotted path from this node down to the target, empty when the target is not below it.
+    // The dotted path from this node down to the target (this node's own name for itself), empty when the
+    // target is not below it or has an empty name. Neither this, full names nor freeing the tree go a call
+    // deeper for each part of a name: a name may have very many.
     String GetPath(Probe* target);
     // The path from the global probe proxy's root: it starts with '.' because the root's name is empty. It
     // is the path GetPath gives from that root: empty for a node outside the root's tree, and for one whose

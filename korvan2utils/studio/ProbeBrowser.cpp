@@ -13,6 +13,16 @@ namespace Utils
 namespace Studio
 {
 
+namespace
+{
+
+// The levels of the probe tree that the browser shows. Widgets are laid out, drawn, handed events and
+// freed by calls that go one level deeper for each level of nesting, which a probe name of very many parts
+// would run off the stack; no name the studio or the demo makes comes near this many parts.
+const int ShownLevels = 64;
+
+} // namespace
+
 ProbeBrowser::ProbeBrowser(GUI::Skin* skin, ToolHost* root)
     : GUI::Applet(skin), contextMenu(nullptr), root(root), selectedProbe(nullptr), trackItem(nullptr),
       monitorItem(nullptr), tree(nullptr)
@@ -36,20 +46,36 @@ ProbeBrowser::~ProbeBrowser()
     contextMenu->Release();
 }
 
-void ProbeBrowser::BuildTree(GUI::Skin* skin, Probe* probe, GUI::TreeWidget* node, int width)
+void ProbeBrowser::BuildTree(GUI::Skin* skin, Probe* top, GUI::TreeWidget* topNode, int width)
 {
-    const Array<Probe*>& children = probe->GetChildren();
-    for (int i = 0; i < children.GetCount(); ++i)
+    struct Pending
     {
-        Probe* c = children[i];
-        GUI::TreeWidget* child = new GUI::TreeWidget(skin, c->GetName());
-        child->SetSize(width, 15);
-        GUI::Label* label = new GUI::Label(GetBlitter(), c->GetName());
-        label->SetSize(180, 15);
-        child->SetLabel(label);
-        probeOfLabel[label] = c;
-        node->AddChild(child);
-        BuildTree(skin, c, child, width);
+        Probe* probe;
+        GUI::TreeWidget* node;
+        int level;
+    };
+    // The probe tree is walked with a list of the nodes still to fill, not a call for each level: a probe
+    // name may have very many parts.
+    Array<Pending> pending;
+    pending.Add(Pending{top, topNode, 0});
+    while (pending.GetCount() > 0)
+    {
+        const Pending at = pending.Pop();
+        if (at.level == ShownLevels)
+            continue;
+        const Array<Probe*>& children = at.probe->GetChildren();
+        for (int i = 0; i < children.GetCount(); ++i)
+        {
+            Probe* c = children[i];
+            GUI::TreeWidget* child = new GUI::TreeWidget(skin, c->GetName());
+            child->SetSize(width, 15);
+            GUI::Label* label = new GUI::Label(GetBlitter(), c->GetName());
+            label->SetSize(180, 15);
+            child->SetLabel(label);
+            probeOfLabel[label] = c;
+            at.node->AddChild(child);
+            pending.Add(Pending{c, child, at.level + 1});
+        }
     }
 }
 

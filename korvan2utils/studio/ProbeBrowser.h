@@ -1,5 +1,7 @@
 // Studio::ProbeBrowser: the tool window that shows the probe-name tree and turns a probe into a probe
-// monitor or into a track group of the sync data from its context menu.
+// monitor or into a track group of the sync data from its context menu. It shows the tree's first 64
+// levels: a probe deeper than that has no node of its own, but the track group of a node above it holds
+// its track.
 #pragma once
 
 #include "korvan/core/Map.h"
@@ -35,7 +37,7 @@ public:
     Xml::Element* SaveToXml() override;
 
 private:
-    void BuildTree(GUI::Skin* skin, Probe* probe, GUI::TreeWidget* node, int width);
+    void BuildTree(GUI::Skin* skin, Probe* top, GUI::TreeWidget* topNode, int width);
     void CreateTrackGroup();
 
     Map<GUI::Widget*, Probe*> probeOfLabel;

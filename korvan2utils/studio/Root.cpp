@@ -19,6 +19,7 @@
 #include "korvan2utils/studio/Banner.h"
 #include "korvan2utils/studio/CameraEditor.h"
 #include "korvan2utils/studio/FramebufferBrowser.h"
+#include "korvan2utils/studio/KeptCopies.h"
 #include "korvan2utils/studio/ProbeBrowser.h"
 #include "korvan2utils/studio/ProbeMonitor.h"
 #include "korvan2utils/studio/Sequencer.h"
@@ -413,10 +414,7 @@ void Root::Load()
     // Read whole before anything changes: a project whose sync data is missing or damaged loads no windows
     // either.
     SyncData read;
-    {
-        Managed<IO::Stream> file(SyncData::OpenFile(dataFolder));
-        read.Load(file.Get());
-    }
+    read.Load(dataFolder);
     ResourceProxy* proxy = ResourceProxy::GetGlobal();
     IO::FileSystem* own = proxy->GetFileSystem();
     // The proxy may hold the only reference to its file system.
@@ -431,6 +429,19 @@ void Root::Load()
     try
     {
         layout = Resource<GUI::Widget, ResourceTypeGUIWidget>(proxy, String("gui_layout.xml"));
+    }
+    catch (const Exception& e)
+    {
+        proxy->SetFileSystem(own);
+        tracker = hadTracker;
+        trackerWidget = hadTrackerWidget;
+        // The layout is saved with the sync data: a save cut off while it wrote the layout in place leaves
+        // it cut and a whole copy of its old bytes beside it, told of on a line of its own after the
+        // loaders' lines.
+        const String kept = KeptCopiesNote(dataFolder.Get(), "gui_layout.xml");
+        if (kept.GetLength() == 0)
+            throw;
+        throw Exception(e.GetMessage().Trim('\n') + "\ngui_layout.xml: " + kept + "\n", e.GetCode());
     }
     catch (...)
     {

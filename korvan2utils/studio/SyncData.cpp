@@ -185,7 +185,7 @@ void SyncData::Save(Resource<IO::FileSystem, ResourceTypeFileSystem> folder)
 void SyncData::Load(Resource<IO::FileSystem, ResourceTypeFileSystem> folder)
 {
     Managed<IO::Stream> file(OpenFile(folder));
-    Load(file.Get());
+    SyncDataFile::Read(this, file.Get(), folder.Get());
 }
 
 IO::Stream* SyncData::OpenFile(Resource<IO::FileSystem, ResourceTypeFileSystem> folder)

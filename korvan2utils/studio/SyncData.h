@@ -76,7 +76,8 @@ public:
 
     // "syncdata.bin" in the folder. Save builds the whole file before it writes it beside its name and
     // moves it into place, so a refusal leaves an existing file alone. Load reads the whole file before it
-    // replaces the model: a damaged one is refused with its reason and changes nothing.
+    // replaces the model: a damaged one is refused with its reason, and the copies of its old bytes that a
+    // save cut off kept beside it, and changes nothing.
     void Save(Resource<IO::FileSystem, ResourceTypeFileSystem> folder);
     void Load(Resource<IO::FileSystem, ResourceTypeFileSystem> folder);
     // Load in two steps: the file opened (failing as Load does), then read into the model.

@@ -4,10 +4,12 @@
 #include "korvan/core/Exception.h"
 #include "korvan/core/Managed.h"
 #include "korvan2utils/probes/ProbeProxy.h"
+#include "korvan2utils/studio/KeptCopies.h"
 #include "korvan2utils/studio/SyncData.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 namespace Korvan
@@ -36,6 +38,33 @@ int32_t ReadIndex(IO::Stream* stream, int count, const char* table)
     if (index < 0 || index >= count)
         throw Exception(String::Format("%s %d of %d", table, index, count));
     return index;
+}
+
+// Whether the text holds a NUL byte, which ends a name where the engine's strings are read as text.
+bool HoldsNul(const String& text)
+{
+    return std::memchr(text.GetCString(), 0, text.GetLength()) != nullptr;
+}
+
+// A name of the file. The stream's strings end at a NUL byte, so a NUL inside one would cut it short
+// without a word (two tracks a<NUL>b and a<NUL>c would both become a): such a name is damage.
+String ReadName(IO::Stream* stream)
+{
+    const int start = stream->GetPosition();
+    String name = stream->ReadString();
+    const int length = stream->GetPosition() - start - 4;
+    if (name.GetLength() != length)
+        throw Exception(String::Format("a name of %d bytes with a NUL byte after its first %d", length,
+                                       name.GetLength()));
+    return name;
+}
+
+// Whether a probe name, as a link gives it, ends in an empty part ("", ".", ".a.", ".."): the node of such
+// a part has no full name of its own (a full name stops short of an empty last part), so that a probe
+// linked by it would be saved under a name that names another.
+bool EndsInEmptyPart(const String& name)
+{
+    return name.GetLength() == 0 || name.GetChar(name.GetLength() - 1) == '.';
 }
 
 // The first position of each entry of one of the model's tables, so that the writer finds a group member's
@@ -172,7 +201,7 @@ void ReadSections(SyncData* data, IO::Stream* stream, String& where, Links& link
     for (int32_t i = 0; i < trackCount; ++i)
     {
         where = String::Format("track %d", i);
-        data->AddTrack(stream->ReadString());
+        data->AddTrack(ReadName(stream));
     }
 
     where = "the track groups";
@@ -180,7 +209,7 @@ void ReadSections(SyncData* data, IO::Stream* stream, String& where, Links& link
     for (int32_t g = 0; g < groupCount; ++g)
     {
         where = String::Format("track group %d", g);
-        String name = stream->ReadString();
+        String name = ReadName(stream);
         int32_t members = ReadCount(stream);
         Array<Track*> tracks;
         for (int32_t m = 0; m < members; ++m)
@@ -207,7 +236,10 @@ void ReadSections(SyncData* data, IO::Stream* stream, String& where, Links& link
         int32_t probeCount = ReadCount(stream);
         for (int32_t p = 0; p < probeCount; ++p)
         {
-            String name = stream->ReadString();
+            String name = ReadName(stream);
+            if (EndsInEmptyPart(name))
+                throw Exception(String::Format(
+                    "the name of probe %d ends in an empty part, which a probe cannot be saved under", p));
             links.tracks.Add(track);
             links.names.Add(name);
         }
@@ -228,7 +260,7 @@ void ReadSections(SyncData* data, IO::Stream* stream, String& where, Links& link
             continue;
         stream->Seek(IO::SeekOriginCurrent, -4);
         // A block of a removed group has a name but came back as an empty slot, which keeps none.
-        data->SetBlockName((int)n, stream->ReadString());
+        data->SetBlockName((int)n, ReadName(stream));
     }
     where = "its end";
     int left = stream->GetLength() - stream->GetPosition();
@@ -265,6 +297,37 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
                         e.GetMessage());
                 }
             }
+        }
+    }
+
+    // Names the reader would refuse: a name with a NUL byte, which its strings would cut short, and a probe
+    // without a full name, whose link would be saved as that of another (a probe's parts hold no NUL byte:
+    // the proxy splits a name as text).
+    const char* const save = "SyncData::Save(): ";
+    const char* const nul = "has a name with a NUL byte, which syncdata.bin cannot store";
+    for (int i = 0; i < data->GetTrackCount(); ++i)
+        if (HoldsNul(data->GetTrack(i)->name))
+            throw Exception(String::Format("%sTrack %d %s", save, i, nul));
+    for (int g = 0; g < data->GetGroupCount(); ++g)
+        if (HoldsNul(data->GetGroup(g)->name))
+            throw Exception(String::Format("%sTrack group %d %s", save, g, nul));
+    for (int b = 0; b < data->GetBlockCount(); ++b)
+        if (data->GetBlock(b) && HoldsNul(data->GetBlock(b)->name))
+            throw Exception(String::Format("%sBlock %d %s", save, b, nul));
+    Array<String> probeNames;
+    for (int i = 0; i < data->GetTrackCount(); ++i)
+    {
+        const Array<Probe*>* list = data->GetLinks(data->GetTrack(i));
+        for (int p = 0; list && p < list->GetCount(); ++p)
+        {
+            const String name = (*list)[p]->GetFullName();
+            if (name.GetLength() == 0)
+                throw Exception(
+                    String::Format("%sTrack %d drives a probe with no full name (its last part is "
+                                   "empty, or it is not in the global probe proxy), which "
+                                   "syncdata.bin cannot store",
+                                   save, i));
+            probeNames.Add(name);
         }
     }
 
@@ -320,6 +383,7 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
         if (data->GetLinks(data->GetTrack(i)))
             ++linked;
     stream->WriteInt32(linked);
+    int probeName = 0;
     for (int i = 0; i < data->GetTrackCount(); ++i)
     {
         const Array<Probe*>* list = data->GetLinks(data->GetTrack(i));
@@ -328,7 +392,7 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
         stream->WriteInt32(i);
         stream->WriteInt32(list->GetCount());
         for (int p = 0; p < list->GetCount(); ++p)
-            stream->WriteString((*list)[p]->GetFullName());
+            stream->WriteString(probeNames[probeName++]);
     }
 
     stream->WriteUInt32((uint32_t)data->GetBlockCount());
@@ -342,7 +406,7 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
     }
 }
 
-void SyncDataFile::Read(SyncData* data, IO::Stream* stream)
+void SyncDataFile::Read(SyncData* data, IO::Stream* stream, IO::FileSystem* folder)
 {
     SyncData read;
     String where;
@@ -353,7 +417,11 @@ void SyncDataFile::Read(SyncData* data, IO::Stream* stream)
     }
     catch (const Exception& e)
     {
-        throw Exception("SyncData::Load(): syncdata.bin is damaged in " + where + ": " + e.GetMessage());
+        // A save cut off while it wrote the file in place leaves it damaged and a whole copy of its old
+        // bytes beside it, which the user would not otherwise know to look for.
+        const String kept = folder ? KeptCopiesNote(folder, "syncdata.bin") : String();
+        throw Exception("SyncData::Load(): syncdata.bin is damaged in " + where + ": " + e.GetMessage() +
+                        (kept.GetLength() > 0 ? "; " + kept : String()));
     }
     // The proxy is asked for before the model changes: without one the load fails and leaves it as it
     // was. The links go straight into the model that took the file's tables, so that the map of links is

@@ -1,7 +1,7 @@
 // Writes small seed inputs for the WAV, Ogg, zip, sync data, timeline, layout, scene-file, COLLADA and XML
 // fuzz targets into the folder given on the command line (its subfolders wav/, ogg/, zip/, syncdata/,
 // timeline/, layout/, zeb/, wyn/, wynml/, collada/ and xml/), and inputs too long for seeds that each target
-// is still run on once (long/xml/).
+// is still run on once (long/xml/, long/syncdata/, long/timeline/).
 #include "../korvan2utils/importers/ColladaDocuments.h"
 #include "../korvan2utils/loaders/AudioFixtures.h"
 #include "../korvan2utils/resources/ZipFixture.h"
@@ -109,6 +109,10 @@ int main(int argc, char** argv)
                                  "key .Slime.Time 0 linear 0\n"
                                  "block .Camera 4:0:0:0 2:0:0:0\n";
     WriteFile((root / "timeline/show.txt").string(), timeline);
+    // Keys in falling time and at one time, which the tool sorts once.
+    WriteFile((root / "timeline/unordered.txt").string(),
+              "group g a b\nblock g 0 64\nkey b 30 hold 1\nkey a 20 linear 2\nkey b 10 cosine 3 4\n"
+              "key b 30 linear 5\nkey a 0 hold 6\n");
     Korvan::Utils::ProbeProxy probes;
     probes.SetGlobal();
     Korvan::Utils::Studio::SyncData data;
@@ -155,6 +159,40 @@ int main(int argc, char** argv)
         for (int p = 11; p >= 0; --p)
             text(".P.p" + std::to_string(p));
         WriteFile((root / "syncdata/unordered.bin").string(), file);
+    }
+    // Names the reader refuses: two tracks a<NUL>b and a<NUL>c linked to probes of those names, and a link
+    // to a name whose last part is empty.
+    {
+        std::string file;
+        auto number = [&file](int32_t v) { file.append(reinterpret_cast<const char*>(&v), 4); };
+        auto text = [&](const std::string& t)
+        {
+            number(int32_t(t.size()));
+            file += t;
+        };
+        number(2);
+        text(std::string("a\0b", 3));
+        text(std::string("a\0c", 3));
+        number(0);
+        number(0);
+        number(2);
+        for (int t = 0; t < 2; ++t)
+        {
+            number(t);
+            number(1);
+            text(std::string(".a\0", 3) + char('b' + t));
+        }
+        WriteFile((root / "syncdata/nul.bin").string(), file);
+        file.clear();
+        number(1);
+        text("T");
+        number(0);
+        number(0);
+        number(1);
+        number(0);
+        number(1);
+        text(".a.");
+        WriteFile((root / "syncdata/emptypart.bin").string(), file);
     }
 
     // Studio layouts as the root writes them, and one of every vector form.
@@ -235,5 +273,28 @@ int main(int argc, char** argv)
         deep += "</a>";
     std::filesystem::create_directories(root / "long/xml");
     WriteFile((root / "long/xml/deep.xml").string(), deep);
+    // A link to a probe name of 300,000 parts, and a timeline track of one: nothing that walks or frees
+    // the probe tree may go a call deeper for each part.
+    std::string parts;
+    for (int i = 0; i < 300000; i++)
+        parts += ".a";
+    {
+        std::string file;
+        auto number = [&file](int32_t v) { file.append(reinterpret_cast<const char*>(&v), 4); };
+        number(1);
+        number(1);
+        file += "T";
+        number(0);
+        number(0);
+        number(1);
+        number(0);
+        number(1);
+        number(int32_t(parts.size()));
+        file += parts;
+        std::filesystem::create_directories(root / "long/syncdata");
+        WriteFile((root / "long/syncdata/deep.bin").string(), file);
+    }
+    std::filesystem::create_directories(root / "long/timeline");
+    WriteFile((root / "long/timeline/deep.txt").string(), "group G " + parts + "\nblock G 0 10\n");
     return 0;
 }

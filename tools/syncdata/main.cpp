@@ -5,10 +5,35 @@
 #include "tools/SaveFile.h"
 #include "tools/syncdata/Timeline.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <exception>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <string>
+
+namespace
+{
+
+// The whole file, or false with errno saying why. A folder opens as a file would, and only reading it
+// fails: a stream that took the failed read for the end would give an empty timeline.
+bool ReadTimeline(const std::string& path, std::string& text)
+{
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return false;
+    char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, got);
+    const bool failed = std::ferror(file);
+    const int reason = errno;
+    std::fclose(file);
+    errno = reason;
+    return !failed;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -18,14 +43,12 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string timeline = argv[1], output = argv[2];
-    std::ifstream in(timeline, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (!ReadTimeline(timeline, text))
     {
-        std::cerr << "syncdata: cannot read " << timeline << "\n";
+        std::cerr << "syncdata: cannot read " << timeline << ": " << std::strerror(errno) << "\n";
         return 1;
     }
-    std::stringstream text;
-    text << in.rdbuf();
 
     std::string bytes;
     try
@@ -33,7 +56,7 @@ int main(int argc, char** argv)
         Korvan::Utils::ProbeProxy probes;
         probes.SetGlobal();
         Korvan::Utils::Studio::SyncData data;
-        SyncTool::ParseTimeline(text.str(), &data);
+        SyncTool::ParseTimeline(text, &data);
         bytes = SyncTool::WriteChecked(&data);
     }
     catch (SyncTool::TimelineError& e)

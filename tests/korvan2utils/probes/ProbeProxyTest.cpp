@@ -144,6 +144,33 @@ TEST(ProbeProxyTest, FullNamesAreThePathsFromTheGlobalRoot)
             << c.name;
 }
 
+// A name of very many parts makes a node a part. Its full name, the paths down to its end and freeing the
+// tree go no call deeper for each part, which would run off the stack.
+TEST(ProbeProxyTest, ANameOfVeryManyPartsIsNamedWalkedAndFreed)
+{
+    const int parts = 300000;
+    std::string name;
+    for (int i = 0; i < parts; ++i)
+        name += ".a";
+    auto text = [](const String& s) { return std::string(s.GetCString(), s.GetLength()); };
+    ProbeProxy proxy;
+    proxy.SetGlobal();
+    Probe* deep = proxy.GetProbe(name.c_str());
+    EXPECT_EQ(text(deep->GetFullName()), name);
+    EXPECT_EQ(proxy.GetProbe(deep->GetFullName()), deep);
+    EXPECT_EQ(text(proxy.GetRoot()->GetPath(deep)), name);
+    Probe* middle = proxy.GetRoot();
+    for (int i = 0; i < parts / 2; ++i)
+    {
+        ASSERT_EQ(middle->GetChildren().GetCount(), 1);
+        middle = middle->GetChildren()[0];
+    }
+    EXPECT_EQ(text(middle->GetPath(deep)), name.substr(parts - 1));
+    EXPECT_EQ(text(deep->GetPath(middle)), "");
+    EXPECT_EQ(text(middle->GetPath(middle)), "a");
+    EXPECT_EQ(proxy.GetCount(), 1);
+}
+
 TEST(ProbeProxyTest, PrefixSearchFollowsTheFirstChildStartingWithEachPart)
 {
     ProbeProxy proxy;

@@ -171,4 +171,40 @@ TEST_F(ProbeBrowserTest, TheContextMenuMakesTrackGroupsAndMonitors)
         EXPECT_EQ(nullptr, dynamic_cast<GUI::Menu*>(root->GetChild(i)));
 }
 
+// A probe name of very many parts: the browser builds its nodes without a call for each level and shows
+// the tree's first 64 levels; a probe deeper than that comes with the track group of a node above it.
+TEST_F(ProbeBrowserTest, ATreeOfVeryManyLevelsShowsItsFirst64AndAGroupAboveHoldsTheDeeperProbes)
+{
+    std::string name = "d";
+    for (int i = 1; i < 300000; ++i)
+        name += ".d";
+    Probe* deep = probes->GetProbe(name.c_str());
+    Studio::ProbeBrowser* tall = Attach(new Studio::ProbeBrowser(skin, this), 0, 0);
+    Frames();
+    Probe* node = probes->GetRoot();
+    Probe* lowest = nullptr;
+    for (int level = 1; level <= 66; ++level)
+    {
+        node = node->FindChild("d");
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(level <= 64, tall->FindLabel(node) != nullptr) << "level " << level;
+        if (level == 64)
+            lowest = node;
+    }
+
+    tall->OnClick(tall->FindLabel(lowest), GuiTesting::MouseEvent(Input::MouseEventUp, 2, 0, 0));
+    EXPECT_EQ(lowest, tall->GetSelectedProbe());
+    tall->OnClick(tall->GetTrackItem(), GuiTesting::MouseEvent(Input::MouseEventUp, 1, 0, 0));
+    ASSERT_EQ(1, syncData->GetGroupCount());
+    Studio::TrackGroup* group = syncData->GetGroup(0);
+    EXPECT_EQ(String(("." + name.substr(0, 64 * 2 - 1)).c_str()), group->name);
+    ASSERT_EQ(1, group->tracks.GetCount());
+    const Array<Probe*>* links = syncData->GetLinks(group->tracks[0]);
+    ASSERT_TRUE(links && links->GetCount() == 1);
+    EXPECT_EQ(deep, (*links)[0]);
+    tall->Close();
+    Frame();
+    Frame();
+}
+
 } // namespace

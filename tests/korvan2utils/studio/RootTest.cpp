@@ -698,6 +698,7 @@ TEST_F(RootTest, AFailedLoadProjectIsShownWithItsReasonAndTheStudioStaysAsItWas)
         const std::string* layout;   // null: no file
         const std::string* syncData; // null: no file
         const char* reason;
+        const char* kept = nullptr; // a copy of old bytes that a save kept beside the files
     };
     // The proxy keeps the document of a layout it has read, whichever folder it came from: the failing
     // one comes last.
@@ -707,6 +708,11 @@ TEST_F(RootTest, AFailedLoadProjectIsShownWithItsReasonAndTheStudioStaysAsItWas)
         {"no sync data file", "good", &good, nullptr, "syncdata.bin"},
         {"damaged sync data", "damaged", &good, &damaged,
          "SyncData::Load(): syncdata.bin is damaged in block slot 0: Unable to read data from stream"},
+        {"damaged sync data with a copy of its old bytes beside it", "kept", &good, &damaged,
+         "SyncData::Load(): syncdata.bin is damaged in block slot 0: Unable to read data from stream; a copy "
+         "of "
+         "its old bytes that a save kept lies beside it: syncdata.bin.old-k3pt00\n",
+         "syncdata.bin.old-k3pt00"},
         {"a layout that fails part way", "failing", &failing, &sync,
          "GUI Loader: Unsupported widget name 'bogus', try another loader"},
     };
@@ -732,6 +738,8 @@ TEST_F(RootTest, AFailedLoadProjectIsShownWithItsReasonAndTheStudioStaysAsItWas)
                 KorvanTest::WriteFile(path + "gui_layout.xml", *c.layout);
             if (c.syncData)
                 KorvanTest::WriteFile(path + "syncdata.bin", *c.syncData);
+            if (c.kept)
+                KorvanTest::WriteFile(path + c.kept, edited);
             folder = IO::NativeFileSystem::Create(String(path.c_str()));
             root->SetDataFolder(FolderResource(folder.Get()));
         }
@@ -829,6 +837,31 @@ TEST_F(RootTest, AFailingLayoutPassesItsErrorAndTheProxyKeepsItsFileSystem)
               message.find("GUI Loader: Unsupported widget name 'bogus', try another loader"))
         << message;
     EXPECT_EQ(own, ResourceProxy::GetGlobal()->GetFileSystem());
+    EXPECT_EQ(children, root->GetChildCount());
+    GUI::Widget::CollectGarbage();
+}
+
+// A save cut off while it wrote the layout in place leaves it cut and a whole copy of its old bytes beside
+// it: the failed load tells of the copy on a line of its own after the loaders' lines.
+TEST_F(RootTest, ACutLayoutIsToldOfWithTheCopyOfItsOldBytesThatASaveKeptBesideIt)
+{
+    Root* root = host.root;
+    KorvanTest::ScratchFolder scratch("studio_root_kept_layout");
+    Managed<IO::FileSystem> folder(IO::NativeFileSystem::Create(String(scratch.Root().c_str())));
+    root->SetDataFolder(FolderResource(folder.Get()));
+    const std::string layout = "<studio_root><widget/></studio_root>";
+    KorvanTest::WriteFile(scratch.File("gui_layout.xml"), layout.substr(0, layout.size() / 2));
+    KorvanTest::WriteFile(scratch.File("gui_layout.xml.old-k3pt00"), layout);
+    KorvanTest::WriteFile(scratch.File("syncdata.bin"), std::string(20, '\0'));
+    const int children = root->GetChildCount();
+    const std::string message = MessageOf([&] { root->Load(); });
+    EXPECT_EQ(0u, message.find("Descriptor 'gui_layout.xml' could not be converted to an object: \n"))
+        << message;
+    const std::string told = "XmlLoader: Failed to read Element name\ngui_layout.xml: a copy of its old "
+                             "bytes that a save kept lies "
+                             "beside it: gui_layout.xml.old-k3pt00\n";
+    ASSERT_GE(message.size(), told.size()) << message;
+    EXPECT_EQ(told, message.substr(message.size() - told.size())) << message;
     EXPECT_EQ(children, root->GetChildCount());
     GUI::Widget::CollectGarbage();
 }

@@ -193,15 +193,15 @@ void LoadPattern(benchmark::State& state)
         state, "NsPerKey", 1e9, [&] { small.Load(); }, [&] { large.Load(); });
 }
 
-// Models of four tracks and range(0) and range(1) blocks of 25 keys a pattern (1.6 KB of file a block),
-// the smaller written range(1) / range(0) times, the larger once.
+// Models of four tracks and range(0) and range(1) blocks of range(2) keys a pattern (1.6 KB of file a
+// block of 25 keys), the smaller written range(1) / range(0) times, the larger once.
 void SaveBlocks(benchmark::State& state)
 {
     ProbeProxy probes;
     probes.SetGlobal();
     SyncData small, large;
-    FillModel(small, 4, static_cast<int>(state.range(0)), 25);
-    FillModel(large, 4, static_cast<int>(state.range(1)), 25);
+    FillModel(small, 4, static_cast<int>(state.range(0)), static_cast<int>(state.range(2)));
+    FillModel(large, 4, static_cast<int>(state.range(1)), static_cast<int>(state.range(2)));
     TimeBothSizes(
         state, "UsPerBlock", 1e6, [&] { Save(small); }, [&] { Save(large); });
     state.counters["LargeFileBytes"] = static_cast<double>(Written(large).size());
@@ -298,9 +298,11 @@ BENCHMARK(LoadPattern)
     ->Args({10000, 100000})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10);
-BENCHMARK(SaveBlocks)->Args({200, 2000})->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(SaveBlocks)->Args({200, 2000, 25})->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// The shapes that grew with the square of their size, at 10,000 and 100,000.
+// The shapes that grew with the square of their size, at 10,000 and 100,000, and many blocks of few keys
+// at the same sizes.
+BENCHMARK(SaveBlocks)->Args({10000, 100000, 1})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(LoadDescendingKeys)->Args({10000, 100000})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(LoadOwnProbes)->Args({10000, 100000})->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(SaveGroup)->Args({10000, 100000})->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -302,6 +303,34 @@ TEST_F(SyncDataFileTest, DamagedFilesAreRefusedWithWhatIsWrongAndWhere)
         {block(head().Int(1), 0, 1).Int(0).Int(1).Text("x").Raw("?", 1).text, "its end: 1 more bytes"},
         {block(head().Int(1), 0, 1).Int(0).Raw("?", 1).text,
          "the block names: Unable to read data from stream"},
+        // A name that the engine's strings would cut at its NUL byte: a<NUL>b would load as a.
+        {Bytes().Int(1).Text(std::string("a\0b", 3)).Int(0).Int(0).Int(0).text,
+         "track 0: a name of 3 bytes with a NUL byte after its first 1"},
+        {Bytes().Int(1).Text("a").Int(1).Text(std::string("\0g", 2)).Int(0).text,
+         "track group 0: a name of 2 bytes with a NUL byte after its first 0"},
+        {block(head().Int(1), 0, 1).Int(1).Int(0).Int(2).Text(".P").Text(std::string(".P\0c", 4)).text,
+         "link 0: a name of 4 bytes with a NUL byte after its first 2"},
+        {block(head().Int(1), 0, 1).Int(0).Int(1).Text(std::string("one\0", 4)).text,
+         "the name of block slot 0: a name of 4 bytes with a NUL byte after its first 3"},
+        // A probe name whose last part is empty: its node's full name would be saved as that of another.
+        {Bytes().Int(1).Text("T").Int(0).Int(0).Int(1).Int(0).Int(1).Text(".a.").text,
+         "link 0: the name of probe 0 ends in an empty part, which a probe cannot be saved under"},
+        {block(head().Int(1), 0, 1)
+             .Int(2)
+             .Int(1)
+             .Int(1)
+             .Text(".P")
+             .Int(0)
+             .Int(3)
+             .Text(".a")
+             .Text(".a.b")
+             .Text("..")
+             .text,
+         "link 1: the name of probe 2 ends in an empty part, which a probe cannot be saved under"},
+        {Bytes().Int(1).Text("T").Int(0).Int(0).Int(1).Int(0).Int(1).Text("").text,
+         "link 0: the name of probe 0 ends in an empty part, which a probe cannot be saved under"},
+        {Bytes().Int(1).Text("T").Int(0).Int(0).Int(1).Int(0).Int(1).Text(".").text,
+         "link 0: the name of probe 0 ends in an empty part, which a probe cannot be saved under"},
     };
     SyncData data;
     Fill(data);
@@ -312,6 +341,25 @@ TEST_F(SyncDataFileTest, DamagedFilesAreRefusedWithWhatIsWrongAndWhere)
                   std::string("SyncData::Load(): syncdata.bin is damaged in ") + row.message);
         EXPECT_EQ(Written(data), filled) << row.message;
     }
+}
+
+// A link to a name of very many parts, a file of 600,033 bytes that links one track to ".a" 300,000 times,
+// loads, saves back as it was and is freed with its probes: none of it goes a call deeper for each part.
+TEST_F(SyncDataFileTest, ALinkToANameOfVeryManyPartsLoadsSavesAndIsFreed)
+{
+    std::string name;
+    for (int i = 0; i < 300000; ++i)
+        name += ".a";
+    const std::string bytes = Bytes().Int(1).Text("T").Int(0).Int(0).Int(1).Int(0).Int(1).Text(name).text;
+    ASSERT_EQ(bytes.size(), 600033u);
+    {
+        ProbeProxy own;
+        own.SetGlobal();
+        SyncData data;
+        ReadInto(data, bytes);
+        EXPECT_EQ(Written(data), bytes + Bytes().Int(0).text);
+    }
+    probes.SetGlobal();
 }
 
 // Every mode and every finite value is a key the show can play, the largest, the smallest and -0 too.
@@ -361,6 +409,42 @@ TEST_F(SyncDataFileTest, AKeyTheShowCannotPlayIsRefusedBeforeAnythingIsWritten)
         IO::MemoryStream stream;
         EXPECT_EQ(MessageOf([&] { SyncDataFile::Write(&data, &stream); }),
                   std::string("SyncData::Save(): Block 2 has a key the show cannot play: ") + row.message);
+        EXPECT_EQ(stream.GetLength(), 0);
+    }
+}
+
+// Names the reader would refuse are not written either: one with a NUL byte, which the reader's strings
+// would cut short, and a link to a probe without a full name (its last part empty, or of another proxy),
+// which would be saved under a name that links another probe or none.
+TEST_F(SyncDataFileTest, ANameTheReaderWouldRefuseIsRefusedBeforeAnythingIsWritten)
+{
+    ProbeProxy other;
+    probes.SetGlobal();
+    const String nul("x\0y", 3);
+    struct Row
+    {
+        std::function<void(SyncData&)> change;
+        const char* message;
+    };
+    const Row rows[] = {
+        {[&](SyncData& d) { d.GetTrack(1)->name = nul; }, "Track 1 has a name with a NUL byte"},
+        {[&](SyncData& d) { d.GetGroup(0)->name = nul; }, "Track group 0 has a name with a NUL byte"},
+        {[&](SyncData& d) { d.SetBlockName(2, nul); }, "Block 2 has a name with a NUL byte"},
+        {[&](SyncData& d) { d.LinkProbe(1, probes.GetProbe("P.x.")); },
+         "Track 1 drives a probe with no full name (its last part is empty, or it is not in the global probe "
+         "proxy)"},
+        {[&](SyncData& d) { d.LinkProbe(0, other.GetProbe("P.a")); },
+         "Track 0 drives a probe with no full name (its last part is empty, or it is not in the global probe "
+         "proxy)"},
+    };
+    for (const Row& row : rows)
+    {
+        SyncData data;
+        Fill(data);
+        row.change(data);
+        IO::MemoryStream stream;
+        EXPECT_EQ(MessageOf([&] { SyncDataFile::Write(&data, &stream); }),
+                  std::string("SyncData::Save(): ") + row.message + ", which syncdata.bin cannot store");
         EXPECT_EQ(stream.GetLength(), 0);
     }
 }
@@ -736,12 +820,10 @@ TEST_F(SyncDataFileTest, KeysLinksAndGroupsOfAnyOrderLoadAndSaveAsOneByOneTheyWo
              .Int(0)
              .Int(1)
              .Int(0)
-             .Int(6)
+             .Int(4)
              .Text("..A")
              .Text(".A")
              .Text("A")
-             .Text("")
-             .Text(".E.")
              .Text(".E..x")
              .text,
          Bytes()
@@ -751,18 +833,15 @@ TEST_F(SyncDataFileTest, KeysLinksAndGroupsOfAnyOrderLoadAndSaveAsOneByOneTheyWo
              .Int(0)
              .Int(1)
              .Int(0)
-             .Int(6)
+             .Int(4)
              .Text("..A")
              .Text(".A")
              .Text(".A")
-             .Text("")
-             .Text("")
              .Text(".E..x")
              .Int(0)
              .text,
-         "tracks t\nlinks 0: '..A' '.A' '.A' '' '' '.E..x'\nprobes ''#2 [ 'A'#0 ] 'A'#1 'E'#0 [ ''#3 [ 'x'#4 "
-         "] ]"
-         "\nnames '.A' 'A' '' 'E.' 'E..x'"},
+         "tracks t\nlinks 0: '..A' '.A' '.A' '.E..x'\nprobes ''#0 [ 'A'#0 ] 'A'#1 'E'#0 [ ''#0 [ 'x'#2 ] ]"
+         "\nnames '.A' 'A' 'E..x'"},
         {"links of more probes under one parent than a scan is kept for", ManyUnderOne(), "",
          "tracks t\nlinks 0: '.M.k9' '.M.k8' '.M.k7' '.M.k6' '.M.k5' '.M.k4' '.M.k3' '.M.k2' '.M.k1' '.M.k0' "
          "'.M.k5.x' '.M' '.M.k0'\nprobes 'M'#11 [ 'k9'#0 'k8'#1 'k7'#2 'k6'#3 'k5'#4 [ 'x'#10 ] 'k4'#5 "
@@ -922,6 +1001,42 @@ TEST_F(SyncDataFileTest, SaveAndLoadGoThroughTheFolderAndARefusalLeavesTheOldFil
     Resource<IO::FileSystem, ResourceTypeFileSystem> empty(elsewhere);
     elsewhere->Release();
     EXPECT_THROW(still.Load(empty), Exception);
+}
+
+// A save cut off while it wrote the file in place leaves it damaged and a whole copy of its old bytes
+// beside it: the load that refuses the file names the copies it finds beside it. Names like a copy's but
+// not one, a copy of another file and a folder of a copy's name are not told of, nor is anything when
+// the file was read without its folder.
+TEST_F(SyncDataFileTest, ADamagedFileIsToldOfWithTheCopiesOfItsOldBytesThatASaveKeptBesideIt)
+{
+    KorvanTest::ScratchFolder scratch("syncdata_kept");
+    IO::FileSystem* native = IO::NativeFileSystem::Create(scratch.Root().c_str());
+    Resource<IO::FileSystem, ResourceTypeFileSystem> folder(native);
+    native->Release();
+    const std::string damaged = Expected() + "extra";
+    KorvanTest::WriteFile(scratch.File("syncdata.bin"), damaged);
+    for (const char* name : {"syncdata.bin.part-ab12cd", "syncdata.bin.old-ab12c", "syncdata.bin.old-AB12CD",
+                             "gui_layout.xml.old-ab12cd", "syncdata.bin.old-ab12cd.x"})
+        KorvanTest::WriteFile(scratch.File(name), Expected());
+    std::filesystem::create_directory(scratch.File("syncdata.bin.old-zz99zz"));
+    const std::string refusal = "SyncData::Load(): syncdata.bin is damaged in its end: 5 more bytes";
+
+    SyncData data;
+    EXPECT_EQ(MessageOf([&] { data.Load(folder); }), refusal);
+    KorvanTest::WriteFile(scratch.File("syncdata.bin.old-ab12cd"), Expected());
+    EXPECT_EQ(MessageOf([&] { data.Load(folder); }),
+              refusal + "; a copy of its old bytes that a save kept lies beside it: syncdata.bin.old-ab12cd");
+    KorvanTest::WriteFile(scratch.File("syncdata.bin.old-0ab9x7"), Expected());
+    EXPECT_EQ(MessageOf([&] { data.Load(folder); }),
+              refusal + "; copies of its old bytes that saves kept lie beside it: syncdata.bin.old-0ab9x7, "
+                        "syncdata.bin.old-ab12cd");
+    EXPECT_EQ(MessageOf([&] { ReadInto(data, damaged); }), refusal);
+    EXPECT_EQ(data.GetTrackCount(), 0);
+
+    // A whole file loads whatever lies beside it.
+    KorvanTest::WriteFile(scratch.File("syncdata.bin"), Expected());
+    data.Load(folder);
+    EXPECT_EQ(Written(data), Expected());
 }
 
 // A disk that refuses the new file, full or beyond a file-size limit, leaves the saved one as it was.

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <sys/wait.h>
+#include <utility>
 
 using namespace Korvan;
 using namespace Korvan::Utils;
@@ -87,7 +89,7 @@ TEST_F(TimelineTest, ErrorsNameTheLine)
 {
     struct Row
     {
-        const char* text;
+        std::string text;
         const char* message;
     };
     const Row rows[] = {
@@ -113,6 +115,27 @@ TEST_F(TimelineTest, ErrorsNameTheLine)
         {"group g a\nblock g 0 64\n\nkey a 0 linear INFINITY 2", "line 4: not a finite number: 'INFINITY'"},
         {"group g a\nblock g 0 64\nkey a 0 hold",
          "line 3: a key needs a track, a time, a mode and one or two values"},
+        // Below the smallest float: no float is near enough to stand for it.
+        {"group g a\nblock g 0 64\nkey a 0 hold 1e-50", "line 3: a number too small for a float: '1e-50'"},
+        {"group g a\nblock g 0 64\nkey a 0 hold 1 -1e-50",
+         "line 3: a number too small for a float: '-1e-50'"},
+        {"group g a\nblock g 0 64\nkey a 0 hold 0.00000000000000000000000000000000000000000000000001",
+         "line 3: a number too small for a float: '0.00000000000000000000000000000000000000000000000001'"},
+        {"group g a\nblock g 0 64\nkey a 0 hold 12e-99999999999999999999",
+         "line 3: a number too small for a float: '12e-99999999999999999999'"},
+        {"group g a\nblock g 0 64\nkey a 0 hold 1000e-49",
+         "line 3: a number too small for a float: '1000e-49'"},
+        {"group g a\nblock g 0 64\nkey a 0 hold 0.001e+99999999999999999999",
+         "line 3: not a number: '0.001e+99999999999999999999'"},
+        // The probe of a name that ends in an empty part has no full name of its own: the file would link
+        // another probe.
+        {"group G x.\nblock G 0 10\nkey x. 0 hold 5",
+         "line 1: track 'x.' ends in an empty part, which names no probe it can be saved as"},
+        {"group G a ..", "line 1: track '..' ends in an empty part, which names no probe it can be saved as"},
+        {"group G .", "line 1: track '.' ends in an empty part, which names no probe it can be saved as"},
+        // The engine's names end at a NUL byte: a<NUL>b and a<NUL>c would become one track a.
+        {std::string("group G a\0b a\0c\n", 16), "line 1: a NUL byte at column 10"},
+        {std::string("group g a\nblock g 0 64 na\0me", 29), "line 2: a NUL byte at column 16"},
     };
     for (const Row& row : rows)
     {
@@ -127,6 +150,50 @@ TEST_F(TimelineTest, ErrorsNameTheLine)
             EXPECT_STREQ(e.what(), row.message) << row.text;
         }
     }
+}
+
+// Numbers down to the smallest float are taken as the floats nearest them.
+TEST_F(TimelineTest, NumbersDownToTheSmallestFloatAreTaken)
+{
+    const std::pair<const char*, float> rows[] = {
+        {"1e-40", 1e-40f},
+        {"-1.4e-45", -1.4e-45f},
+        {"0.0000000000000000000000000000000000000001", 1e-40f},
+        {"0e-99999999999999999999", 0.0f},
+        {"3.4e38", 3.4e38f},
+    };
+    for (const auto& row : rows)
+    {
+        SyncData data;
+        SyncTool::ParseTimeline(std::string("group g a\nblock g 0 64\nkey a 0 hold ") + row.first, &data);
+        EXPECT_EQ(data.GetBlock(0)->patterns[0]->GetKey(0).leftValue, row.second) << row.first;
+    }
+}
+
+// Keys come in any order: each pattern is keyed as setting its keys line by line would key it, the last
+// key of a time in place of the ones before it.
+TEST_F(TimelineTest, KeysInAnyOrderKeyEachPatternAsLineByLineTheyWould)
+{
+    SyncData data;
+    SyncTool::ParseTimeline("group g a b\nblock g 0 64\n"
+                            "key b 30 hold 1\nkey a 20 hold 2\nkey b 10 linear 3\nkey b 30 cosine 4\n"
+                            "key a 0 hold 5\nkey b 0 hold 6\nkey b 10 hold 7\n"
+                            "block g 64 64\nkey a 5 hold 8\n",
+                            &data);
+    auto keys = [&](int block, int column)
+    {
+        std::string text;
+        const Pattern* pattern = data.GetBlock(block)->patterns[column];
+        for (int k = 0; k < pattern->GetKeyCount(); ++k)
+            text += std::to_string(pattern->GetKey(k).time) + ":" +
+                    std::to_string(pattern->GetKey(k).interpolation) + "/" +
+                    std::to_string(int(pattern->GetKey(k).leftValue)) + " ";
+        return text;
+    };
+    EXPECT_EQ(keys(0, 0), "0:0/5 20:0/2 ");
+    EXPECT_EQ(keys(0, 1), "0:0/6 10:0/7 30:2/4 ");
+    EXPECT_EQ(keys(1, 0), "5:0/8 ");
+    EXPECT_EQ(keys(1, 1), "");
 }
 
 // The tool's exit status; its standard error goes into the scratch folder.
@@ -172,6 +239,37 @@ TEST(SyncdataProgramTest, AnErrorNamesFileAndLineAndLeavesNoFile)
 
     EXPECT_NE(0, RunTool(scratch, scratch.File("absent.txt"), scratch.File("syncdata.bin")));
     EXPECT_FALSE(std::filesystem::exists(scratch.File("syncdata.bin")));
+}
+
+// A folder given as the timeline cannot be read: the tool says so and leaves the output as it was.
+TEST(SyncdataProgramTest, AFolderAsTheTimelineIsRefusedAndTheOutputStays)
+{
+    KorvanTest::ScratchFolder scratch("syncdata-tool");
+    std::filesystem::create_directory(scratch.File("timeline"));
+    KorvanTest::WriteFile(scratch.File("syncdata.bin"), "old bytes");
+    EXPECT_EQ(1, WEXITSTATUS(RunTool(scratch, scratch.File("timeline"), scratch.File("syncdata.bin"))));
+    EXPECT_EQ(KorvanTest::ReadFile(scratch.File("err")),
+              "syncdata: cannot read " + scratch.File("timeline") + ": Is a directory\n");
+    EXPECT_EQ(KorvanTest::ReadFile(scratch.File("syncdata.bin")), "old bytes");
+    EXPECT_EQ(KorvanTest::NamesIn(scratch.path), (std::set<std::string>{"err", "syncdata.bin", "timeline"}));
+}
+
+// A track of a name of very many parts is made, written and read back, and freed, by the tool too.
+TEST(SyncdataProgramTest, ATrackOfANameOfVeryManyPartsIsWritten)
+{
+    KorvanTest::ScratchFolder scratch("syncdata-tool");
+    std::string name;
+    for (int i = 0; i < 300000; ++i)
+        name += ".a";
+    KorvanTest::WriteFile(scratch.File("timeline.txt"), "group G " + name + "\nblock G 0 10\n");
+    ASSERT_EQ(0, RunTool(scratch, scratch.File("timeline.txt"), scratch.File("syncdata.bin")))
+        << KorvanTest::ReadFile(scratch.File("err"));
+    const std::string bytes = KorvanTest::ReadFile(scratch.File("syncdata.bin"));
+    // The track, the group, the block of one empty pattern, the link and the block's name: the track's
+    // name and the link's are the same full name.
+    ASSERT_EQ(bytes.size(), (8 + name.size()) + 17 + 24 + (16 + name.size()) + 13);
+    EXPECT_EQ(bytes.substr(8, name.size()), name);
+    EXPECT_EQ(bytes.substr(bytes.size() - 9 - 4 - name.size(), name.size()), name);
 }
 
 // The tool saves as the studio does: what stands at its output and beside it stays what it is, and a
