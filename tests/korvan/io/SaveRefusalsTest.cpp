@@ -68,17 +68,21 @@ TEST(SaveRefusalsTest, AFolderItsMembersMayWriteButNotListIsRefusedBeforeAnythin
     }
     ASSERT_EQ(0, chown(box.c_str(), keeper, group));
     ASSERT_EQ(0, chmod(box.c_str(), 02730));
-    const OtherUser who = {member, member, {group}};
     const std::string refused = ": its folder " + box.string() +
                                 " cannot be opened to lock it and make its names durable: Permission denied";
-
-    EXPECT_EQ(who.Run([&] { return SaveAlone(box / "syncdata.bin", "new"); }),
-              "Could not save " + (box / "syncdata.bin").string() + refused);
-    EXPECT_EQ(who.Run([&] { return SaveProject(box); }),
-              "Could not save " + (box / "gui_layout.xml").string() + refused);
-    EXPECT_EQ(scratch.Read("box/gui_layout.xml"), "old layout");
-    EXPECT_EQ(scratch.Read("box/syncdata.bin"), "old sync data");
-    EXPECT_EQ(NamesIn(box), (std::set<std::string>{"gui_layout.xml", "syncdata.bin"}));
+    // The files' author, whose save would replace them, and another member, whose save writes them in place.
+    for (const uid_t saver : {author, member})
+    {
+        SCOPED_TRACE(saver);
+        const OtherUser who = {saver, saver, {group}};
+        EXPECT_EQ(who.Run([&] { return SaveAlone(box / "syncdata.bin", "new"); }),
+                  "Could not save " + (box / "syncdata.bin").string() + refused);
+        EXPECT_EQ(who.Run([&] { return SaveProject(box); }),
+                  "Could not save " + (box / "gui_layout.xml").string() + refused);
+        EXPECT_EQ(scratch.Read("box/gui_layout.xml"), "old layout");
+        EXPECT_EQ(scratch.Read("box/syncdata.bin"), "old sync data");
+        EXPECT_EQ(NamesIn(box), (std::set<std::string>{"gui_layout.xml", "syncdata.bin"}));
+    }
 }
 
 // A file its owner may write but not read is told apart from one that may not be written: a save needs
