@@ -19,6 +19,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 
 #include <atomic>
 #include <chrono>
@@ -416,14 +417,17 @@ TEST(SaveFilesTest, LeftoversBesideTheFilesAreNeverInTheWay)
 
 namespace
 {
-// Whether /proc/locks shows a lock on the inode.
-bool Locked(ino_t inode)
+// Whether /proc/locks shows a lock on the folder.
+bool Locked(const struct stat& folder)
 {
+    // Each line names what is locked as MAJOR:MINOR:INODE, the device's numbers in hexadecimal.
+    char mark[64];
+    std::snprintf(mark, sizeof mark, " %02x:%02x:%llu ", major(folder.st_dev), minor(folder.st_dev),
+                  (unsigned long long)folder.st_ino);
     std::ifstream locks("/proc/locks");
-    const std::string mark = ":" + std::to_string(inode) + " ";
     std::string line;
     while (std::getline(locks, line))
-        if (line.find(mark) != std::string::npos)
+        if ((line + " ").find(mark) != std::string::npos)
             return true;
     return false;
 }
@@ -561,7 +565,7 @@ TEST(SaveFilesTest, SavesOfTwoFoldersLockThemInOneOrderWhicheverOrderTheFilesCom
     const bool oneFirst = one.st_ino < two.st_ino;
     const fs::path first = scratch.path / (oneFirst ? "one" : "two"),
                    last = scratch.path / (oneFirst ? "two" : "one");
-    const ino_t firstInode = oneFirst ? one.st_ino : two.st_ino;
+    const struct stat& firstFolder = oneFirst ? one : two;
     const std::string a = scratch.Root() + "one/a.xml", b = scratch.Root() + "two/b.bin";
     const FileContents forwards[] = {{a.c_str(), Small.data(), (int)Small.size()},
                                      {b.c_str(), Large.data(), (int)Large.size()}};
@@ -574,7 +578,7 @@ TEST(SaveFilesTest, SavesOfTwoFoldersLockThemInOneOrderWhicheverOrderTheFilesCom
         HeldFolder held(last);
         SaveOnThread save([&] { SaveNativeFiles(files, 2); });
         ASSERT_TRUE(save.WaitUntilItPauses()) << "the save did not try again: " << save.Message();
-        EXPECT_TRUE(Locked(firstInode)) << "the save tries the last folder without holding the first";
+        EXPECT_TRUE(Locked(firstFolder)) << "the save tries the last folder without holding the first";
         held.Release();
         EXPECT_EQ(save.Message(), KorvanTest::NoException);
     }
