@@ -295,9 +295,8 @@ TEST(SaveInterruptionsTest, AMembersInPlaceSaveOnAFullCopyOnWriteDiskLeavesEvery
             KorvanTest::CopyOnWriteDisk disk;
             if (!disk.Mounted())
                 GTEST_SKIP() << disk.Refusal();
-            // The way to the project is open to the project's users.
-            for (const fs::path& way :
-                 {disk.Path().parent_path().parent_path(), disk.Path().parent_path(), disk.Path()})
+            // The way to the project is open to the project's users: the disk's own folder and its root.
+            for (const fs::path& way : {disk.Path().parent_path(), disk.Path()})
                 ASSERT_EQ(0, chmod(way.c_str(), 0755)) << way;
             const fs::path project = disk.Path() / "project";
             fs::create_directories(project);
