@@ -7,6 +7,7 @@
 
 #include <grp.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,12 @@
 
 namespace KorvanTest
 {
+
+// Gives what stands at the path to the user and group, with the mode, as their own: false where it cannot.
+inline bool GiveTo(const std::string& path, uid_t user, gid_t group, mode_t mode)
+{
+    return chown(path.c_str(), user, group) == 0 && chmod(path.c_str(), mode) == 0;
+}
 
 struct OtherUser
 {

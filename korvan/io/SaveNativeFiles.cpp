@@ -161,7 +161,8 @@ private:
     HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
-// Opens what has the name for reading (a link followed), as every file call of the save opens it.
+// Opens the file at the path with the access (a link followed), sharing it as every file call of the save
+// does.
 HANDLE OpenExisting(const String& path, DWORD access)
 {
     return CreateFileA(path.GetCString(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -507,14 +508,14 @@ void NativeSave::Tidy(int i)
     const Entry& entry = *entries[i];
     const String name = NameOf(entry.target);
     const String folder = entry.target.SubString(0, NameStart(entry.target));
-    // Every name beside starts with as much of the file's name as the longest kind leaves, which a search
+    // Every name beside starts with as much of the file's name as the longer kind leaves, which a search
     // finds them by, unless the name holds what the search would take for wildcards.
-    const String start = NameOf(BesidePrefix(entry.target, NewKind));
-    const String common = start.SubString(0, start.GetLength() - (int)std::strlen(NewKind) - 2);
+    const String common = name.SubString(0, KeptOfName(name.GetCString(), name.GetLength(), NewKind));
     const bool plain = std::strpbrk(common.GetCString(), "*?[\\") == nullptr;
-    const String pattern = folder.GetLength() > 0 ? folder : String("./");
+    const String searched =
+        (folder.GetLength() > 0 ? folder : String("./")) + (plain ? common + ".*" : String("*"));
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((pattern + (plain ? common + ".*" : String("*"))).GetCString(), &found);
+    HANDLE search = FindFirstFileA(searched.GetCString(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     Array<String> leftovers;

@@ -438,10 +438,10 @@ void Root::Load()
         // The layout is saved with the sync data: a save cut off while it wrote the layout in place leaves
         // it cut and a whole copy of its old bytes beside it, told of on a line of its own after the
         // loaders' lines.
-        const String kept = KeptCopiesNote(dataFolder.Get(), "gui_layout.xml");
-        if (kept.GetLength() == 0)
+        const String copies = KeptCopiesNote(dataFolder.Get(), "gui_layout.xml");
+        if (copies.GetLength() == 0)
             throw;
-        throw Exception(e.GetMessage().Trim('\n') + "\ngui_layout.xml: " + kept + "\n", e.GetCode());
+        throw Exception(e.GetMessage().Trim('\n') + "\ngui_layout.xml: " + copies + "\n", e.GetCode());
     }
     catch (...)
     {

@@ -44,7 +44,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// The names in a folder.
 // The permission bits of what stands at the path (not followed).
 unsigned Mode(const fs::path& at)
 {

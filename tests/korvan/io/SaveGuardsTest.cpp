@@ -43,13 +43,6 @@ namespace fs = std::filesystem;
 namespace
 {
 
-ino_t Inode(const fs::path& at)
-{
-    struct stat status = {};
-    EXPECT_EQ(0, lstat(at.c_str(), &status)) << at;
-    return status.st_ino;
-}
-
 std::string Octal(mode_t mode)
 {
     char text[16];
@@ -245,7 +238,7 @@ TEST(SaveGuardsTest, AnAttributeThatCannotBeCopiedTurnsTheSaveInPlaceAndAnyOther
             GTEST_SKIP()
                 << "the scratch folder's file system keeps no user attributes or access control lists: "
                 << std::strerror(errno);
-        const ino_t old = Inode(path);
+        const ino_t old = KorvanTest::StatusOf(path).st_ino;
         const FileContents file = {path.c_str(), NewBytes.data(), (int)NewBytes.size()};
         std::string message;
         {
@@ -263,7 +256,7 @@ TEST(SaveGuardsTest, AnAttributeThatCannotBeCopiedTurnsTheSaveInPlaceAndAnyOther
             EXPECT_EQ(message, KorvanTest::NoException);
             EXPECT_EQ(ReadAll(path), NewBytes);
         }
-        EXPECT_EQ(Inode(path), old) << "written in place or not at all";
+        EXPECT_EQ(KorvanTest::StatusOf(path).st_ino, old) << "written in place or not at all";
         EXPECT_EQ(Attribute(path, "user.origin"), "studio");
         EXPECT_EQ(Attribute(path, "system.posix_acl_access"), "none");
         EXPECT_EQ(NamesIn(scratch.path), std::set<std::string>{"data.bin"});

@@ -220,12 +220,8 @@ TEST(SaveInterruptionsTest, AMembersSaveKilledWhileItWritesInPlaceLeavesACopyThe
     scratch.Write("project/a.xml", "old a");
     scratch.Write("project/b.bin", "old b");
     for (const char* name : {"a.xml", "b.bin"})
-    {
-        ASSERT_EQ(0, chown((project / name).c_str(), author, group));
-        ASSERT_EQ(0, chmod((project / name).c_str(), 0664));
-    }
-    ASSERT_EQ(0, chown(project.c_str(), author, group));
-    ASSERT_EQ(0, chmod(project.c_str(), 02775));
+        ASSERT_TRUE(KorvanTest::GiveTo(project / name, author, group, 0664));
+    ASSERT_TRUE(KorvanTest::GiveTo(project, author, group, 02775));
     const OtherUser who = {member, member, {group}}, owner = {author, author, {group}};
     EXPECT_EQ(who.Run(
                   [&]
@@ -305,12 +301,8 @@ TEST(SaveInterruptionsTest, AMembersInPlaceSaveOnAFullCopyOnWriteDiskLeavesEvery
             KorvanTest::WriteAll(layout, oldLayout);
             KorvanTest::WriteAll(sync, oldSync);
             for (const std::string& file : {layout, sync})
-            {
-                ASSERT_EQ(0, chown(file.c_str(), author, group));
-                ASSERT_EQ(0, chmod(file.c_str(), 0664));
-            }
-            ASSERT_EQ(0, chown(project.c_str(), author, group));
-            ASSERT_EQ(0, chmod(project.c_str(), folderMode));
+                ASSERT_TRUE(KorvanTest::GiveTo(file, author, group, 0664));
+            ASSERT_TRUE(KorvanTest::GiveTo(project, author, group, folderMode));
             ASSERT_TRUE(disk.Fill());
             ASSERT_TRUE(disk.Free(freed));
 

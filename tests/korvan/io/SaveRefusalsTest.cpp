@@ -62,12 +62,8 @@ TEST(SaveRefusalsTest, AFolderItsMembersMayWriteButNotListIsRefusedBeforeAnythin
     scratch.Write("box/gui_layout.xml", "old layout");
     scratch.Write("box/syncdata.bin", "old sync data");
     for (const char* name : {"gui_layout.xml", "syncdata.bin"})
-    {
-        ASSERT_EQ(0, chown((box / name).c_str(), author, group));
-        ASSERT_EQ(0, chmod((box / name).c_str(), 0664));
-    }
-    ASSERT_EQ(0, chown(box.c_str(), keeper, group));
-    ASSERT_EQ(0, chmod(box.c_str(), 02730));
+        ASSERT_TRUE(KorvanTest::GiveTo(box / name, author, group, 0664));
+    ASSERT_TRUE(KorvanTest::GiveTo(box, keeper, group, 02730));
     const std::string refused = ": its folder " + box.string() +
                                 " cannot be opened to lock it and make its names durable: Permission denied";
     // The files' author, whose save would replace them, and another member, whose save writes them in place.
