@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -29,6 +30,111 @@ struct Knot
     double left, right;
 };
 
+// The value at a time between two knots, on the straight line from the first one's right value to the
+// second one's left value.
+double Between(const Knot& previous, const Knot& next, int time)
+{
+    return previous.right +
+           (next.left - previous.right) * (time - previous.time) / (next.time - previous.time);
+}
+
+// The value of knots in rising time at a time, left or right of it, where next is the first knot at the
+// time or after it: straight lines between knots, a jump where a knot's two values differ, the first knot's
+// left value before it and the last one's right value after it (0 without knots).
+template <class Iterator> double ValueAt(Iterator first, Iterator next, Iterator last, int time, bool left)
+{
+    if (first == last)
+        return 0;
+    if (next != last && next->time == time)
+        return left ? next->left : next->right;
+    if (next == first)
+        return next->left;
+    if (next == last)
+        return std::prev(last)->right;
+    return Between(*std::prev(next), *next, time);
+}
+
+// How far a knot that Curve::Simplify leaves out may lie from the line it leaves: a millionth of the line's
+// value, or of 1.
+const double SimplifyTolerance = 1e-6;
+
+// The slopes of the lines from a knot that pass every knot after it within what Curve::Simplify allows,
+// as far as those knots have come: a line of a slope well inside them passes every one, a line of a slope
+// well outside misses one, and only a line near their edges needs each knot tested again. The margins are
+// far wider than the rounding of the test and of these bounds (a few parts in 10^16 of the values), and far
+// narrower than what it allows.
+class Corridor
+{
+public:
+    explicit Corridor(const Knot& from) : fromTime(from.time), fromValue(from.right), lastTime(from.time) {}
+
+    void Pass(const Knot& knot)
+    {
+        // Knots out of rising time, which the test takes in its own way, and jumps, which no line passes.
+        if (knot.time <= lastTime)
+            unsure = true;
+        lastTime = knot.time;
+        if (knot.left != knot.right)
+            jump = true;
+        if (unsure || jump)
+            return;
+        double low, high;
+        Allowed(knot.left, low, high);
+        const double margin = 1e-12 * (std::fabs(fromValue) + std::fabs(knot.left) + 1);
+        const double span = knot.time - fromTime;
+        innerLow = std::max(innerLow, (low + margin - fromValue) / span);
+        innerHigh = std::min(innerHigh, (high - margin - fromValue) / span);
+        outerLow = std::max(outerLow, (low - margin - fromValue) / span);
+        outerHigh = std::min(outerHigh, (high + margin - fromValue) / span);
+    }
+
+    enum Verdict
+    {
+        Passes,
+        Misses,
+        Unsure
+    };
+
+    // Whether the line to the knot's left value passes every knot so far.
+    Verdict Line(const Knot& to) const
+    {
+        if (unsure || to.time <= lastTime)
+            return Unsure;
+        if (jump)
+            return Misses;
+        const double slope = (to.left - fromValue) / (to.time - fromTime);
+        if (slope >= innerLow && slope <= innerHigh)
+            return Passes;
+        if (slope < outerLow || slope > outerHigh)
+            return Misses;
+        return Unsure;
+    }
+
+    // The values of a line at a knot of a value that lie within a millionth of the line's size, or of 1,
+    // from it.
+    static void Allowed(double value, double& low, double& high)
+    {
+        const double e = SimplifyTolerance, v = std::fabs(value);
+        double below = v <= 1 + e ? v - e : v / (1 + e);
+        double above = v > 1 - e ? v / (1 - e) : v + e;
+        if (value < 0)
+        {
+            std::swap(below, above);
+            below = -below;
+            above = -above;
+        }
+        low = below;
+        high = above;
+    }
+
+private:
+    int fromTime;
+    double fromValue;
+    int lastTime;
+    bool unsure = false, jump = false;
+    double innerLow = -INFINITY, innerHigh = INFINITY, outerLow = -INFINITY, outerHigh = INFINITY;
+};
+
 // A value over the show: straight lines between knots, a jump where a knot's two values differ, the first
 // knot's left value before it and the last one's right value after it (0 without knots).
 class Curve
@@ -37,70 +143,156 @@ public:
     // Knots come in rising time.
     void Add(int time, double left, double right) { knots.push_back({time, left, right}); }
 
-    double Left(int time) const { return At(time, true); }
-    double Right(int time) const { return At(time, false); }
-
+    // The sum at every knot of either, both walked once in time.
     Curve operator+(const Curve& other) const
     {
-        std::vector<int> times;
-        for (const Knot& k : knots)
-            times.push_back(k.time);
-        for (const Knot& k : other.knots)
-            times.push_back(k.time);
-        std::sort(times.begin(), times.end());
-        times.erase(std::unique(times.begin(), times.end()), times.end());
         Curve sum;
-        for (int t : times)
-            sum.Add(t, Left(t) + other.Left(t), Right(t) + other.Right(t));
+        sum.knots.reserve(knots.size() + other.knots.size());
+        auto mine = knots.begin(), theirs = other.knots.begin();
+        while (mine != knots.end() || theirs != other.knots.end())
+        {
+            const int t = theirs == other.knots.end() || (mine != knots.end() && mine->time < theirs->time)
+                              ? mine->time
+                              : theirs->time;
+            sum.Add(t, At(mine, t, true) + other.At(theirs, t, true),
+                    At(mine, t, false) + other.At(theirs, t, false));
+            if (mine != knots.end() && mine->time == t)
+                ++mine;
+            if (theirs != other.knots.end() && theirs->time == t)
+                ++theirs;
+        }
         return sum;
     }
 
-    // Leaves out the knots that the straight line between their neighbours passes through anyway.
+    // Leaves out the knots that the straight line between their neighbours passes through anyway: a knot
+    // goes where every knot from the last one kept up to it, none of them a jump, lies on the line from the
+    // kept one's right value to the next knot's left value. A corridor of the slopes that pass the knots
+    // so far decides that at once for most knots, where testing each knot again for each line cost the
+    // square of a long straight stretch.
     void Simplify()
     {
         if (knots.size() < 3)
             return;
         std::vector<Knot> kept = {knots.front()};
+        Corridor corridor(kept.back());
         for (size_t i = 1; i + 1 < knots.size(); ++i)
         {
-            const Knot &from = kept.back(), &to = knots[i + 1];
-            bool onLine = true;
-            for (size_t j = i; j > 0 && knots[j].time > from.time && onLine; --j)
-            {
-                const Knot& k = knots[j];
-                const double line =
-                    from.right + (to.left - from.right) * (k.time - from.time) / (to.time - from.time);
-                onLine =
-                    k.left == k.right && std::fabs(line - k.left) <= 1e-6 * std::max(1.0, std::fabs(line));
-            }
+            corridor.Pass(knots[i]);
+            const Corridor::Verdict verdict = corridor.Line(knots[i + 1]);
+            const bool onLine =
+                verdict == Corridor::Unsure ? OnLine(kept.back(), i) : verdict == Corridor::Passes;
             if (!onLine)
+            {
                 kept.push_back(knots[i]);
+                corridor = Corridor(kept.back());
+            }
         }
         kept.push_back(knots.back());
         knots = kept;
     }
 
+    const std::vector<Knot>& Knots() const { return knots; }
     std::vector<Knot>& Knots() { return knots; }
 
 private:
-    double At(int time, bool left) const
+    // Whether the knots after from up to knot i lie on the line from from's right value to the left value
+    // of knot i + 1, each tested.
+    bool OnLine(const Knot& from, size_t i) const
     {
-        if (knots.empty())
-            return 0;
-        auto next = std::lower_bound(knots.begin(), knots.end(), time,
-                                     [](const Knot& k, int t) { return k.time < t; });
-        if (next != knots.end() && next->time == time)
-            return left ? next->left : next->right;
-        if (next == knots.begin())
-            return next->left;
-        if (next == knots.end())
-            return knots.back().right;
-        const Knot& previous = *(next - 1);
-        return previous.right +
-               (next->left - previous.right) * (time - previous.time) / (next->time - previous.time);
+        const Knot& to = knots[i + 1];
+        for (size_t j = i; j > 0 && knots[j].time > from.time; --j)
+        {
+            const Knot& k = knots[j];
+            const double line =
+                from.right + (to.left - from.right) * (k.time - from.time) / (to.time - from.time);
+            if (!(k.left == k.right &&
+                  std::fabs(line - k.left) <= SimplifyTolerance * std::max(1.0, std::fabs(line))))
+                return false;
+        }
+        return true;
+    }
+
+    // The value at a time, next the first knot at it or after it.
+    double At(std::vector<Knot>::const_iterator next, int time, bool left) const
+    {
+        return ValueAt(knots.begin(), next, knots.end(), time, left);
     }
 
     std::vector<Knot> knots;
+};
+
+// A sum of curves that are each 0 outside their knots (a ramp, a hold, a pulse, a punch), added one after
+// another: bit for bit the values that adding each one to the sum so far with + gives, where only the sum's
+// knots over the added curve's stretch change. Each curve costs its own knots and the sum's knots it
+// covers, not the whole sum: many pulses in one curve, or many holds on one probe, cost the square of their
+// number added with + one by one.
+class CurveSum
+{
+public:
+    void Add(const Curve& curve)
+    {
+        const std::vector<Knot>& adding = curve.Knots();
+        if (adding.empty())
+            return;
+        if (adding.front().left != 0 || adding.back().right != 0)
+        {
+            // Not 0 outside its knots: it changes every knot of the sum.
+            Set(Total() + curve);
+            return;
+        }
+        // The sum's values at the new knots, taken before any of its knots changes.
+        std::vector<Knot> added;
+        for (const Knot& k : adding)
+        {
+            const auto next = knots.lower_bound(k.time);
+            if (next != knots.end() && next->first == k.time)
+                continue;
+            added.push_back({k.time, At(next, k.time, true) + k.left, At(next, k.time, false) + k.right});
+        }
+        auto from = adding.begin();
+        for (auto it = knots.lower_bound(adding.front().time);
+             it != knots.end() && it->first <= adding.back().time; ++it)
+        {
+            while (from != adding.end() && from->time < it->first)
+                ++from;
+            it->second.left += ValueAt(adding.begin(), from, adding.end(), it->first, true);
+            it->second.right += ValueAt(adding.begin(), from, adding.end(), it->first, false);
+        }
+        for (const Knot& k : added)
+            knots.emplace(k.time, k);
+    }
+
+    Curve Total() const
+    {
+        Curve total;
+        for (const auto& k : knots)
+            total.Add(k.first, k.second.left, k.second.right);
+        return total;
+    }
+
+private:
+    void Set(const Curve& curve)
+    {
+        knots.clear();
+        for (const Knot& k : curve.Knots())
+            knots.emplace_hint(knots.end(), k.time, k);
+    }
+
+    // The sum's value at a time, next its first knot at the time or after it.
+    double At(std::map<int, Knot>::const_iterator next, int time, bool left) const
+    {
+        if (knots.empty())
+            return 0;
+        if (next != knots.end() && next->first == time)
+            return left ? next->second.left : next->second.right;
+        if (next == knots.begin())
+            return next->second.left;
+        if (next == knots.end())
+            return std::prev(next)->second.right;
+        return Between(std::prev(next)->second, next->second, time);
+    }
+
+    std::map<int, Knot> knots;
 };
 
 struct Vec
@@ -463,12 +655,15 @@ private:
         camera.shots.push_back(shot);
     }
 
+    // The sections follow each other from bar 0 without gaps: the one at a qtick is the last that starts
+    // at it or before it.
     const Section& SectionAt(int qtick) const
     {
-        for (const Section& s : sections)
-            if (qtick >= s.bar * QticksPerBar && qtick < (s.bar + s.bars) * QticksPerBar)
-                return s;
-        FailAt(line, "the time " + TimeText(qtick) + " lies past the sections");
+        const auto after = std::upper_bound(sections.begin(), sections.end(), qtick,
+                                            [](int t, const Section& s) { return t < s.bar * QticksPerBar; });
+        if (after == sections.begin() || qtick >= (after[-1].bar + after[-1].bars) * QticksPerBar)
+            FailAt(line, "the time " + TimeText(qtick) + " lies past the sections");
+        return after[-1];
     }
 
     void ProbesStatement()
@@ -609,7 +804,8 @@ private:
     void WriteCamera(const Camera& camera, std::ostringstream& out) const
     {
         Curve tracks[7];
-        Curve punches;
+        CurveSum punches;
+        Pose ending{};
         for (size_t s = 0; s < camera.shots.size(); ++s)
         {
             const Shot& shot = camera.shots[s];
@@ -617,7 +813,8 @@ private:
             // The shot's first key arrives with the last view of the shot before, which its qtick still
             // shows.
             const bool cut = s > 0;
-            const auto before = cut ? Views(camera.shots[s - 1]).back().second : views.front().second;
+            const Pose before = cut ? ending : views.front().second;
+            ending = views.back().second;
             const bool last = s + 1 == camera.shots.size();
             for (size_t i = 0; i < views.size(); ++i)
             {
@@ -634,10 +831,10 @@ private:
                     punch.Add(t, 0, 0);
                     punch.Add(t + PunchIn, -shot.punch, -shot.punch);
                     punch.Add(t + PunchIn + PunchOut, 0, 0);
-                    punches = punches + punch;
+                    punches.Add(punch);
                 }
         }
-        tracks[Fov] = tracks[Fov] + punches;
+        tracks[Fov] = tracks[Fov] + punches.Total();
         std::vector<std::string> names;
         for (const char* suffix : TrackSuffixes)
             names.push_back(camera.name + suffix);
@@ -649,22 +846,22 @@ private:
         std::vector<Curve> curves;
         for (const std::string& probe : group.probes)
         {
-            Curve sum;
+            CurveSum sum;
             const auto found = contributions.find(probe);
             if (found != contributions.end())
                 for (const Contribution& c : found->second)
-                    sum = sum + Contributed(c);
-            curves.push_back(sum);
+                    sum.Add(Contributed(c));
+            curves.push_back(sum.Total());
         }
         WriteBlock(group.name, group.name, group.probes, curves.data(), out);
     }
 
     Curve Contributed(const Contribution& c) const
     {
-        Curve curve;
         std::vector<int> starts;
         if (c.kind == Contribution::Ramp)
         {
+            Curve curve;
             curve.Add(c.from, 0, c.first);
             curve.Add(c.to, c.last, 0);
             return curve;
@@ -685,16 +882,17 @@ private:
         starts.erase(
             std::remove_if(starts.begin(), starts.end(), [&c](int t) { return t < c.from || t >= c.to; }),
             starts.end());
+        CurveSum curve;
         for (int t : starts)
         {
             Curve pulse;
             pulse.Add(t, 0, c.first);
             pulse.Add(t + c.decay, 0, 0);
-            curve = curve + pulse;
+            curve.Add(pulse);
         }
         if (starts.empty())
             FailAt(c.line, "the flash finds nothing to flash at");
-        return curve;
+        return curve.Total();
     }
 
     // One block over the whole show keying each track with its curve.

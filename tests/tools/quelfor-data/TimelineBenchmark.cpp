@@ -1,0 +1,144 @@
+// The timeline tool's work on shows that grow, each shape at 1,000 and 10,000 bars: a straight shot over the
+// whole show, a pulse on every beat, punches of the view on every beat of one shot, a hold on every bar of
+// one probe, and sections of one bar each with a shot and a flash on each border. A run is what the tool
+// does between reading its files and saving the timeline: the table of sections read, and the part key and
+// the staging written. Each round does the same work at both sizes, the smaller one as many times as makes
+// the larger; the counters are the processor time per bar at each size and their ratio, the larger size's
+// over the smaller's, which stays near 1 where the cost grows in step with the show.
+#include "tools/quelfor-score/Sections.h"
+#include "tools/quelfor-score/Staging.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+
+namespace
+{
+
+struct Show
+{
+    std::string sections, staging;
+};
+
+std::string OneSection(int bars)
+{
+    return "0 " + std::to_string(bars) + " 1 intro\n";
+}
+
+Show StraightShot(int bars)
+{
+    return {OneSection(bars),
+            "camera C\nshot 0 " + std::to_string(bars) + " from 0 0 0 to 100 50 10 look 200 0 5 fov 60\n"};
+}
+
+Show PulseEveryBeat(int bars)
+{
+    return {OneSection(bars), "probes P P.a\npulse P.a 0 " + std::to_string(bars) + " 0:1 0.5 0:0:8\n"};
+}
+
+Show PunchesInOneShot(int bars)
+{
+    return {OneSection(bars), "camera C\nshot 0 " + std::to_string(bars) +
+                                  " from 0 0 0 to 100 50 10 look 200 0 5 fov 60 punch 3 0:1\n"};
+}
+
+Show HoldsOnOneProbe(int bars)
+{
+    Show show{OneSection(bars), "probes P P.a\n"};
+    for (int bar = 0; bar < bars; ++bar)
+        show.staging += "hold P.a " + std::to_string(bar) + " " + std::to_string(bar + 1) + " 0.5\n";
+    return show;
+}
+
+Show OneBarSections(int bars)
+{
+    Show show{"", "camera C\n"};
+    for (int bar = 0; bar < bars; ++bar)
+    {
+        const std::string from = std::to_string(bar), to = std::to_string(bar + 1);
+        show.sections += from + " 1 " + std::to_string(bar % 7 + 1) + " intro\n";
+        show.staging += "shot " + from + " " + to + " from 0 0 0 to 10 5 1 look 20 0 5 fov 60\n";
+    }
+    show.staging += "probes P P.a\nflash P.a borders 0.5 0:0:4\n";
+    return show;
+}
+
+void Run(const Show& show)
+{
+    const std::vector<QuelforScore::Section> sections = QuelforScore::ParseSections(show.sections);
+    benchmark::DoNotOptimize(QuelforScore::PartTimeline(sections).size());
+    benchmark::DoNotOptimize(QuelforScore::StagingTimeline(sections, show.staging).size());
+}
+
+// Processor time of the call, in seconds.
+template <class F> double CpuSeconds(F&& call)
+{
+    const std::clock_t start = std::clock();
+    call();
+    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
+}
+
+// Shows of range(0) and range(1) bars, the smaller run range(1) / range(0) times a round, the larger once.
+template <class Make> void TimeBothSizes(benchmark::State& state, Make&& make)
+{
+    const int64_t smallBars = state.range(0);
+    const int64_t largeBars = state.range(1);
+    const int64_t repeats = largeBars / smallBars;
+    const Show small = make(static_cast<int>(smallBars));
+    const Show large = make(static_cast<int>(largeBars));
+    double smallTime = 0.0, largeTime = 0.0;
+    for (auto _ : state)
+    {
+        smallTime += CpuSeconds(
+            [&]
+            {
+                for (int64_t i = 0; i < repeats; ++i)
+                    Run(small);
+            });
+        largeTime += CpuSeconds([&] { Run(large); });
+    }
+    const double rounds = static_cast<double>(state.iterations());
+    const double smallPerBar = smallTime / rounds / static_cast<double>(smallBars * repeats);
+    const double largePerBar = largeTime / rounds / static_cast<double>(largeBars);
+    state.counters["SmallUsPerBar"] = smallPerBar * 1e6;
+    state.counters["LargeUsPerBar"] = largePerBar * 1e6;
+    state.counters["Ratio"] = largePerBar / smallPerBar;
+}
+
+void AStraightShot(benchmark::State& state)
+{
+    TimeBothSizes(state, StraightShot);
+}
+
+void APulseEveryBeat(benchmark::State& state)
+{
+    TimeBothSizes(state, PulseEveryBeat);
+}
+
+void PunchesInAShot(benchmark::State& state)
+{
+    TimeBothSizes(state, PunchesInOneShot);
+}
+
+void HoldsOnAProbe(benchmark::State& state)
+{
+    TimeBothSizes(state, HoldsOnOneProbe);
+}
+
+void SectionsOfABar(benchmark::State& state)
+{
+    TimeBothSizes(state, OneBarSections);
+}
+
+// Each grew with the square of its bars: leaving out the knots on a straight line tested every knot of
+// the line again for each knot after it, a sum of curves went over the whole sum for each pulse, punch or
+// hold added to it, and a time's section was looked for from the first section on.
+BENCHMARK(AStraightShot)->Args({1000, 10000})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(APulseEveryBeat)->Args({1000, 10000})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PunchesInAShot)->Args({1000, 10000})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(HoldsOnAProbe)->Args({1000, 10000})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(SectionsOfABar)->Args({1000, 10000})->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
