@@ -3,12 +3,12 @@
 // failing with ENOSPC, an unlink refused. A test arms a Fault for as long as it lives; the calls it names
 // then fail with its error, every other call is made as it would be.
 //
-// How: the test executable defines the C library's open, write, fsync, fsetxattr, fremovexattr, unlink,
-// rename, renameat2, link and linkat itself (tests/SystemCallInterposers.h, included by exactly one
-// support .cpp of each test folder that arms faults). The stand-in is linked into the executable, so its
-// calls are these; each makes the real call (found once with dlsym(RTLD_NEXT): under a sanitizer, the
-// sanitizer's own interceptor, which then makes it) unless a fault takes it. Calls the C library makes
-// inside itself (fopen, std::ofstream) never pass here.
+// How: the test executable defines the C library's open, openat, write, fsync, fsetxattr, fremovexattr,
+// unlink, unlinkat, rename, renameat, renameat2, link, linkat and flock itself
+// (tests/SystemCallInterposers.h, included by exactly one support .cpp of each test folder that arms faults).
+// The stand-in is linked into the executable, so its calls are these; each makes the real call (found once
+// with dlsym(RTLD_NEXT): under a sanitizer, the sanitizer's own interceptor, which then makes it) unless a
+// fault takes it. Calls the C library makes inside itself (fopen, std::ofstream) never pass here.
 //
 // A fault takes only calls on paths that match its pattern, so that what gtest and other threads write
 // is never hit: name the test's own files. A call on a descriptor is matched by the path the system shows
@@ -20,12 +20,15 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace KorvanTest
 {
 
+// Each kind takes the calls of its names: Open open and openat, Unlink unlink and unlinkat, Rename rename
+// and renameat.
 enum class SystemCall
 {
     Open,
@@ -38,6 +41,7 @@ enum class SystemCall
     Renameat2,
     Link,
     Linkat,
+    Flock,
 };
 
 // Which calls a fault takes: those on paths that match a shell pattern (fnmatch(3) without flags, so that
@@ -75,6 +79,9 @@ public:
     static constexpr int EndsProcess = -1;
 
     Fault(SystemCall call, CallsOn on, int error, int times = 1);
+    // The same, but each call it takes first runs `first` (outside the table's lock, so that it may make
+    // calls of its own, in a child process too), then fails with the error, or where that is 0 is made.
+    Fault(SystemCall call, CallsOn on, std::function<void()> first, int error, int times = 1);
     ~Fault();
     Fault(const Fault&) = delete;
     Fault& operator=(const Fault&) = delete;
@@ -87,6 +94,7 @@ private:
     const SystemCall call;
     const CallsOn on;
     const int error;
+    const std::function<void()> first;
     // Calls still to take (under the table's lock), Always for no end.
     int left;
     std::atomic<int> taken{0};

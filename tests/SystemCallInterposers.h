@@ -12,6 +12,7 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -29,7 +30,7 @@ namespace KorvanTest
 
 struct FaultTable
 {
-    static constexpr int Calls = (int)SystemCall::Linkat + 1;
+    static constexpr int Calls = (int)SystemCall::Flock + 1;
 
     // The faults armed for each kind of call and the recorders alive: a call of a kind none is armed for
     // passes straight through, without the lock.
@@ -99,29 +100,39 @@ struct FaultTable
     }
 
     // Whether a fault takes the call on the paths (one, or two of which either may match) and of a
-    // folder or not; if so, the error it fails with in error.
+    // folder or not; if so, the error it fails with in error. A fault that runs a piece first and has no
+    // error lets the call be made after all.
     static bool Take(SystemCall call, const std::string& path, const std::string& other, bool folder,
                      int& error)
     {
-        std::lock_guard<std::mutex> hold(lock);
-        for (Fault* fault = faults; fault; fault = fault->next)
+        std::function<void()> first;
         {
-            if (fault->call != call || fault->left == 0 || (fault->on.foldersOnly && !folder))
-                continue;
-            const bool matches =
-                (!path.empty() && fnmatch(fault->on.pattern.c_str(), path.c_str(), 0) == 0) ||
-                (!other.empty() && fnmatch(fault->on.pattern.c_str(), other.c_str(), 0) == 0);
-            if (!matches)
-                continue;
+            std::lock_guard<std::mutex> hold(lock);
+            Fault* fault = faults;
+            for (; fault; fault = fault->next)
+            {
+                if (fault->call != call || fault->left == 0 || (fault->on.foldersOnly && !folder))
+                    continue;
+                const bool matches =
+                    (!path.empty() && fnmatch(fault->on.pattern.c_str(), path.c_str(), 0) == 0) ||
+                    (!other.empty() && fnmatch(fault->on.pattern.c_str(), other.c_str(), 0) == 0);
+                if (matches)
+                    break;
+            }
+            if (!fault)
+                return false;
             if (fault->left > 0)
                 --fault->left;
             fault->taken.fetch_add(1);
             error = fault->error;
-            if (error == Fault::EndsProcess)
-                kill(getpid(), SIGKILL);
-            return true;
+            first = fault->first;
         }
-        return false;
+        if (error == Fault::EndsProcess)
+            kill(getpid(), SIGKILL);
+        if (!first)
+            return true;
+        first();
+        return error != 0;
     }
 
     // The same for a call on a descriptor.
@@ -151,10 +162,14 @@ struct FaultTable
 
     static void Record(const char* path, int flags, mode_t mode, bool made)
     {
+        Record(AT_FDCWD, path, flags, mode, made);
+    }
+    static void Record(int folder, const char* path, int flags, mode_t mode, bool made)
+    {
         if (recording.load(std::memory_order_acquire) == 0)
             return;
         const int was = errno;
-        const std::string whole = PathAt(AT_FDCWD, path);
+        const std::string whole = PathAt(folder, path);
         {
             std::lock_guard<std::mutex> hold(lock);
             for (CreationRecorder* recorder = recorders; recorder; recorder = recorder->next)
@@ -166,7 +181,12 @@ struct FaultTable
 };
 
 Fault::Fault(SystemCall call, CallsOn on, int error, int times)
-    : call(call), on(std::move(on)), error(error), left(times)
+    : Fault(call, std::move(on), nullptr, error, times)
+{
+}
+
+Fault::Fault(SystemCall call, CallsOn on, std::function<void()> first, int error, int times)
+    : call(call), on(std::move(on)), error(error), first(std::move(first)), left(times)
 {
     std::lock_guard<std::mutex> hold(FaultTable::lock);
     next = FaultTable::faults;
@@ -249,6 +269,32 @@ extern "C" int open(const char* path, int flags, ...)
     return descriptor;
 }
 
+extern "C" int openat(int folder, const char* path, int flags, ...)
+{
+    using KorvanTest::FaultTable;
+    mode_t mode = 0;
+    const bool making = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+    if (making)
+    {
+        va_list rest;
+        va_start(rest, flags);
+        mode = (mode_t)va_arg(rest, unsigned int);
+        va_end(rest);
+    }
+    int error = 0;
+    if (FaultTable::Take(KorvanTest::SystemCall::Open, folder, path, AT_FDCWD, nullptr, error))
+    {
+        if (making)
+            FaultTable::Record(folder, path, flags, mode, false);
+        errno = error;
+        return -1;
+    }
+    const int descriptor = KORVAN_REAL(openat)(folder, path, flags, mode);
+    if (making)
+        FaultTable::Record(folder, path, flags, mode, descriptor >= 0);
+    return descriptor;
+}
+
 extern "C" ssize_t write(int descriptor, const void* bytes, size_t count)
 {
     int error = 0;
@@ -305,6 +351,39 @@ extern "C" int unlink(const char* path) noexcept
         return -1;
     }
     return KORVAN_REAL(unlink)(path);
+}
+
+extern "C" int unlinkat(int folder, const char* path, int flags) noexcept
+{
+    int error = 0;
+    if (KorvanTest::FaultTable::Take(KorvanTest::SystemCall::Unlink, folder, path, AT_FDCWD, nullptr, error))
+    {
+        errno = error;
+        return -1;
+    }
+    return KORVAN_REAL(unlinkat)(folder, path, flags);
+}
+
+extern "C" int renameat(int fromFolder, const char* from, int toFolder, const char* to) noexcept
+{
+    int error = 0;
+    if (KorvanTest::FaultTable::Take(KorvanTest::SystemCall::Rename, fromFolder, from, toFolder, to, error))
+    {
+        errno = error;
+        return -1;
+    }
+    return KORVAN_REAL(renameat)(fromFolder, from, toFolder, to);
+}
+
+extern "C" int flock(int descriptor, int operation) noexcept
+{
+    int error = 0;
+    if (KorvanTest::FaultTable::Take(KorvanTest::SystemCall::Flock, descriptor, error))
+    {
+        errno = error;
+        return -1;
+    }
+    return KORVAN_REAL(flock)(descriptor, operation);
 }
 
 extern "C" int rename(const char* from, const char* to) noexcept

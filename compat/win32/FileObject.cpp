@@ -1,9 +1,12 @@
 // Files for saving them whole (CreateFileA, WriteFile, ReadFile, SetFilePointer, SetEndOfFile,
-// FlushFileBuffers, GetFileType, GetFileInformationByHandle, GetFinalPathNameByHandleA, LockFileEx) and the
-// changes of names a safe save makes (CreateHardLinkA, MoveFileExA, DeleteFileA, GetFileAttributesA), on
-// POSIX descriptors and calls.
+// FlushFileBuffers, GetFileType, GetFileInformationByHandle, GetFinalPathNameByHandleA, LockFileEx,
+// UnlockFileEx) and the changes of names a safe save makes (CreateHardLinkA, MoveFileExA, DeleteFileA,
+// GetFileAttributesA), on POSIX descriptors and calls; a name in a held folder is looked up in it.
+#include "compat/win32/HeldFolders.h"
 #include "compat/win32/KernelObject.h"
 #include "compat/win32/SystemError.h"
+#include "compat/win32/UserSid.h"
+#include "compat/win32/aclapi.h"
 #include "compat/win32/winbase.h"
 
 #include <algorithm>
@@ -35,6 +38,8 @@ public:
     const int descriptor;
     // As given to CreateFileA, for the final path where the process's descriptors cannot be read.
     const std::string name;
+    // A folder held for the names in it until its handle is closed.
+    bool held = false;
     DWORD CloseError() const override
     {
         return closeError ? compat::ErrorFromErrno(closeError) : ERROR_SUCCESS;
@@ -44,6 +49,9 @@ protected:
     ~FileObject() override = default;
     void OnClose() override
     {
+        // Let go before the number can be taken again by another descriptor.
+        if (held)
+            compat::LetFolderGo(descriptor);
         if (close(descriptor) != 0 && errno != EINTR)
             closeError = errno;
     }
@@ -69,9 +77,11 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Makes a change of names in the folder durable: 0, or the system's reason.
-int SyncFolder(const std::string& path)
+// Makes a change of names in the folder of the path durable: 0, or the system's reason.
+int SyncFolder(const compat::NameInFolder& where, const std::string& path)
 {
+    if (where.Held())
+        return fsync(where.Folder()) != 0 ? errno : 0;
     const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0)
         return errno;
@@ -216,45 +226,56 @@ DWORD GiveCopyLikeness(int file, int templateFile)
     return ERROR_SUCCESS;
 }
 
-// Blocks SIGPIPE for a write on this thread while it lives, so that a pipe whose reader left fails the
-// write ("Broken pipe") instead of ending the process, whatever the program does with the signal; one
+// Blocks the signals a write may raise on this thread while it lives, so that it fails with the reason
+// instead of ending the process, whatever the program does with them: SIGPIPE for a pipe whose reader
+// left ("Broken pipe"), SIGXFSZ for a write past the process's file size limit ("File too large"). One
 // the write raised is taken before the mask goes back, one pending before is left as it was.
-class PipeSignalHeld
+class WriteSignalsHeld
 {
 public:
-    PipeSignalHeld()
+    WriteSignalsHeld()
     {
-        sigemptyset(&pipeSignal);
-        sigaddset(&pipeSignal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipeSignal, &saved);
+        sigemptyset(&signals);
+        sigaddset(&signals, SIGPIPE);
+        sigaddset(&signals, SIGXFSZ);
+        pthread_sigmask(SIG_BLOCK, &signals, &saved);
         sigset_t pending;
         sigemptyset(&pending);
-        wasPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        if (sigpending(&pending) == 0)
+        {
+            pipeWasPending = sigismember(&pending, SIGPIPE) == 1;
+            sizeWasPending = sigismember(&pending, SIGXFSZ) == 1;
+        }
     }
-    ~PipeSignalHeld() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
-    PipeSignalHeld(const PipeSignalHeld&) = delete;
-    PipeSignalHeld& operator=(const PipeSignalHeld&) = delete;
+    ~WriteSignalsHeld() { pthread_sigmask(SIG_SETMASK, &saved, nullptr); }
+    WriteSignalsHeld(const WriteSignalsHeld&) = delete;
+    WriteSignalsHeld& operator=(const WriteSignalsHeld&) = delete;
 
-    // After a write failed with EPIPE: the signal it raised is taken.
-    void TakeRaised()
+    // After a call failed with the error: the signal it raised, if any, is taken.
+    void TakeRaised(int error)
     {
-        if (wasPending)
+        const int raised = error == EPIPE ? SIGPIPE : error == EFBIG ? SIGXFSZ : 0;
+        if (raised == 0 || (raised == SIGPIPE ? pipeWasPending : sizeWasPending))
             return;
+        sigset_t one;
+        sigemptyset(&one);
+        sigaddset(&one, raised);
         const struct timespec none = {0, 0};
-        while (sigtimedwait(&pipeSignal, nullptr, &none) < 0 && errno == EINTR)
+        while (sigtimedwait(&one, nullptr, &none) < 0 && errno == EINTR)
         {
         }
     }
 
 private:
-    sigset_t pipeSignal;
+    sigset_t signals;
     sigset_t saved;
-    bool wasPending = false;
+    bool pipeWasPending = false;
+    bool sizeWasPending = false;
 };
 } // namespace
 
-HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWORD disposition,
-                          DWORD flags, HANDLE templateFile)
+HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES,
+                          DWORD disposition, DWORD flags, HANDLE templateFile)
 {
     if (!name)
     {
@@ -287,9 +308,15 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTE
     }
     // A file made like another one is private until it is like it.
     const mode_t mode = like || (flags & FILE_ATTRIBUTE_TEMPORARY) ? 0600 : 0666;
+    const compat::NameInFolder where(name);
+    if (where.Error())
+    {
+        compat::FailWithErrno(where.Error());
+        return INVALID_HANDLE_VALUE;
+    }
     int descriptor;
     do
-        descriptor = open(name, openFlags, mode);
+        descriptor = openat(where.Folder(), where.Name(), openFlags, mode);
     while (descriptor < 0 && errno == EINTR);
     if (descriptor < 0)
     {
@@ -307,11 +334,20 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD, LPSECURITY_ATTRIBUTE
     {
         close(descriptor);
         if (disposition == CREATE_NEW)
-            unlink(name);
+            unlinkat(where.Folder(), where.Name(), 0);
         SetLastError(error);
         return INVALID_HANDLE_VALUE;
     }
-    return compat::KernelObject::Open(new FileObject(descriptor, name));
+    FileObject* file = new FileObject(descriptor, name);
+    // A folder opened for its names, which others may not move: held.
+    struct stat what;
+    if ((flags & FILE_FLAG_BACKUP_SEMANTICS) && (shareMode & FILE_SHARE_DELETE) == 0 && !query &&
+        fstat(descriptor, &what) == 0 && S_ISDIR(what.st_mode))
+    {
+        file->held = true;
+        compat::HoldFolder(name, descriptor);
+    }
+    return compat::KernelObject::Open(file);
 }
 
 BOOL WINAPI WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, LPDWORD written, LPOVERLAPPED overlapped)
@@ -328,7 +364,7 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, LPDWORD written
     }
     const char* at = static_cast<const char*>(bytes);
     DWORD left = count;
-    PipeSignalHeld pipeSignal;
+    WriteSignalsHeld signals;
     // The system may take part of the bytes (a file-size limit, a nearly full disk); the rest is written
     // again, which then fails with the reason.
     while (left > 0)
@@ -339,8 +375,7 @@ BOOL WINAPI WriteFile(HANDLE handle, LPCVOID bytes, DWORD count, LPDWORD written
             if (errno == EINTR)
                 continue;
             const int error = errno;
-            if (error == EPIPE)
-                pipeSignal.TakeRaised();
+            signals.TakeRaised(error);
             return compat::FailWithErrno(error);
         }
         // A device that takes nothing and says no more would be written for ever.
@@ -406,8 +441,15 @@ BOOL WINAPI SetEndOfFile(HANDLE handle)
     if (at < 0 || fstat(file->descriptor, &status) != 0)
         return compat::FailWithErrno(errno);
     // A file that ends there already is left alone: FAT through FUSE refuses to cut a file to its length.
-    if (status.st_size != at && ftruncate(file->descriptor, at) != 0)
-        return compat::FailWithErrno(errno);
+    if (status.st_size == at)
+        return TRUE;
+    WriteSignalsHeld signals;
+    if (ftruncate(file->descriptor, at) != 0)
+    {
+        const int error = errno;
+        signals.TakeRaised(error);
+        return compat::FailWithErrno(error);
+    }
     return TRUE;
 }
 
@@ -495,6 +537,39 @@ BOOL WINAPI LockFileEx(HANDLE handle, DWORD flags, DWORD, DWORD, DWORD, LPOVERLA
     return compat::FailWithErrno(errno);
 }
 
+DWORD WINAPI GetSecurityInfo(HANDLE handle, SE_OBJECT_TYPE type, SECURITY_INFORMATION information,
+                             PSID* owner, PSID* group, PACL* dacl, PACL* sacl,
+                             PSECURITY_DESCRIPTOR* descriptor)
+{
+    if (type != SE_FILE_OBJECT || information != OWNER_SECURITY_INFORMATION || !owner || group || dacl ||
+        sacl || !descriptor)
+        return ERROR_INVALID_PARAMETER;
+    FileRef file(Find(handle));
+    if (!file)
+        return ERROR_INVALID_HANDLE;
+    struct stat status;
+    if (fstat(file->descriptor, &status) != 0)
+        return compat::ErrorFromErrno(errno);
+    // The descriptor holds the owner alone; LocalFree frees it.
+    compat::UserSid* sid = static_cast<compat::UserSid*>(std::malloc(sizeof(compat::UserSid)));
+    if (!sid)
+        return ERROR_NOT_ENOUGH_MEMORY;
+    *sid = compat::UserSid::Of(status.st_uid);
+    *owner = sid;
+    *descriptor = sid;
+    return ERROR_SUCCESS;
+}
+
+BOOL WINAPI UnlockFileEx(HANDLE handle, DWORD, DWORD, DWORD, LPOVERLAPPED)
+{
+    FileRef file(Find(handle));
+    if (!file)
+        return FALSE;
+    if (flock(file->descriptor, LOCK_UN) != 0)
+        return compat::FailWithErrno(errno);
+    return TRUE;
+}
+
 DWORD WINAPI GetFinalPathNameByHandleA(HANDLE handle, LPSTR path, DWORD size, DWORD)
 {
     FileRef file(Find(handle));
@@ -528,7 +603,10 @@ BOOL WINAPI CreateHardLinkA(LPCSTR newName, LPCSTR existing, LPSECURITY_ATTRIBUT
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (linkat(AT_FDCWD, existing, AT_FDCWD, newName, AT_SYMLINK_FOLLOW) != 0)
+    const compat::NameInFolder from(existing), to(newName);
+    if (from.Error() || to.Error())
+        return compat::FailWithErrno(from.Error() ? from.Error() : to.Error());
+    if (linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), AT_SYMLINK_FOLLOW) != 0)
     {
         if (errno == EEXIST)
         {
@@ -547,36 +625,39 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    const compat::NameInFolder from(existing), to(newName);
+    if (from.Error() || to.Error())
+        return compat::FailWithErrno(from.Error() ? from.Error() : to.Error());
     if (flags & MOVEFILE_REPLACE_EXISTING)
     {
-        if (rename(existing, newName) != 0)
+        if (renameat(from.Folder(), from.Name(), to.Folder(), to.Name()) != 0)
             return compat::FailWithErrno(errno);
     }
-    else if (renameat2(AT_FDCWD, existing, AT_FDCWD, newName, RENAME_NOREPLACE) != 0)
+    else if (renameat2(from.Folder(), from.Name(), to.Folder(), to.Name(), RENAME_NOREPLACE) != 0)
     {
         // A file system that cannot rename without replacing: a second name made and the first removed,
         // which fails the same way on a taken name.
         int error = errno;
         if (error == EINVAL || NotStored(error))
         {
-            if (link(existing, newName) == 0)
+            if (linkat(from.Folder(), from.Name(), to.Folder(), to.Name(), 0) == 0)
             {
-                error = unlink(existing) == 0 ? 0 : errno;
+                error = unlinkat(from.Folder(), from.Name(), 0) == 0 ? 0 : errno;
                 // Not moved after all, for the reason the first name stays: the new name goes again.
                 if (error)
-                    unlink(newName);
+                    unlinkat(to.Folder(), to.Name(), 0);
             }
             else if (errno == EPERM || NotStored(errno))
             {
                 // Nor second names (FAT), which only a refused link tells: a rename where nothing has the
                 // name now.
                 struct stat status;
-                if (lstat(newName, &status) == 0)
+                if (fstatat(to.Folder(), to.Name(), &status, AT_SYMLINK_NOFOLLOW) == 0)
                     error = EEXIST;
                 else if (errno != ENOENT)
                     error = errno;
                 else
-                    error = rename(existing, newName) == 0 ? 0 : errno;
+                    error = renameat(from.Folder(), from.Name(), to.Folder(), to.Name()) == 0 ? 0 : errno;
             }
             else
                 error = errno;
@@ -590,7 +671,7 @@ BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR newName, DWORD flags)
             return compat::FailWithErrno(error);
     }
     if (flags & MOVEFILE_WRITE_THROUGH)
-        if (const int error = SyncFolder(newName))
+        if (const int error = SyncFolder(to, newName))
             return compat::FailWithErrno(error);
     return TRUE;
 }
@@ -602,7 +683,10 @@ BOOL WINAPI DeleteFileA(LPCSTR name)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    if (unlink(name) != 0)
+    const compat::NameInFolder where(name);
+    if (where.Error())
+        return compat::FailWithErrno(where.Error());
+    if (unlinkat(where.Folder(), where.Name(), 0) != 0)
         return compat::FailWithErrno(errno);
     return TRUE;
 }
@@ -615,9 +699,10 @@ DWORD WINAPI GetFileAttributesA(LPCSTR name)
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
     }
-    if (lstat(name, &status) != 0)
+    const compat::NameInFolder where(name);
+    if (where.Error() || fstatat(where.Folder(), where.Name(), &status, AT_SYMLINK_NOFOLLOW) != 0)
     {
-        compat::FailWithErrno(errno);
+        compat::FailWithErrno(where.Error() ? where.Error() : errno);
         return INVALID_FILE_ATTRIBUTES;
     }
     return S_ISLNK(status.st_mode)   ? FILE_ATTRIBUTE_REPARSE_POINT

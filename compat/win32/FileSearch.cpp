@@ -1,5 +1,7 @@
-// Folder listing: FindFirstFileA, FindNextFileA and FindClose over POSIX directories.
+// Folder listing: FindFirstFileA, FindNextFileA and FindClose over POSIX directories; a held folder is
+// listed itself.
 #include "compat/win32/FileTimes.h"
+#include "compat/win32/HeldFolders.h"
 #include "compat/win32/KernelObject.h"
 #include "compat/win32/winbase.h"
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <strings.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -31,14 +34,15 @@ bool HasWildcards(const std::string& name)
     return name.find_first_of("*?") != std::string::npos;
 }
 
-// Fills an entry from the file's status; false when the entry vanished meanwhile.
-bool Describe(const std::string& path, const char* name, WIN32_FIND_DATAA& entry)
+// Fills an entry from the status of the file of the name in the folder; false when the entry vanished
+// meanwhile.
+bool Describe(int folder, const std::string& path, const char* name, WIN32_FIND_DATAA& entry)
 {
     struct statx status;
     std::memset(&status, 0, sizeof status);
     const unsigned mask = STATX_BASIC_STATS | STATX_BTIME;
-    if (statx(AT_FDCWD, path.c_str(), 0, mask, &status) != 0 &&
-        statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, mask, &status) != 0)
+    if (statx(folder, path.c_str(), 0, mask, &status) != 0 &&
+        statx(folder, path.c_str(), AT_SYMLINK_NOFOLLOW, mask, &status) != 0)
         return false;
 
     std::memset(&entry, 0, sizeof entry);
@@ -114,7 +118,19 @@ HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
     if (name == "*.*")
         name = "*";
 
-    DIR* directory = opendir(folder.empty() ? "." : folder.c_str());
+    // A held folder is listed through its own descriptor, its entries described relative to it.
+    const compat::NameInFolder where((folder + "*").c_str());
+    DIR* directory = nullptr;
+    if (where.Held())
+    {
+        const int listed =
+            where.Error() ? -1 : openat(where.Folder(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (listed >= 0 && !(directory = fdopendir(listed)))
+            close(listed);
+        folder.clear();
+    }
+    else
+        directory = opendir(folder.empty() ? "." : folder.c_str());
     if (!directory)
     {
         SetLastError(errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND);
@@ -127,7 +143,8 @@ HANDLE WINAPI FindFirstFileA(LPCSTR pattern, LPWIN32_FIND_DATAA data)
         const bool matches =
             wildcards ? fnmatch(name.c_str(), item->d_name, FNM_NOESCAPE) == 0 : name == item->d_name;
         WIN32_FIND_DATAA entry;
-        if (matches && Describe(folder + item->d_name, item->d_name, entry))
+        if (matches &&
+            Describe(where.Held() ? dirfd(directory) : AT_FDCWD, folder + item->d_name, item->d_name, entry))
             search->entries.push_back(entry);
     }
     closedir(directory);

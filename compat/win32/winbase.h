@@ -63,7 +63,8 @@ typedef struct _SECURITY_ATTRIBUTES
 BOOL WINAPI CloseHandle(HANDLE object);
 
 // Files, for saving them whole and safely. Only what a safe save needs: the sharing mode is not enforced
-// (no file is locked against others), no security attributes or overlapped writes. Errors of the system
+// (no file is locked against others) but for a folder held (below), no security attributes or overlapped
+// writes. Errors of the system
 // come as the platform's codes where it has one (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED,
 // ERROR_DISK_FULL, ERROR_FILE_TOO_LARGE, ERROR_WRITE_PROTECT, ERROR_PRIVILEGE_NOT_HELD for an operation
 // not permitted...) and as application codes otherwise (a folder opened for writing, a path through a
@@ -79,7 +80,13 @@ BOOL WINAPI CloseHandle(HANDLE object);
 #define OPEN_EXISTING 3u
 // A new file only this process's user may read and write, whatever the process gives new files.
 #define FILE_ATTRIBUTE_TEMPORARY 0x00000100u
-// Asked when opening a folder, which is opened for reading.
+// Asked when opening a folder, which is opened for reading. A folder opened so for reading without
+// FILE_SHARE_DELETE is held while its handle is open: as on the platform, where no one may then rename or
+// remove it, a path of this process whose folder part (all of it up to its last '/', "." for a bare name)
+// is the path the folder was opened by leads into the folder held, in every file call (CreateFileA,
+// CreateHardLinkA, MoveFileExA, DeleteFileA, GetFileAttributesA, FindFirstFileA), wherever the folder has
+// been moved since and whatever stands at its old path now; the calls look the name up in the folder
+// itself, so that the whole path may also be longer than a path may be, if the name is not.
 #define FILE_FLAG_BACKUP_SEMANTICS 0x02000000u
 // What has the name is opened, a link itself instead of what it leads to.
 #define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000u
@@ -122,14 +129,16 @@ typedef struct _OVERLAPPED
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
                           DWORD disposition, DWORD flags, HANDLE templateFile);
 // Writes every byte or fails with the reason; written says how many reached the file. A pipe whose reader
-// left fails with its reason ("Broken pipe"), never with the signal that would end the process; a file
-// that takes none of the bytes without a reason fails with "Input/output error".
+// left fails with its reason ("Broken pipe"), and a write past the process's file size limit with its
+// ("File too large"), never with the signal that would end the process; a file that takes none of the
+// bytes without a reason fails with "Input/output error".
 BOOL WINAPI WriteFile(HANDLE file, LPCVOID bytes, DWORD count, LPDWORD written, LPOVERLAPPED overlapped);
 // Reads up to count bytes; read says how many, 0 at the end of the file.
 BOOL WINAPI ReadFile(HANDLE file, LPVOID bytes, DWORD count, LPDWORD read, LPOVERLAPPED overlapped);
 // Moves the position of the next read or write: only from the start (FILE_BEGIN), within 2 GiB.
 DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, LPLONG distanceHigh, DWORD method);
-// The file ends at the position of the next read or write.
+// The file ends at the position of the next read or write (past the file size limit: "File too large",
+// no signal).
 BOOL WINAPI SetEndOfFile(HANDLE file);
 // Returns once what was written is on the disk.
 BOOL WINAPI FlushFileBuffers(HANDLE file);
@@ -163,6 +172,9 @@ DWORD WINAPI GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWOR
 // lock goes with the handle's close. A file system without locks fails with ERROR_NOT_SUPPORTED.
 BOOL WINAPI LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh,
                        LPOVERLAPPED overlapped);
+// Gives the lock back, every range of it.
+BOOL WINAPI UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh,
+                         LPOVERLAPPED overlapped);
 // A second name for the existing file (a link to it is followed); fails with ERROR_ALREADY_EXISTS when
 // the new name is taken.
 BOOL WINAPI CreateHardLinkA(LPCSTR newName, LPCSTR existing, LPSECURITY_ATTRIBUTES attributes);
@@ -181,6 +193,35 @@ BOOL WINAPI DeleteFileA(LPCSTR name);
 #define FILE_ATTRIBUTE_REPARSE_POINT 0x00000400u
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
 DWORD WINAPI GetFileAttributesA(LPCSTR name);
+
+// Who owns what: a security identifier (SID) for each user of the system, the same for the same user, told
+// apart by EqualSid; a file's owner comes from GetSecurityInfo (aclapi.h), this process's user from its
+// token. Only the owner is known, no access control entries.
+typedef void* PSID;
+typedef void* PSECURITY_DESCRIPTOR;
+typedef void* HLOCAL;
+typedef struct _SID_AND_ATTRIBUTES
+{
+    PSID Sid;
+    DWORD Attributes;
+} SID_AND_ATTRIBUTES;
+typedef struct _TOKEN_USER
+{
+    SID_AND_ATTRIBUTES User;
+} TOKEN_USER, *PTOKEN_USER;
+typedef enum _TOKEN_INFORMATION_CLASS
+{
+    TokenUser = 1,
+} TOKEN_INFORMATION_CLASS;
+BOOL WINAPI EqualSid(PSID one, PSID other);
+// The token of this process, whose user is the one whose rights the process has (its effective user).
+HANDLE WINAPI GetCurrentProcessToken();
+// TokenUser only: a TOKEN_USER whose SID lies in the same buffer. Where the buffer is too small, FALSE
+// with ERROR_INSUFFICIENT_BUFFER and the size needed in returned.
+BOOL WINAPI GetTokenInformation(HANDLE token, TOKEN_INFORMATION_CLASS kind, LPVOID information, DWORD size,
+                                LPDWORD returned);
+// Frees what a call handed out to be freed so (a security descriptor); null is nothing.
+HLOCAL WINAPI LocalFree(HLOCAL memory);
 
 // Folder listing.
 #define FILE_ATTRIBUTE_READONLY 0x00000001u

@@ -2,6 +2,7 @@
 // copy, on the platform's file calls.
 #include "korvan/io/SaveNativeFiles.h"
 
+#include "compat/win32/aclapi.h"
 #include "compat/win32/windows.h"
 #include "korvan/core/Array.h"
 #include "korvan/core/Exception.h"
@@ -22,11 +23,14 @@ namespace
 const int NamesTried = 16;
 // Bytes of a copy read and written at a time.
 const int CopyBlock = 1 << 16;
-// A folder that another save holds is tried this many times, this many milliseconds apart (about five
-// seconds) before the save gives up: a save takes a moment, and one that holds its folder longer is stuck
-// (on a paused disk, say), which no user should wait for without a word.
+// A folder or file that another save holds is tried this many times, this many milliseconds apart (about
+// five seconds) before the save gives up: a save takes a moment, and one that holds its folder longer is
+// stuck (on a paused disk, say), which no user should wait for without a word.
 const int LockTries = 500;
 const DWORD LockPause = 10;
+// Times the folders of a save are found and locked over before the save gives up: a link that leads
+// into another folder once they are locked than before is changed under the save.
+const int LockRounds = 4;
 // The longest name a folder holds, in bytes, on the file systems saved to.
 const int LongestName = 255;
 // The random part of a name beside: its letters and their count.
@@ -35,6 +39,8 @@ const int RandomLength = 6;
 // What a name beside a file holds: the new file, or a copy of the old one (or its second name).
 const char* const NewKind = "part";
 const char* const OldKind = "old";
+// Every call of the save shares what it opens as every other program may.
+const DWORD Shared = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // The system's text of a last-error code.
 String Reason(DWORD code)
@@ -69,7 +75,7 @@ int NameStart(const String& path)
     return slash + 1;
 }
 
-// The folder a path names a file in.
+// The folder a path names a file in: all of it up to its last '/', "." for a bare name.
 String FolderOf(const String& path)
 {
     const int start = NameStart(path);
@@ -84,43 +90,51 @@ String NameOf(const String& path)
     return path.SubString(start, path.GetLength() - start);
 }
 
-// The part of a file's name that a name beside it starts with: all of it, or as much as leaves room for
-// the kind and the random part, cut before a character of several bytes rather than inside it.
-int KeptOfName(const char* name, int length, const char* kind)
+bool IsContinuation(char byte)
+{
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The part of a file's name that a name beside it for the kind starts with: all of it, or as much as
+// leaves room for the kind and the random part, cut before a character of several bytes rather than
+// inside it (its first byte is at most three before); a name that is no UTF-8 there is cut where the room
+// ends, so that the part is never empty.
+int KeptOfName(const String& name, const char* kind)
 {
     const int room = LongestName - ((int)std::strlen(kind) + 2 + RandomLength);
-    if (length <= room)
-        return length;
-    int kept = room;
-    while (kept > 0 && (static_cast<unsigned char>(name[kept]) & 0xC0) == 0x80)
-        --kept;
-    return kept;
+    if (name.GetLength() <= room)
+        return name.GetLength();
+    int start = room;
+    for (int back = 0; back < 3 && start > 0 && IsContinuation(name.GetChar(start)); ++back)
+        --start;
+    if (start < room && static_cast<unsigned char>(name.GetChar(start)) >= 0xC0)
+        return start;
+    return room;
 }
 
-// The start of every name beside the file of the path for the kind: the folder, the file's name (or as
-// much of it as fits) and the kind.
-String BesidePrefix(const String& path, const char* kind)
+// The start of every name beside the file of the name for the kind.
+String BesidePrefix(const String& name, const char* kind)
 {
-    const int start = NameStart(path);
-    const int kept = KeptOfName(path.GetCString() + start, path.GetLength() - start, kind);
-    return path.SubString(0, start + kept) + "." + kind + "-";
+    return name.SubString(0, KeptOfName(name, kind)) + "." + kind + "-";
 }
 
-// A name beside the file that no other save makes: the file's name, what it holds and a random part, so
-// that a user who finds one left by a save cut off knows what it is.
-String BesideName(const String& path, const char* kind)
+// A name beside the file of the name that no other save makes: the file's name, what it holds and a random
+// part, so that a user who finds one left by a save cut off knows what it is.
+String BesideName(const String& name, const char* kind)
 {
     std::random_device source;
     char part[RandomLength + 1];
     for (int i = 0; i < RandomLength; ++i)
         part[i] = RandomLetters[source() % (sizeof RandomLetters - 1)];
     part[RandomLength] = '\0';
-    return BesidePrefix(path, kind) + part;
+    return BesidePrefix(name, kind) + part;
 }
 
 // Whether name is one that BesideName gives the file of fileName, in the same folder, for the kind.
 bool IsBesideName(const String& name, const String& fileName, const char* kind)
 {
+    if (fileName.GetLength() == 0)
+        return false;
     const String prefix = BesidePrefix(fileName, kind);
     if (name.GetLength() != prefix.GetLength() + RandomLength || !name.StartsWith(prefix))
         return false;
@@ -161,12 +175,33 @@ private:
     HANDLE handle = INVALID_HANDLE_VALUE;
 };
 
-// Opens the file at the path with the access (a link followed), sharing it as every file call of the save
-// does.
-HANDLE OpenExisting(const String& path, DWORD access)
+// Opens what stands at the path with the access, a link followed; with neither read nor write access, only
+// what it is may be asked. Where asked, what has the name itself, a link too, instead of what it leads to.
+HANDLE OpenExisting(const String& path, DWORD access, bool itself = false)
 {
-    return CreateFileA(path.GetCString(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    return CreateFileA(path.GetCString(), access, Shared, nullptr, OPEN_EXISTING,
+                       itself ? FILE_FLAG_OPEN_REPARSE_POINT : FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// The absolute path of what the handle is open on, every link resolved; empty (the reason in the last
+// error) where it cannot be told.
+String FinalPath(HANDLE file)
+{
+    // Asked again while it grows (it is read from the file, which may move meanwhile).
+    Array<char> resolved;
+    DWORD size = 1024;
+    for (int attempt = 0; attempt < 4; ++attempt)
+    {
+        resolved.SetCount((int)size);
+        const DWORD answer = GetFinalPathNameByHandleA(file, resolved.GetData(), size, FILE_NAME_NORMALIZED);
+        if (answer == 0)
+            return String();
+        if (answer < size)
+            return String(resolved.GetData(), (int)answer);
+        size = answer;
+    }
+    SetLastError(ERROR_FILENAME_EXCED_RANGE);
+    return String();
 }
 
 // Writes every byte at the file's position: ERROR_SUCCESS, or the reason.
@@ -240,15 +275,103 @@ struct Identity
     }
 };
 
-// A folder that the save makes names in: open once, for its lock against other saves and for making its
-// names durable.
+// The user who owns a file, or whose rights this process has.
+class Owner
+{
+public:
+    Owner() = default;
+    ~Owner() { LocalFree(descriptor); }
+    Owner(const Owner&) = delete;
+    Owner& operator=(const Owner&) = delete;
+
+    // The owner of what the handle is open on; false (the reason in the last error) where it cannot be
+    // told.
+    bool Of(HANDLE file)
+    {
+        PSID found = nullptr;
+        PSECURITY_DESCRIPTOR described = nullptr;
+        if (const DWORD error = GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &found,
+                                                nullptr, nullptr, nullptr, &described))
+        {
+            SetLastError(error);
+            return false;
+        }
+        LocalFree(descriptor);
+        descriptor = described;
+        sid = found;
+        return true;
+    }
+    // This process's user; false where it cannot be told.
+    bool OfThisProcess()
+    {
+        DWORD needed = 0;
+        GetTokenInformation(GetCurrentProcessToken(), TokenUser, nullptr, 0, &needed);
+        token.SetCount((int)needed);
+        if (needed == 0 ||
+            !GetTokenInformation(GetCurrentProcessToken(), TokenUser, token.GetData(), needed, &needed))
+            return false;
+        sid = reinterpret_cast<TOKEN_USER*>(token.GetData())->User.Sid;
+        return true;
+    }
+    bool Is(const Owner& other) const { return sid && other.sid && EqualSid(sid, other.sid); }
+
+private:
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    Array<char> token;
+    PSID sid = nullptr;
+};
+
+// Takes the lock of the open file or folder, trying for a few seconds while another holds it.
+enum class Locking
+{
+    Locked,
+    // The file system has no locks.
+    Unlocked,
+    // Another held it all the while.
+    Held,
+    // The system refused, its reason in the last error.
+    Refused,
+};
+
+Locking TakeLock(HANDLE handle)
+{
+    for (int attempt = 0; attempt < LockTries; ++attempt)
+    {
+        if (attempt > 0)
+            Sleep(LockPause);
+        OVERLAPPED whole = {};
+        if (LockFileEx(handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 0xFFFFFFFFu,
+                       0xFFFFFFFFu, &whole))
+            return Locking::Locked;
+        const DWORD error = GetLastError();
+        if (error == ERROR_NOT_SUPPORTED)
+            return Locking::Unlocked;
+        if (error != ERROR_LOCK_VIOLATION)
+            return Locking::Refused;
+    }
+    return Locking::Held;
+}
+
+// A folder that the save makes names in: open once, for its lock against other saves, for making its
+// names durable, and held, so that every name the save gives in it is looked up in it (compat's held
+// folders: a path whose folder part is the path it was opened by), wherever it has been moved since.
 struct Folder
 {
+    // As opened.
     String path;
     Handle handle;
     Identity who;
+    bool locked = false;
     // The file of the save that the messages about the folder name.
     int file = 0;
+
+    // The path of the name in the folder.
+    String PathOf(const String& name) const
+    {
+        if (path == ".")
+            return name;
+        return path == "/" ? "/" + name : path + "/" + name;
+    }
 };
 
 // One save of files together, undone as far as it got by its destructor unless it ran to its end.
@@ -290,20 +413,25 @@ private:
     };
     struct Entry
     {
+        // What the inspection found: where the file replaced or made stands (the path's folder and name,
+        // or those of the file its link leads to), and whether a file is there, what it is and who.
+        Folder* folder = nullptr;
+        Folder* targetFolder = nullptr;
+        String targetName;
+        bool exists = false;
+        bool plain = false;
+        Identity who;
+        Owner owner;
+        // The file open for writing, while it may be written in place, and for reading: what the new file
+        // is made like, and the copy's source.
+        Handle file;
+        Handle old;
+
         Way way = Way::New;
         Stage stage = Stage::Old;
-        // The file replaced or made: the path, or the file its link leads to.
-        String target;
-        // The folder of the target.
-        Folder* folder = nullptr;
-        // Who the target is; for a new file, who its folder is.
-        Identity who;
-        // The target open for writing, while it may be written in place.
-        Handle file;
-        // The old file open for reading: what the new file is made like, and the copy's source.
-        Handle old;
-        // The new file's name beside the target, while it stands there.
+        // The new file's name beside the target, while it stands there, and the file while it is written.
         String beside;
+        Handle made;
         // A file replaced: the old file's second name (or, where its file system has none, a copy made
         // like it) while the save may need to put it back.
         String secondName;
@@ -312,45 +440,68 @@ private:
         String copyName;
         Handle copy;
         bool otherNames = false;
+
+        // The path of the file replaced or made, and of a name beside it.
+        String Target() const { return targetFolder->PathOf(targetName); }
+        String Beside(const String& name) const { return targetFolder->PathOf(name); }
     };
 
-    // Opens the folder of the path for the save, or finds it open already; fails the save for the file i
-    // where it cannot be opened.
+    // Opens the folder for the save, or finds it open already; fails the save for the file i where it
+    // cannot be opened.
     Folder* OpenFolder(int i, const String& path);
-    // Takes the folder's lock, trying for a few seconds while another save holds it.
-    void Lock(const Folder& folder);
+    // Finds every folder the save makes names in (those of the paths and of the files their links lead
+    // to) and locks them all in the order of who they are, so that two saves of the same folders never
+    // wait for each other.
+    void LockFolders();
+    void Lock(Folder& folder);
+    // Where the file of the path stands: the folder and name of the file replaced or made.
+    void Locate(int i);
+    // What stands at the path, once its folders are held.
     void Inspect(int i);
     // Refuses two paths that lead to one file: the second's bytes would replace the first's.
     void RefuseOneFileTwice();
-    // Removes what saves of the file cut off earlier left beside it that holds no one's data: new files
-    // never moved into place, and second names of the file itself, which would make it look shared.
+    // Whether the name beside the target is a leftover of an earlier save of the file that holds no one's
+    // data, which the save removes (Tidy).
+    bool IsLeftover(int i, const String& name);
     void Tidy(int i);
+    // Decides how the file is saved: a new file made like the old one where it can be (and then made,
+    // empty), else in place.
+    void Decide(int i);
+    // Locks the files written in place against other saves of them through other names, in one order.
+    void LockInPlace();
     // Makes a file beside the target that nothing else has the name of: open, its name in name.
     HANDLE MakeBeside(int i, const char* kind, DWORD access, DWORD flags, HANDLE like, String& name);
     // Tries names beside the target for the kind until make takes one; false (reason in the last error)
     // where make fails otherwise.
     template <class Make> bool TakeName(int i, const char* kind, String& name, Make make);
-    // Decides how the file is saved and readies it: the new file whole beside the target, or the copy of
-    // the old bytes beside it; a device is written.
+    // Makes the new file beside the target, like the old one where it is given: false where no file can be
+    // made like it.
+    bool MakeNew(int i, HANDLE like);
+    // Readies the file: the new file written whole beside the target, or the copy of the old bytes beside
+    // it; a device is written.
     void Prepare(int i);
-    // Writes the new file beside the target, made like the old one where it is given: false where no file
-    // can be made like it.
-    bool WriteBeside(int i, HANDLE like);
     void CopyOld(int i);
     // A file moved last needs its old one only where the move is made but not made durable.
     void KeepAside(int i, bool needed);
     void Place(int i);
     // Makes the names of the entry's folder durable: ERROR_SUCCESS, or the reason.
     DWORD SyncFolder(const Entry& entry);
+    // The part of a message that says where the name in the folder stands: its path, or where its folder
+    // was moved while the save ran.
+    String Named(const Folder& folder, const String& name);
     // Puts the files placed back; the part of the message that says what could not be.
     String PutBack();
     String PutBack(int i);
+    // The part of a message for a take-back of the entry that its folder could not make durable.
+    String TakenBack(const Entry& entry, const String& what);
 
     const FileContents* files;
     int count;
     Array<Entry*> entries;
     // The folders of the save, each locked against other saves for as long as this one runs.
     Array<Folder*> folders;
+    // Whose rights the save has: a leftover of another user's is not its to remove.
+    Owner saver;
 };
 
 NativeSave::~NativeSave()
@@ -360,11 +511,12 @@ NativeSave::~NativeSave()
         Entry* entry = entries[i];
         entry->file.Close();
         entry->old.Close();
+        entry->made.Close();
         entry->copy.Close();
         // Only names this save made: a file that stood at a name before is someone else's.
         for (const String* name : {&entry->beside, &entry->secondName, &entry->copyName})
             if (name->GetLength() > 0)
-                DeleteFileA(name->GetCString());
+                DeleteFileA(entry->Beside(*name).GetCString());
         delete entry;
     }
     // The folders are let go once every name this save made is gone.
@@ -374,10 +526,10 @@ NativeSave::~NativeSave()
 
 Folder* NativeSave::OpenFolder(int i, const String& path)
 {
-    const String name = FolderOf(path);
     Folder* folder = new Folder();
-    folder->path = name;
-    folder->handle.Take(CreateFileA(name.GetCString(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+    folder->path = path;
+    // Without FILE_SHARE_DELETE: held.
+    folder->handle.Take(CreateFileA(path.GetCString(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     BY_HANDLE_FILE_INFORMATION information;
     DWORD error = ERROR_SUCCESS;
@@ -393,7 +545,7 @@ Folder* NativeSave::OpenFolder(int i, const String& path)
             Fail(files[i].path, error);
         // A folder one may write but not read (a drop box): neither locked nor made durable, a save there
         // could lose the old file, so none is made.
-        Fail(files[i].path, "its folder " + name +
+        Fail(files[i].path, "its folder " + path +
                                 " cannot be opened to lock it and make its names durable: " + Reason(error));
     }
     folder->who = Identity(information);
@@ -408,33 +560,86 @@ Folder* NativeSave::OpenFolder(int i, const String& path)
     return folder;
 }
 
-void NativeSave::Lock(const Folder& folder)
+void NativeSave::Lock(Folder& folder)
 {
     const String& path = files[folder.file].path;
-    for (int attempt = 0; attempt < LockTries; ++attempt)
+    switch (TakeLock(folder.handle.Get()))
     {
-        if (attempt > 0)
-            Sleep(LockPause);
-        OVERLAPPED whole = {};
-        if (LockFileEx(folder.handle.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0,
-                       0xFFFFFFFFu, 0xFFFFFFFFu, &whole))
-            return;
-        const DWORD error = GetLastError();
-        // A file system without locks saves without.
-        if (error == ERROR_NOT_SUPPORTED)
-            return;
-        if (error != ERROR_LOCK_VIOLATION)
-            Fail(path,
-                 "its folder " + folder.path + " could not be locked against another save: " + Reason(error));
+    case Locking::Locked:
+        folder.locked = true;
+        return;
+    case Locking::Unlocked:
+        // A file system without locks saves without, and clears nothing beside its files.
+        return;
+    case Locking::Held:
+        Fail(path, "its folder " + folder.path +
+                       " is locked by another save or another program; nothing was written");
+    case Locking::Refused:
+        Fail(path, "its folder " + folder.path +
+                       " could not be locked against another save: " + Reason(GetLastError()));
     }
-    Fail(path, "another save of its folder " + folder.path + " is under way");
+}
+
+void NativeSave::Locate(int i)
+{
+    Entry& entry = *entries[i];
+    const String& path = files[i].path;
+    entry.targetFolder = entry.folder;
+    entry.targetName = NameOf(path);
+    // Asked of what the path leads to without opening it: a pipe's reader sees no writer come and go.
+    Handle found;
+    found.Take(OpenExisting(path, 0));
+    // Nothing there, or no plain file (written where it is): made or written by the path's name.
+    if (!found.IsOpen() || GetFileType(found.Get()) != FILE_TYPE_DISK)
+        return;
+    const String final = FinalPath(found.Get());
+    if (final.GetLength() == 0)
+        Fail(path, GetLastError());
+    entry.targetFolder = OpenFolder(i, FolderOf(final));
+    entry.targetName = NameOf(final);
+}
+
+void NativeSave::LockFolders()
+{
+    for (int i = 0; i < count; ++i)
+        entries[i]->folder = OpenFolder(i, FolderOf(files[i].path));
+    // Found, locked, and found again under the locks: a folder found only then (a link changed meanwhile)
+    // comes into its place in the order, every lock taken again.
+    for (int round = 0;; ++round)
+    {
+        // The first file that led into a folder not found before.
+        int changed = -1;
+        for (int i = 0; i < count; ++i)
+        {
+            const int known = folders.GetCount();
+            Locate(i);
+            if (changed < 0 && folders.GetCount() > known)
+                changed = i;
+        }
+        if (round > 0 && changed < 0)
+            return;
+        if (round == LockRounds)
+            Fail(files[changed].path,
+                 "its link was changed again and again while it was being saved; nothing was written");
+        for (int f = 0; f < folders.GetCount(); ++f)
+            if (folders[f]->locked)
+            {
+                OVERLAPPED whole = {};
+                UnlockFileEx(folders[f]->handle.Get(), 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &whole);
+                folders[f]->locked = false;
+            }
+        std::sort(folders.GetData(), folders.GetData() + folders.GetCount(),
+                  [](const Folder* one, const Folder* other) { return one->who < other->who; });
+        for (int f = 0; f < folders.GetCount(); ++f)
+            Lock(*folders[f]);
+    }
 }
 
 void NativeSave::Inspect(int i)
 {
     Entry& entry = *entries[i];
     const String& path = files[i].path;
-    entry.target = path;
+    const String moved = "it was moved or replaced while it was being saved; nothing was written";
     // Opening the file for writing asks whether it may be written, and resolves a link as writing would.
     // A pipe without a reader is refused then.
     entry.file.Take(OpenExisting(path, GENERIC_WRITE));
@@ -446,48 +651,41 @@ void NativeSave::Inspect(int i)
         // What a link that leads nowhere would make is not for a save to guess.
         if (GetFileAttributesA(path.GetCString()) == FILE_ATTRIBUTE_REPARSE_POINT)
             Fail(path, "it is a link to a file that is not there");
-        entry.way = Way::New;
-        // A new file is who its folder is and its name there.
-        entry.who = entry.folder->who;
+        // A path that names no file in its folder ("", "dir/") has no name to make.
+        if (entry.targetName.GetLength() == 0)
+            Fail(path, ERROR_FILE_NOT_FOUND);
+        // A file found there a moment ago and gone now.
+        if (entry.targetFolder != entry.folder || !(entry.targetName == NameOf(path)))
+            Fail(path, moved);
         return;
     }
+    entry.exists = true;
     BY_HANDLE_FILE_INFORMATION information;
     if (!GetFileInformationByHandle(entry.file.Get(), &information))
         Fail(path, GetLastError());
     entry.who = Identity(information);
+    // A device or a pipe cannot be replaced, and keeps nothing of a failed write.
     if (GetFileType(entry.file.Get()) != FILE_TYPE_DISK)
-    {
-        // A device or a pipe cannot be replaced, and keeps nothing of a failed write.
-        entry.way = Way::Device;
         return;
-    }
-    entry.way = Way::Replace;
-    // The final path, asked again while it grows (it is read from the file, which may move meanwhile).
-    Array<char> resolved;
-    DWORD size = 1024, length = 0;
-    for (int attempt = 0; attempt < 4 && length == 0; ++attempt)
-    {
-        resolved.SetCount((int)size);
-        const DWORD answer =
-            GetFinalPathNameByHandleA(entry.file.Get(), resolved.GetData(), size, FILE_NAME_NORMALIZED);
-        if (answer == 0)
-            Fail(path, GetLastError());
-        if (answer < size)
-            length = answer;
-        else
-            size = answer;
-    }
-    if (length == 0)
-        Fail(path, ERROR_FILENAME_EXCED_RANGE);
-    entry.target = String(resolved.GetData(), (int)length);
-    // The old bytes are read for a copy of them, and the file's owner and permissions for the new file.
-    entry.old.Take(OpenExisting(entry.target, GENERIC_READ));
+    entry.plain = true;
+    // The old bytes are read for a copy of them, and the file's owner and permissions for the new file:
+    // opened at the file's own name in the folder held, which must be the file the path leads to.
+    if (GetFileAttributesA(entry.Target().GetCString()) == FILE_ATTRIBUTE_REPARSE_POINT)
+        Fail(path, moved);
+    entry.old.Take(OpenExisting(entry.Target(), GENERIC_READ, true));
     if (!entry.old.IsOpen())
     {
         const DWORD error = GetLastError();
-        Fail(path, error == ERROR_ACCESS_DENIED ? "its old bytes may not be read: " + Reason(error)
-                                                : Reason(error));
+        if (error == ERROR_ACCESS_DENIED)
+            Fail(path, "its old bytes may not be read: " + Reason(error));
+        Fail(path, error == ERROR_FILE_NOT_FOUND ? moved : Reason(error));
     }
+    if (!GetFileInformationByHandle(entry.old.Get(), &information))
+        Fail(path, GetLastError());
+    if (!(Identity(information) == entry.who))
+        Fail(path, moved);
+    if (!entry.owner.Of(entry.old.Get()))
+        Fail(path, GetLastError());
 }
 
 void NativeSave::RefuseOneFileTwice()
@@ -496,64 +694,80 @@ void NativeSave::RefuseOneFileTwice()
         for (int j = 0; j < i; ++j)
         {
             const Entry &one = *entries[i], &other = *entries[j];
-            const bool same = (one.way == Way::New) == (other.way == Way::New) && one.who == other.who &&
-                              (one.way != Way::New || NameOf(one.target) == NameOf(other.target));
+            // A file there is who it is; a new one is its folder's name.
+            const bool same = one.exists ? other.exists && one.who == other.who
+                                         : !other.exists && one.targetFolder == other.targetFolder &&
+                                               one.targetName == other.targetName;
             if (same)
                 Fail(files[i].path, "it is the same file as " + files[j].path);
         }
 }
 
+bool NativeSave::IsLeftover(int i, const String& name)
+{
+    const Entry& entry = *entries[i];
+    // A new file that a save never moved into place, or a second name of the file itself that a save kept
+    // aside; a whole copy of old bytes (another file of that name) stays for the user.
+    const bool unfinished = IsBesideName(name, entry.targetName, NewKind);
+    if (!unfinished && !(entry.exists && IsBesideName(name, entry.targetName, OldKind)))
+        return false;
+    // Never a file of this save: one of its paths, or a file its links lead to.
+    for (int j = 0; j < count; ++j)
+    {
+        const Entry& other = *entries[j];
+        if ((other.targetFolder == entry.targetFolder && other.targetName == name) ||
+            (other.folder == entry.targetFolder && NameOf(files[j].path) == name))
+            return false;
+    }
+    // Asked of the name itself, without following or opening it.
+    Handle what;
+    what.Take(OpenExisting(entry.Beside(name), 0, true));
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!what.IsOpen() || !GetFileInformationByHandle(what.Get(), &information) ||
+        GetFileType(what.Get()) != FILE_TYPE_DISK)
+        return false;
+    const Identity who(information);
+    if (!unfinished)
+        return who == entry.who;
+    // A plain file of one name that no file of this save is, whose owner is one a save gives its new file:
+    // the saver, or the owner of the file replaced. Anything else (another user's file, a link to a file
+    // elsewhere, a pipe) is someone's.
+    if (information.nNumberOfLinks != 1)
+        return false;
+    for (int j = 0; j < count; ++j)
+        if (entries[j]->exists && entries[j]->who == who)
+            return false;
+    Owner owner;
+    return owner.Of(what.Get()) && (owner.Is(saver) || (entry.exists && owner.Is(entry.owner)));
+}
+
 void NativeSave::Tidy(int i)
 {
     const Entry& entry = *entries[i];
-    const String name = NameOf(entry.target);
-    const String folder = entry.target.SubString(0, NameStart(entry.target));
-    // Every name beside starts with as much of the file's name as the longer kind leaves, which a search
-    // finds them by, unless the name holds what the search would take for wildcards.
-    const String common = name.SubString(0, KeptOfName(name.GetCString(), name.GetLength(), NewKind));
-    const bool plain = std::strpbrk(common.GetCString(), "*?[\\") == nullptr;
-    const String searched =
-        (folder.GetLength() > 0 ? folder : String("./")) + (plain ? common + ".*" : String("*"));
+    // Only under the folder's lock, while no other save makes names there; not beside a device.
+    if (!entry.targetFolder->locked || (entry.exists && !entry.plain) || entry.targetName.GetLength() == 0)
+        return;
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(searched.GetCString(), &found);
+    HANDLE search = FindFirstFileA(entry.Beside("*").GetCString(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
     Array<String> leftovers;
     do
-    {
-        const bool unfinished = IsBesideName(found.cFileName, name, NewKind);
-        if (!unfinished && (entry.way == Way::New || !IsBesideName(found.cFileName, name, OldKind)))
-            continue;
-        const String candidate = folder + found.cFileName;
-        // A link or a folder at such a name is someone else's.
-        if (GetFileAttributesA(candidate.GetCString()) != FILE_ATTRIBUTE_NORMAL)
-            continue;
-        if (!unfinished)
-        {
-            // Whole copies of old bytes stay for the user; a second name of the file holds nothing else.
-            // Asked of the name without opening what it is.
-            Handle other;
-            other.Take(CreateFileA(candidate.GetCString(), 0,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-            BY_HANDLE_FILE_INFORMATION information;
-            if (!other.IsOpen() || !GetFileInformationByHandle(other.Get(), &information) ||
-                !(Identity(information) == entry.who))
-                continue;
-        }
-        leftovers.Add(candidate);
-    } while (FindNextFileA(search, &found));
+        if (IsLeftover(i, found.cFileName))
+            leftovers.Add(found.cFileName);
+    while (FindNextFileA(search, &found));
     FindClose(search);
     // What cannot be removed (a file of another user in a folder of the sticky kind) stays.
     for (int l = 0; l < leftovers.GetCount(); ++l)
-        DeleteFileA(leftovers[l].GetCString());
+        if (IsLeftover(i, leftovers[l]))
+            DeleteFileA(entry.Beside(leftovers[l]).GetCString());
 }
 
 template <class Make> bool NativeSave::TakeName(int i, const char* kind, String& name, Make make)
 {
     for (int attempt = 0; attempt < NamesTried; ++attempt)
     {
-        const String tried = BesideName(entries[i]->target, kind);
+        const String tried = BesideName(entries[i]->targetName, kind);
         if (make(tried))
         {
             name = tried;
@@ -568,22 +782,91 @@ template <class Make> bool NativeSave::TakeName(int i, const char* kind, String&
 
 HANDLE NativeSave::MakeBeside(int i, const char* kind, DWORD access, DWORD flags, HANDLE like, String& name)
 {
+    const Entry& entry = *entries[i];
     HANDLE file = INVALID_HANDLE_VALUE;
-    const bool made =
-        TakeName(i, kind, name,
-                 [&](const String& tried)
-                 {
-                     file = CreateFileA(tried.GetCString(), access, 0, nullptr, CREATE_NEW, flags, like);
-                     return file != INVALID_HANDLE_VALUE;
-                 });
+    const bool made = TakeName(i, kind, name,
+                               [&](const String& tried)
+                               {
+                                   file = CreateFileA(entry.Beside(tried).GetCString(), access, 0, nullptr,
+                                                      CREATE_NEW, flags, like);
+                                   return file != INVALID_HANDLE_VALUE;
+                               });
     if (made)
         return file;
     const DWORD error = GetLastError();
     if (error == ERROR_ACCESS_DENIED)
         Fail(files[i].path,
-             "no file may be made in its folder " + FolderOf(entries[i]->target) + ": " + Reason(error));
+             "no file may be made in its folder " + entry.targetFolder->path + ": " + Reason(error));
     SetLastError(error);
     return INVALID_HANDLE_VALUE;
+}
+
+bool NativeSave::MakeNew(int i, HANDLE like)
+{
+    Entry& entry = *entries[i];
+    entry.made.Take(MakeBeside(i, NewKind, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, like, entry.beside));
+    if (entry.made.IsOpen())
+        return true;
+    const DWORD error = GetLastError();
+    if (like && (error == ERROR_PRIVILEGE_NOT_HELD || error == ERROR_NOT_SUPPORTED))
+        return false;
+    Fail(files[i].path, error);
+}
+
+void NativeSave::Decide(int i)
+{
+    Entry& entry = *entries[i];
+    if (!entry.exists)
+    {
+        entry.way = Way::New;
+        MakeNew(i, nullptr);
+        return;
+    }
+    if (!entry.plain)
+    {
+        entry.way = Way::Device;
+        return;
+    }
+    // Counted once the leftovers are gone: a second name of a save cut off is no other name of the file.
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(entry.old.Get(), &information))
+        Fail(files[i].path, GetLastError());
+    // A file with other names keeps them only where it is written in place. Otherwise the new file has the
+    // old one's owner, permissions and attributes before its first byte, where it can.
+    if (information.nNumberOfLinks <= 1 && MakeNew(i, entry.old.Get()))
+    {
+        entry.way = Way::Replace;
+        entry.file.Close();
+        return;
+    }
+    // No other file can be what this one is to its users: it is written in place, at its turn among the
+    // moves, once the old bytes are safe beside it.
+    entry.way = Way::InPlace;
+    entry.otherNames = information.nNumberOfLinks > 1;
+}
+
+void NativeSave::LockInPlace()
+{
+    Array<int> written;
+    for (int i = 0; i < count; ++i)
+        if (entries[i]->way == Way::InPlace)
+            written.Add(i);
+    std::sort(written.GetData(), written.GetData() + written.GetCount(),
+              [this](int one, int other) { return entries[one]->who < entries[other]->who; });
+    for (int w = 0; w < written.GetCount(); ++w)
+    {
+        const int i = written[w];
+        switch (TakeLock(entries[i]->file.Get()))
+        {
+        case Locking::Locked:
+        case Locking::Unlocked:
+            break;
+        case Locking::Held:
+            Fail(files[i].path, "it is locked by another save or another program; nothing was written");
+        case Locking::Refused:
+            Fail(files[i].path, "it could not be locked against another save: " + Reason(GetLastError()));
+        }
+    }
 }
 
 void NativeSave::CopyOld(int i)
@@ -599,73 +882,34 @@ void NativeSave::CopyOld(int i)
         Fail(files[i].path, "its old bytes could not be kept beside it: " + Reason(error));
 }
 
-bool NativeSave::WriteBeside(int i, HANDLE like)
-{
-    Entry& entry = *entries[i];
-    const FileContents& file = files[i];
-    Handle made;
-    made.Take(MakeBeside(i, NewKind, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, like, entry.beside));
-    if (!made.IsOpen())
-    {
-        const DWORD error = GetLastError();
-        if (like && (error == ERROR_PRIVILEGE_NOT_HELD || error == ERROR_NOT_SUPPORTED))
-            return false;
-        Fail(file.path, error);
-    }
-    DWORD error = WriteAll(made.Get(), file.data, file.length);
-    // The bytes are on the disk before they count: a crash after the move finds them there.
-    if (!error && !FlushFileBuffers(made.Get()))
-        error = GetLastError();
-    if (!made.Close() && !error)
-        error = GetLastError();
-    if (error)
-        Fail(file.path, error);
-    return true;
-}
-
 void NativeSave::Prepare(int i)
 {
     Entry& entry = *entries[i];
     const FileContents& file = files[i];
-    if (entry.way == Way::Device)
+    if (entry.way == Way::InPlace)
     {
-        if (const DWORD error = WriteAll(entry.file.Get(), file.data, file.length))
-            Fail(file.path, error);
-        if (!entry.file.Close())
-            Fail(file.path, GetLastError());
+        CopyOld(i);
         return;
     }
-    if (entry.way == Way::New)
-    {
-        WriteBeside(i, nullptr);
-        return;
-    }
-    // Read once the leftovers are gone: a second name of a save cut off is no other name of the file.
-    BY_HANDLE_FILE_INFORMATION information;
-    if (!GetFileInformationByHandle(entry.old.Get(), &information))
-        Fail(file.path, GetLastError());
-    // A file with other names keeps them only where it is written in place. Otherwise the new file has the
-    // old one's owner, permissions and attributes before its first byte, where it can.
-    if (information.nNumberOfLinks <= 1 && WriteBeside(i, entry.old.Get()))
-    {
-        entry.file.Close();
-        return;
-    }
-    // No other file can be what this one is to its users: it is written in place, at its turn among the
-    // moves, once the old bytes are safe beside it.
-    entry.way = Way::InPlace;
-    entry.otherNames = information.nNumberOfLinks > 1;
-    CopyOld(i);
+    Handle& target = entry.way == Way::Device ? entry.file : entry.made;
+    DWORD error = WriteAll(target.Get(), file.data, file.length);
+    // The bytes are on the disk before they count: a crash after the move finds them there.
+    if (!error && entry.way != Way::Device && !FlushFileBuffers(target.Get()))
+        error = GetLastError();
+    if (!target.Close() && !error)
+        error = GetLastError();
+    if (error)
+        Fail(file.path, error);
 }
 
 void NativeSave::KeepAside(int i, bool needed)
 {
     Entry& entry = *entries[i];
-    const bool linked =
-        TakeName(i, OldKind, entry.secondName,
-                 [&](const String& tried) {
-                     return CreateHardLinkA(tried.GetCString(), entry.target.GetCString(), nullptr) != FALSE;
-                 });
+    const bool linked = TakeName(i, OldKind, entry.secondName,
+                                 [&](const String& tried) {
+                                     return CreateHardLinkA(entry.Beside(tried).GetCString(),
+                                                            entry.Target().GetCString(), nullptr) != FALSE;
+                                 });
     if (linked)
         return;
     // A file system without second names (FAT): a copy made like the old file, which a move puts back.
@@ -678,7 +922,7 @@ void NativeSave::KeepAside(int i, bool needed)
     if (!error)
         return;
     if (entry.secondName.GetLength() > 0)
-        DeleteFileA(entry.secondName.GetCString());
+        DeleteFileA(entry.Beside(entry.secondName).GetCString());
     entry.secondName = String();
     if (needed)
         Fail(files[i].path, "the old file could not be kept beside it: " + Reason(error));
@@ -686,7 +930,7 @@ void NativeSave::KeepAside(int i, bool needed)
 
 DWORD NativeSave::SyncFolder(const Entry& entry)
 {
-    return FlushFileBuffers(entry.folder->handle.Get()) ? ERROR_SUCCESS : GetLastError();
+    return FlushFileBuffers(entry.targetFolder->handle.Get()) ? ERROR_SUCCESS : GetLastError();
 }
 
 void NativeSave::Place(int i)
@@ -701,7 +945,7 @@ void NativeSave::Place(int i)
     else if (entry.way != Way::Device)
     {
         const DWORD flags = entry.way == Way::Replace ? MOVEFILE_REPLACE_EXISTING : 0;
-        if (MoveFileExA(entry.beside.GetCString(), entry.target.GetCString(), flags))
+        if (MoveFileExA(entry.Beside(entry.beside).GetCString(), entry.Target().GetCString(), flags))
         {
             entry.beside = String();
             entry.stage = Stage::Placed;
@@ -717,46 +961,76 @@ void NativeSave::Place(int i)
     Fail(files[i].path, Reason(error) + kept);
 }
 
+String NativeSave::Named(const Folder& folder, const String& name)
+{
+    // The folder's path still leads to the folder held: the name there.
+    Handle now;
+    now.Take(CreateFileA(folder.path.GetCString(), 0, Shared, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    BY_HANDLE_FILE_INFORMATION information;
+    if (now.IsOpen() && GetFileInformationByHandle(now.Get(), &information) &&
+        Identity(information) == folder.who)
+        return folder.PathOf(name);
+    const String moved = FinalPath(folder.handle.Get());
+    if (moved.GetLength() == 0)
+        return name + " in its folder, which was moved away from " + folder.path +
+               " while it was being saved";
+    return (moved == "/" ? moved : moved + "/") + name + " (its folder was moved there from " + folder.path +
+           " while it was being saved)";
+}
+
+String NativeSave::TakenBack(const Entry& entry, const String& what)
+{
+    const DWORD error = SyncFolder(entry);
+    if (!error)
+        return String();
+    return "; " + what + ", but its folder " + entry.targetFolder->path +
+           " could not be made durable: " + Reason(error);
+}
+
 String NativeSave::PutBack(int i)
 {
     Entry& entry = *entries[i];
     const String& path = files[i].path;
     if (entry.way == Way::New)
     {
-        if (!DeleteFileA(entry.target.GetCString()))
+        if (!DeleteFileA(entry.Target().GetCString()))
             return "; the new " + path + " could not be taken back";
-        SyncFolder(entry);
-        return String();
+        return TakenBack(entry, "the new " + path + " is taken back");
     }
     if (entry.way == Way::Replace)
     {
         if (entry.secondName.GetLength() == 0)
             return "; the new " + path + " is in place and its old one is gone";
         // A move made whose folder could not be made durable is back all the same.
-        if (!MoveFileExA(entry.secondName.GetCString(), entry.target.GetCString(), MOVEFILE_REPLACE_EXISTING))
+        if (!MoveFileExA(entry.Beside(entry.secondName).GetCString(), entry.Target().GetCString(),
+                         MOVEFILE_REPLACE_EXISTING))
         {
             // The only old file left: not removed.
-            const String kept = "; the old " + path + " is kept as " + entry.secondName;
+            const String kept =
+                "; the old " + path + " is kept as " + Named(*entry.targetFolder, entry.secondName);
             entry.secondName = String();
             return kept;
         }
         entry.secondName = String();
-        SyncFolder(entry);
-        return String();
+        return TakenBack(entry, "the old " + path + " is back");
     }
     // Written in place: the old bytes written back over it, or, where they cannot be (a disk that is full
     // now), its whole copy moved to its name, so that the name never holds a cut or mixed file.
     if (CopyWhole(entry.copy.Get(), entry.file.Get()) == ERROR_SUCCESS)
         return String();
     entry.copy.Close();
-    if (MoveFileExA(entry.copyName.GetCString(), entry.target.GetCString(), MOVEFILE_REPLACE_EXISTING))
+    if (MoveFileExA(entry.Beside(entry.copyName).GetCString(), entry.Target().GetCString(),
+                    MOVEFILE_REPLACE_EXISTING))
     {
         entry.copyName = String();
-        SyncFolder(entry);
-        return "; the old " + path + " is back from its copy, whose owner is the user who saved" +
-               (entry.otherNames ? String(" (the file's other names hold what the write left)") : String());
+        const String back =
+            "the old " + path + " is back from its copy, whose owner is the user who saved" +
+            (entry.otherNames ? String(" (the file's other names hold what the write left)") : String());
+        const String durable = TakenBack(entry, back);
+        return durable.GetLength() > 0 ? durable : "; " + back;
     }
-    const String kept = "; the old " + path + " is kept as " + entry.copyName;
+    const String kept = "; the old " + path + " is kept as " + Named(*entry.targetFolder, entry.copyName);
     entry.copyName = String();
     return kept;
 }
@@ -776,32 +1050,19 @@ String NativeSave::PutBack()
 void NativeSave::Run()
 {
     // No other save of these folders runs from the inspection to the last move, so that what this one
-    // finds stays so and a put back touches only what this save made. The folders are locked in the order
-    // of who they are, so that two saves that lock the same folders never wait for each other.
-    for (int i = 0; i < count; ++i)
-        entries[i]->folder = OpenFolder(i, files[i].path);
-    std::sort(folders.GetData(), folders.GetData() + folders.GetCount(),
-              [](const Folder* one, const Folder* other) { return one->who < other->who; });
-    for (int f = 0; f < folders.GetCount(); ++f)
-        Lock(*folders[f]);
+    // finds stays so and a put back touches only what this save made.
+    LockFolders();
     // Everything that can be told before anything is written.
     for (int i = 0; i < count; ++i)
         Inspect(i);
     RefuseOneFileTwice();
-    // The folders that links lead into come after the others are held.
+    if (!saver.OfThisProcess())
+        Fail(files[0].path, GetLastError());
     for (int i = 0; i < count; ++i)
-    {
-        Entry& entry = *entries[i];
-        if (entry.way != Way::Replace)
-            continue;
-        const int known = folders.GetCount();
-        entry.folder = OpenFolder(i, entry.target);
-        if (folders.GetCount() > known)
-            Lock(*entry.folder);
-    }
+        Tidy(i);
     for (int i = 0; i < count; ++i)
-        if (entries[i]->way != Way::Device)
-            Tidy(i);
+        Decide(i);
+    LockInPlace();
     for (int i = 0; i < count; ++i)
         Prepare(i);
     // Alone, a file needs no old one to go back to: its move either happens or not.

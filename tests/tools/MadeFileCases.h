@@ -318,7 +318,9 @@ inline void ExpectWhatStandsAtAndBesideTheOutputToStay(const Writer& write, cons
          },
          [&](const Place& at, const WriterOutcome& outcome, Held&)
          {
-             refused(at, outcome, "another save of its folder " + at.folder.string() + " is under way");
+             refused(at, outcome,
+                     "its folder " + at.folder.string() +
+                         " is locked by another save or another program; nothing was written");
              EXPECT_EQ(old, ReadFile(at.output.string()));
          }},
         // A program reading the output that quits after a byte: more than its pipe holds fails the write,

@@ -76,7 +76,7 @@ TEST(FileCallFaultsTest, AMoveBySecondNameFailsWithTheReasonItsFirstNameStaysAnd
         DWORD error;
         {
             Fault noReplace(SystemCall::Renameat2, PathsLike(from.string()), EINVAL);
-            Fault link(SystemCall::Link, PathsLike(from.string()), test.link, test.link ? 1 : 0);
+            Fault link(SystemCall::Linkat, PathsLike(from.string()), test.link, test.link ? 1 : 0);
             Fault unlink(SystemCall::Unlink, PathsLike(from.string()), test.unlink, test.unlink ? 1 : 0);
             moved = MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_WRITE_THROUGH);
             error = GetLastError();

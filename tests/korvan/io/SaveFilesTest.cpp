@@ -494,11 +494,12 @@ private:
 
 } // namespace
 
-// Two saves of one folder at once (two studios on one project, data tools in one build folder): the
-// second tries the folder's lock, before it looks at any file, for a few seconds. Let go meanwhile, it
-// saves whole; held for longer (a first save stuck on a paused disk), the second says so and changes
-// nothing, where waiting would freeze the studio for ever. A folder that a link leads into is the same.
-TEST(SaveFilesTest, ASecondSaveTriesTheFolderForAFewSecondsThenSaysAnotherSaveIsUnderWay)
+// Two saves of one folder at once (two studios on one project, data tools in one build folder), or a save
+// of a folder that another program locked (anyone who may read a folder may lock it): the save tries the
+// folder's lock, before it looks at any file, for a few seconds. Let go meanwhile, it saves whole; held
+// for longer (a first save stuck on a paused disk), it says so and changes nothing, where waiting would
+// freeze the studio for ever. A folder that a link leads into is the same.
+TEST(SaveFilesTest, ASecondSaveTriesTheFolderForAFewSecondsThenSaysItIsLocked)
 {
     ScratchFolder scratch;
     scratch.Write("project/a.xml", "old a");
@@ -508,7 +509,12 @@ TEST(SaveFilesTest, ASecondSaveTriesTheFolderForAFewSecondsThenSaysAnotherSaveIs
     {
         HeldFolder first(project);
         SaveOnThread second([&] { native->SaveFiles(Pair, 2); });
-        ASSERT_TRUE(second.WaitUntilItPauses()) << "the save did not try again: " << second.Message();
+        if (!second.WaitUntilItPauses())
+        {
+            // Let go first: a save that waits in the lock for ever ends only then.
+            first.Release();
+            FAIL() << "the save did not pause between tries of the lock: " << second.Message();
+        }
         EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
         EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
         first.Release();
@@ -518,35 +524,123 @@ TEST(SaveFilesTest, ASecondSaveTriesTheFolderForAFewSecondsThenSaysAnotherSaveIs
     EXPECT_EQ(scratch.Read("project/b.bin"), Large);
     EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
 
+    const std::string locked = " is locked by another save or another program; nothing was written";
     scratch.Write("project/a.xml", "old a");
     {
         HeldFolder stuck(project);
-        EXPECT_EQ(MessageOf([&] { native->SaveFiles(Pair, 2); }),
-                  "Could not save " + scratch.Root() + "project/a.xml: another save of its folder " +
-                      scratch.Root() + "project is under way");
+        EXPECT_EQ(MessageOf([&] { native->SaveFiles(Pair, 2); }), "Could not save " + scratch.Root() +
+                                                                      "project/a.xml: its folder " +
+                                                                      scratch.Root() + "project" + locked);
         const FileContents alone = {(scratch.Root() + "project/b.bin").c_str(), "x", 1};
-        EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&alone, 1); }),
-                  "Could not save " + scratch.Root() + "project/b.bin: another save of its folder " +
-                      scratch.Root() + "project is under way");
+        EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&alone, 1); }), "Could not save " + scratch.Root() +
+                                                                      "project/b.bin: its folder " +
+                                                                      scratch.Root() + "project" + locked);
     }
     EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
     EXPECT_EQ(scratch.Read("project/b.bin"), Large);
     EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
 
-    // A file that leads into a folder another save holds, found once the project's folder is locked.
+    // A file that leads into a folder another save holds.
     scratch.Write("kept/b.bin", "old b");
     fs::remove(project / "b.bin");
     fs::create_symlink("../kept/b.bin", project / "b.bin");
     {
         HeldFolder other(scratch.path / "kept");
         EXPECT_EQ(MessageOf([&] { native->SaveFiles(Pair, 2); }),
-                  "Could not save " + scratch.Root() + "project/b.bin: another save of its folder " +
-                      fs::canonical(scratch.path / "kept").string() + " is under way");
+                  "Could not save " + scratch.Root() + "project/b.bin: its folder " +
+                      fs::canonical(scratch.path / "kept").string() + locked);
     }
     EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
     EXPECT_EQ(scratch.Read("kept/b.bin"), "old b");
     EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
     EXPECT_EQ(NamesIn(scratch.path / "kept"), (std::set<std::string>{"b.bin"}));
+}
+
+// Two projects that share a file by two names of one file (a hard link), saved at once: the file is written
+// in place by each, and its own lock lets them take turns, so that it ends up whole, the bytes of one save
+// or the other; a file locked for longer (by a save stuck, or another program) is told, and stays.
+TEST(SaveFilesTest, SavesOfOneFileByTwoNamesTakeTurnsOrTheSecondIsTold)
+{
+    ScratchFolder scratch;
+    scratch.Write("x/f", "old f");
+    fs::create_directories(scratch.path / "y");
+    fs::create_hard_link(scratch.path / "x/f", scratch.path / "y/f");
+    const std::string x = (scratch.path / "x/f").string(), y = (scratch.path / "y/f").string();
+    const std::string shorter = "short", longer(1000, 'L');
+    const FileContents one = {x.c_str(), shorter.data(), (int)shorter.size()},
+                       other = {y.c_str(), longer.data(), (int)longer.size()};
+    for (int round = 0; round < 20; ++round)
+    {
+        std::string messages[2];
+        std::atomic<int> ready{0};
+        auto run = [&](int which)
+        {
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            messages[which] = MessageOf([&] { SaveNativeFiles(which ? &other : &one, 1); });
+        };
+        std::thread first(run, 0), second(run, 1);
+        first.join();
+        second.join();
+        EXPECT_EQ(messages[0], NoException) << "round " << round;
+        EXPECT_EQ(messages[1], NoException) << "round " << round;
+        const std::string now = scratch.Read("x/f");
+        EXPECT_TRUE(now == shorter || now == longer) << "round " << round << ": " << now.size() << " bytes";
+        EXPECT_TRUE(fs::equivalent(scratch.path / "x/f", scratch.path / "y/f"));
+    }
+
+    // Held by another all the while: told, and the file as it was.
+    scratch.Write("x/f", "old f");
+    {
+        const int held = open(x.c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(held, 0);
+        ASSERT_EQ(0, flock(held, LOCK_EX));
+        EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&other, 1); }),
+                  "Could not save " + y +
+                      ": it is locked by another save or another program; nothing was written");
+        close(held);
+    }
+    EXPECT_EQ(scratch.Read("y/f"), "old f");
+    EXPECT_EQ(NamesIn(scratch.path / "x"), std::set<std::string>{"f"});
+    EXPECT_EQ(NamesIn(scratch.path / "y"), std::set<std::string>{"f"});
+}
+
+// Two saves whose files lead into each other's folders (a.xml in one a link to a file of the other, and
+// the other way round), at once, many times over: both lock both folders in one order, and every one saves.
+TEST(SaveFilesTest, SavesWhoseLinksLeadIntoEachOthersFoldersLockThemInOneOrder)
+{
+    ScratchFolder scratch;
+    scratch.Write("one/own.xml", "old one");
+    scratch.Write("two/own.xml", "old two");
+    fs::create_symlink("../two/own.xml", scratch.path / "one/a.xml");
+    fs::create_symlink("../one/own.xml", scratch.path / "two/a.xml");
+    const std::string first = (scratch.path / "one/a.xml").string(),
+                      second = (scratch.path / "two/a.xml").string();
+    const FileContents files[] = {{first.c_str(), Small.data(), (int)Small.size()},
+                                  {second.c_str(), Large.data(), (int)Large.size()}};
+    for (int round = 0; round < 20; ++round)
+    {
+        std::string messages[2];
+        std::atomic<int> ready{0};
+        auto run = [&](int which)
+        {
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            messages[which] = MessageOf([&] { SaveNativeFiles(&files[which], 1); });
+        };
+        std::thread one(run, 0), other(run, 1);
+        one.join();
+        other.join();
+        EXPECT_EQ(messages[0], NoException) << "round " << round;
+        EXPECT_EQ(messages[1], NoException) << "round " << round;
+    }
+    EXPECT_EQ(scratch.Read("two/own.xml"), Small);
+    EXPECT_EQ(scratch.Read("one/own.xml"), Large);
+    EXPECT_TRUE(fs::is_symlink(scratch.path / "one/a.xml"));
+    EXPECT_EQ(NamesIn(scratch.path / "one"), (std::set<std::string>{"a.xml", "own.xml"}));
+    EXPECT_EQ(NamesIn(scratch.path / "two"), (std::set<std::string>{"a.xml", "own.xml"}));
 }
 
 // Saves of files of two folders, named in either order, lock the folders in one order: a save that holds

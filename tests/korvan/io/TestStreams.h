@@ -8,10 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,7 +60,9 @@ public:
     std::string written;
 };
 
-// A fresh, empty folder of its own for each test, removed afterwards.
+// A fresh, empty folder of its own for each test, named after the test and made by mkdtemp, so that two
+// runs of a test at once (two builds' tests on one machine) never share one; removed afterwards. Others
+// may pass through and read it (0755), as users that tests take on do.
 class ScratchFolder
 {
 public:
@@ -66,9 +71,13 @@ public:
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string name = std::string("korvan-") + info->test_suite_name() + "-" + info->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        path = std::filesystem::temp_directory_path() / name;
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
+        // Room for the random part in a name of at most 255 bytes.
+        name = name.substr(0, 200) + "-XXXXXX";
+        std::string made = (std::filesystem::temp_directory_path() / name).string();
+        if (!mkdtemp(&made[0]))
+            throw std::runtime_error("no scratch folder " + made + ": " + std::strerror(errno));
+        path = made;
+        std::filesystem::permissions(path, std::filesystem::perms(0755));
     }
     ~ScratchFolder()
     {

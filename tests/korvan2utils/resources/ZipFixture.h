@@ -3,7 +3,10 @@
 
 #include <zip.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,17 +24,17 @@ struct ZipEntry
     bool deflate;
 };
 
-// A folder of its own for one test, removed with it.
+// A folder of its own for one test, made by mkdtemp so that no other run shares it, removed with it.
 class ScratchFolder
 {
 public:
     explicit ScratchFolder(const std::string& tag)
     {
-        static int serial = 0;
-        auto stamp = std::to_string(std::filesystem::file_time_type::clock::now().time_since_epoch().count());
-        path = std::filesystem::temp_directory_path() /
-               ("korvan_" + tag + "_" + stamp + "_" + std::to_string(++serial));
-        std::filesystem::create_directories(path);
+        std::string made = (std::filesystem::temp_directory_path() / ("korvan_" + tag + "_XXXXXX")).string();
+        if (!mkdtemp(&made[0]))
+            throw std::runtime_error("no scratch folder " + made + ": " + std::strerror(errno));
+        path = made;
+        std::filesystem::permissions(path, std::filesystem::perms(0755));
     }
     ~ScratchFolder()
     {
