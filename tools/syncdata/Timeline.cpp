@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <sstream>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -28,6 +28,31 @@ namespace SyncTool
 namespace
 {
 
+// Spaces and tabs: a CR ends a line, so that no line holds one.
+const char* const Blanks = " \t";
+
+// A word of the input as a message shows it: quoted, and cut after its first QuotedBytes bytes (at the start
+// of a UTF-8 character, so that no character is shown in part), which "..." then follows; a message of a
+// word of megabytes would otherwise hold all of it.
+const size_t QuotedBytes = 60;
+
+std::string Quote(const std::string& word)
+{
+    if (word.size() <= QuotedBytes)
+        return "'" + word + "'";
+    size_t cut = QuotedBytes;
+    // A UTF-8 character is at most four bytes: back over three continuation bytes at most, which the text of
+    // a word that is no UTF-8 may hold any number of.
+    while (cut > QuotedBytes - 3 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
+        --cut;
+    return "'" + word.substr(0, cut) + "...'";
+}
+
+[[noreturn]] void Fail(int64_t line, const std::string& what)
+{
+    throw TimelineError("line " + std::to_string(line) + ": " + what);
+}
+
 // The words of a line, split at blanks, and where each begins.
 std::vector<std::string> Words(const std::string& line, std::vector<size_t>& starts)
 {
@@ -35,10 +60,10 @@ std::vector<std::string> Words(const std::string& line, std::vector<size_t>& sta
     size_t at = 0;
     for (;;)
     {
-        size_t first = line.find_first_not_of(" \t\r", at);
+        size_t first = line.find_first_not_of(Blanks, at);
         if (first == std::string::npos)
             break;
-        at = line.find_first_of(" \t\r", first);
+        at = line.find_first_of(Blanks, first);
         words.push_back(line.substr(first, at == std::string::npos ? std::string::npos : at - first));
         starts.push_back(first);
         if (at == std::string::npos)
@@ -111,14 +136,10 @@ public:
         }
     }
 
-    void Line(int number, const std::string& raw)
+    // A line without its end and its comment; the reader has refused a NUL byte in it.
+    void Line(int64_t number, const std::string& line)
     {
         this->number = number;
-        std::string line = raw.substr(0, raw.find('#'));
-        // The engine's names end at a NUL byte: a<NUL>b would become a, a<NUL>b and a<NUL>c one probe.
-        const size_t nul = line.find('\0');
-        if (nul != std::string::npos)
-            Fail("a NUL byte at column " + std::to_string(nul + 1));
         std::vector<size_t> starts;
         std::vector<std::string> words = Words(line, starts);
         if (words.empty())
@@ -130,14 +151,11 @@ public:
         else if (words[0] == "key")
             KeyLine(words);
         else
-            Fail("unknown statement '" + words[0] + "'");
+            Fail("unknown statement " + Quote(words[0]));
     }
 
 private:
-    [[noreturn]] void Fail(const std::string& what) const
-    {
-        throw TimelineError("line " + std::to_string(number) + ": " + what);
-    }
+    [[noreturn]] void Fail(const std::string& what) const { SyncTool::Fail(number, what); }
 
     // The group of that name, or null.
     GroupColumns* FindGroup(const std::string& name)
@@ -162,16 +180,16 @@ private:
         }
         static const int64_t units[] = {64, 16, 4, 1};
         if (parts.size() != 1 && parts.size() != 4)
-            Fail("not a time: '" + text + "'");
+            Fail("not a time: " + Quote(text));
         for (size_t i = 0; i < parts.size(); ++i)
         {
             int64_t value;
             if (!ToInt64(parts[i], value) || (parts.size() == 4 && value < 0) || value > INT_MAX ||
                 value < INT_MIN)
-                Fail("not a time: '" + text + "'");
+                Fail("not a time: " + Quote(text));
             total += value * (parts.size() == 4 ? units[i] : 1);
             if (total > INT_MAX || total < INT_MIN)
-                Fail("time out of range: '" + text + "'");
+                Fail("time out of range: " + Quote(text));
         }
         return (int)total;
     }
@@ -181,13 +199,14 @@ private:
         float value;
         const char* end = text.data() + text.size();
         auto result = std::from_chars(text.data(), end, value);
-        if (result.ec == std::errc::result_out_of_range && result.ptr == end && BelowFloatRange(text))
-            Fail("a number too small for a float: '" + text + "'");
+        if (result.ec == std::errc::result_out_of_range && result.ptr == end)
+            Fail(std::string("a number too ") + (BelowFloatRange(text) ? "small" : "large") +
+                 " for a float: " + Quote(text));
         if (result.ec != std::errc() || result.ptr != end)
-            Fail("not a number: '" + text + "'");
+            Fail("not a number: " + Quote(text));
         // from_chars reads "nan" and "inf" too: keys hold finite values only.
         if (!std::isfinite(value))
-            Fail("not a finite number: '" + text + "'");
+            Fail("not a finite number: " + Quote(text));
         return value;
     }
 
@@ -196,17 +215,17 @@ private:
         if (words.size() < 3)
             Fail("a group needs a name and at least one track");
         if (FindGroup(words[1]))
-            Fail("group '" + words[1] + "' is defined twice");
+            Fail("group " + Quote(words[1]) + " is defined twice");
         GroupColumns made;
         for (size_t i = 2; i < words.size(); ++i)
         {
             if (!made.columns.emplace(words[i], int(i - 2)).second)
-                Fail("track '" + words[i] + "' is twice in group '" + words[1] + "'");
+                Fail("track " + Quote(words[i]) + " is twice in group " + Quote(words[1]));
             // The probe of a name that ends in an empty part ("x.") has no full name of its own: the file
             // would link another.
             if (words[i].back() == '.')
-                Fail("track '" + words[i] +
-                     "' ends in an empty part, which names no probe it can be saved as");
+                Fail("track " + Quote(words[i]) +
+                     " ends in an empty part, which names no probe it can be saved as");
         }
         made.group = data->GetGroup(data->AddGroup(words[1].c_str()));
         for (size_t i = 2; i < words.size(); ++i)
@@ -225,20 +244,25 @@ private:
             Fail("a block needs a group, a start and a length");
         GroupColumns* group = FindGroup(words[1]);
         if (!group)
-            Fail("unknown group '" + words[1] + "'");
+            Fail("unknown group " + Quote(words[1]));
         int start = Time(words[2]);
         int length = Time(words[3]);
         if (start == -1)
             Fail("a block cannot start at qtick -1");
         if (length <= 0)
             Fail("a block needs a length above 0");
+        // The studio and the file's reader take a block's end, start + length, for an int.
+        const int64_t blockEnd = int64_t(start) + length;
+        if (blockEnd > INT_MAX)
+            Fail("a block cannot end past qtick " + std::to_string(INT_MAX) + ": it ends at " +
+                 std::to_string(blockEnd));
         int slot = data->CreateBlock(start, length, group->group);
         block = data->GetBlock(slot);
         blockColumns = group;
         if (words.size() > 4)
         {
             // The name is the rest of the line after the length, blanks inside it kept.
-            size_t last = line.find_last_not_of(" \t\r");
+            size_t last = line.find_last_not_of(Blanks);
             data->SetBlockName(slot, line.substr(starts[4], last - starts[4] + 1).c_str());
         }
     }
@@ -251,7 +275,7 @@ private:
             Fail("a key before any block");
         auto column = blockColumns->columns.find(words[1]);
         if (column == blockColumns->columns.end())
-            Fail("track '" + words[1] + "' is not in group '" + block->group->name.GetCString() + "'");
+            Fail("track " + Quote(words[1]) + " is not in group " + Quote(block->group->name.GetCString()));
         Key key;
         key.time = Time(words[2]);
         if (words[3] == "hold")
@@ -261,7 +285,7 @@ private:
         else if (words[3] == "cosine")
             key.interpolation = InterpolationModeCosine;
         else
-            Fail("unknown mode '" + words[3] + "'");
+            Fail("unknown mode " + Quote(words[3]));
         key.leftValue = Value(words[4]);
         key.rightValue = words.size() == 6 ? Value(words[5]) : key.leftValue;
         keys.push_back(PendingKey{block->patterns[column->second], key});
@@ -293,7 +317,7 @@ private:
     // By name; the map's entries stay where they are as it grows.
     std::unordered_map<std::string, GroupColumns> groups;
     std::vector<PendingKey> keys;
-    int number = 0;
+    int64_t number = 0;
 };
 
 std::string Bytes(SyncData* data)
@@ -305,14 +329,134 @@ std::string Bytes(SyncData* data)
 
 } // namespace
 
+// Splits the bytes into lines for the parser as they come. A line is held only up to its comment, and a NUL
+// byte before the comment is refused at once: the engine's names end at a NUL byte, so that a<NUL>b would
+// become a, and a<NUL>b and a<NUL>c one probe.
+class TimelineReader::Lines
+{
+public:
+    explicit Lines(SyncData* data) : parser(data) {}
+
+    void Read(const char* bytes, size_t size)
+    {
+        const char* at = bytes;
+        const char* const end = bytes + size;
+        at = SkipMark(at, end);
+        while (at < end)
+        {
+            // The LF of a CRLF, which the CR has ended already; it may come in the next piece.
+            if (afterCr)
+            {
+                afterCr = false;
+                if (*at == '\n')
+                {
+                    ++at;
+                    continue;
+                }
+            }
+            const char* stop = at;
+            while (stop < end && *stop != '\n' && *stop != '\r' && *stop != '#' && *stop != '\0')
+                ++stop;
+            if (!inComment)
+                Hold(at, stop);
+            if (stop == end)
+                break;
+            if (*stop == '\n' || *stop == '\r')
+            {
+                EndLine();
+                afterCr = *stop == '\r';
+            }
+            else if (*stop == '#')
+                inComment = true;
+            else if (!inComment)
+                Fail(number, "a NUL byte at column " + std::to_string(line.size() + 1));
+            at = stop + 1;
+        }
+    }
+
+    void Finish()
+    {
+        // A file of nothing but the first bytes of a mark: they are text.
+        if (markBytes < sizeof Mark)
+            Hold(Mark, Mark + markBytes);
+        markBytes = sizeof Mark;
+        if (!line.empty())
+            parser.Line(number, line);
+        parser.Finish();
+    }
+
+private:
+    // The UTF-8 byte order mark, which editors write at the start of a file; it may come a byte at a time.
+    static constexpr char Mark[3] = {'\xEF', '\xBB', '\xBF'};
+
+    // Past the bytes of a mark at the very start of the input.
+    const char* SkipMark(const char* at, const char* end)
+    {
+        while (markBytes < sizeof Mark && at < end)
+        {
+            if (*at != Mark[markBytes])
+            {
+                // No mark: what looked like its start is the first line's.
+                Hold(Mark, Mark + markBytes);
+                markBytes = sizeof Mark;
+                break;
+            }
+            ++markBytes;
+            ++at;
+        }
+        return at;
+    }
+
+    void Hold(const char* from, const char* to)
+    {
+        try
+        {
+            line.append(from, to);
+        }
+        catch (const std::bad_alloc&)
+        {
+            // Freed first, so that the message can be made.
+            const size_t held = line.size();
+            std::string().swap(line);
+            Fail(number, "not enough memory to hold the line (" + std::to_string(held) + " bytes so far)");
+        }
+    }
+
+    void EndLine()
+    {
+        parser.Line(number, line);
+        line.clear();
+        inComment = false;
+        ++number;
+    }
+
+    Parser parser;
+    std::string line;
+    int64_t number = 1;
+    bool inComment = false;
+    bool afterCr = false;
+    size_t markBytes = 0;
+};
+
+TimelineReader::TimelineReader(SyncData* data) : lines(new Lines(data)) {}
+
+TimelineReader::~TimelineReader() = default;
+
+void TimelineReader::Read(const char* bytes, size_t size)
+{
+    lines->Read(bytes, size);
+}
+
+void TimelineReader::Finish()
+{
+    lines->Finish();
+}
+
 void ParseTimeline(const std::string& text, SyncData* data)
 {
-    Parser parser(data);
-    std::istringstream in(text);
-    std::string line;
-    for (int number = 1; std::getline(in, line); ++number)
-        parser.Line(number, line);
-    parser.Finish();
+    TimelineReader reader(data);
+    reader.Read(text.data(), text.size());
+    reader.Finish();
 }
 
 std::string WriteChecked(SyncData* data)

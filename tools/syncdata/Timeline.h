@@ -8,11 +8,13 @@
 // "block GROUP START LENGTH [NAME]" places the group on the timeline; "key TRACK TIME MODE VALUE [VALUE]"
 // keys a track of the last block at a time from its start, with one value or a left and a right one.
 // Times are qticks or bar:beat:tick:qtick (64, 16 and 4 qticks); modes are hold, linear or cosine; values are
-// finite floats.
+// finite floats. A line ends at LF, CRLF or a lone CR; a UTF-8 byte order mark at the very start is skipped.
 #pragma once
 
 #include "korvan2utils/studio/SyncData.h"
 
+#include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -29,6 +31,26 @@ public:
 // Adds the timeline's groups, tracks, links, blocks and keys to the sync data; the global probe proxy
 // gives the probes.
 void ParseTimeline(const std::string& text, Korvan::Utils::Studio::SyncData* data);
+
+// ParseTimeline on a timeline that comes in pieces as it is read: each line is parsed once its end has come,
+// and a NUL byte outside a comment is refused as soon as it arrives, so that an endless input such as
+// /dev/zero ends at its first byte instead of filling the memory. A line too long for the memory is refused
+// too, as a TimelineError.
+class TimelineReader
+{
+public:
+    explicit TimelineReader(Korvan::Utils::Studio::SyncData* data);
+    ~TimelineReader();
+
+    // The next bytes of the timeline.
+    void Read(const char* bytes, size_t size);
+    // The end of the timeline, which ends its last line; the keys are set only then.
+    void Finish();
+
+private:
+    class Lines;
+    std::unique_ptr<Lines> lines;
+};
 
 // The bytes of syncdata.bin for the sync data, checked to read back into the same bytes.
 std::string WriteChecked(Korvan::Utils::Studio::SyncData* data);

@@ -10,27 +10,23 @@
 #include <cstring>
 #include <exception>
 #include <iostream>
+#include <memory>
+#include <new>
 #include <string>
 
 namespace
 {
 
-// The whole file, or false with errno saying why. A folder opens as a file would, and only reading it
-// fails: a stream that took the failed read for the end would give an empty timeline.
-bool ReadTimeline(const std::string& path, std::string& text)
+// Gives the reader the whole file as it is read, or returns false with errno saying why. A folder opens as a
+// file would, and only reading it fails: a stream that took the failed read for the end would give an empty
+// timeline.
+bool ReadTimeline(std::FILE* file, SyncTool::TimelineReader& reader)
 {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
     char chunk[65536];
     size_t got;
     while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        text.append(chunk, got);
-    const bool failed = std::ferror(file);
-    const int reason = errno;
-    std::fclose(file);
-    errno = reason;
-    return !failed;
+        reader.Read(chunk, got);
+    return !std::ferror(file);
 }
 
 } // namespace
@@ -43,8 +39,8 @@ int main(int argc, char** argv)
         return 2;
     }
     std::string timeline = argv[1], output = argv[2];
-    std::string text;
-    if (!ReadTimeline(timeline, text))
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(timeline.c_str(), "rb"), &std::fclose);
+    if (!file)
     {
         std::cerr << "syncdata: cannot read " << timeline << ": " << std::strerror(errno) << "\n";
         return 1;
@@ -56,7 +52,14 @@ int main(int argc, char** argv)
         Korvan::Utils::ProbeProxy probes;
         probes.SetGlobal();
         Korvan::Utils::Studio::SyncData data;
-        SyncTool::ParseTimeline(text, &data);
+        SyncTool::TimelineReader reader(&data);
+        if (!ReadTimeline(file.get(), reader))
+        {
+            std::cerr << "syncdata: cannot read " << timeline << ": " << std::strerror(errno) << "\n";
+            return 1;
+        }
+        file.reset();
+        reader.Finish();
         bytes = SyncTool::WriteChecked(&data);
     }
     catch (SyncTool::TimelineError& e)
@@ -67,6 +70,11 @@ int main(int argc, char** argv)
     catch (Korvan::Exception& e)
     {
         std::cerr << "syncdata: " << timeline << ": " << e.GetMessage().GetCString() << "\n";
+        return 1;
+    }
+    catch (const std::bad_alloc&)
+    {
+        std::cerr << "syncdata: " << timeline << ": not enough memory for its sync data\n";
         return 1;
     }
 

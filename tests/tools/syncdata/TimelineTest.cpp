@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -105,11 +107,21 @@ TEST_F(TimelineTest, ErrorsNameTheLine)
         {"group g a\nblock g 40000000:0:0:0 64", "line 2: time out of range: '40000000:0:0:0'"},
         {"group g a\nblock g -1 64", "line 2: a block cannot start at qtick -1"},
         {"group g a\nblock g 0 0", "line 2: a block needs a length above 0"},
+        // The studio sums a block's start and length in an int.
+        {"group g a\nblock g 2147483647 2147483647",
+         "line 2: a block cannot end past qtick 2147483647: it ends at 4294967294"},
+        {"group g a\nblock g 1 2147483647",
+         "line 2: a block cannot end past qtick 2147483647: it ends at 2147483648"},
+        {"group g a\nblock g 33554431:3:3:3 1",
+         "line 2: a block cannot end past qtick 2147483647: it ends at 2147483648"},
         {"group g a\nkey a 0 hold 1", "line 2: a key before any block"},
         {"group g a\nblock g 0 64\nkey b 0 hold 1", "line 3: track 'b' is not in group 'g'"},
         {"group g a\nblock g 0 64\nkey a 0 smooth 1", "line 3: unknown mode 'smooth'"},
         {"group g a\nblock g 0 64\nkey a 0 hold 1,5", "line 3: not a number: '1,5'"},
-        {"group g a\nblock g 0 64\nkey a 0 hold 1e40", "line 3: not a number: '1e40'"},
+        // Beyond the largest float, either way.
+        {"group g a\nblock g 0 64\nkey a 0 hold 1e40", "line 3: a number too large for a float: '1e40'"},
+        {"group g a\nblock g 0 64\nkey a 0 hold 1 -1e40", "line 3: a number too large for a float: '-1e40'"},
+        {"group g a\nblock g 0 64\nkey a 0 hold 3.5e38", "line 3: a number too large for a float: '3.5e38'"},
         {"group g a\nblock g 0 64\nkey a 0 hold nan", "line 3: not a finite number: 'nan'"},
         {"group g a\nblock g 0 64\nkey a 0 hold 1 -inf", "line 3: not a finite number: '-inf'"},
         {"group g a\nblock g 0 64\n\nkey a 0 linear INFINITY 2", "line 4: not a finite number: 'INFINITY'"},
@@ -126,7 +138,7 @@ TEST_F(TimelineTest, ErrorsNameTheLine)
         {"group g a\nblock g 0 64\nkey a 0 hold 1000e-49",
          "line 3: a number too small for a float: '1000e-49'"},
         {"group g a\nblock g 0 64\nkey a 0 hold 0.001e+99999999999999999999",
-         "line 3: not a number: '0.001e+99999999999999999999'"},
+         "line 3: a number too large for a float: '0.001e+99999999999999999999'"},
         // The probe of a name that ends in an empty part has no full name of its own: the file would link
         // another probe.
         {"group G x.\nblock G 0 10\nkey x. 0 hold 5",
@@ -167,6 +179,205 @@ TEST_F(TimelineTest, NumbersDownToTheSmallestFloatAreTaken)
         SyncData data;
         SyncTool::ParseTimeline(std::string("group g a\nblock g 0 64\nkey a 0 hold ") + row.first, &data);
         EXPECT_EQ(data.GetBlock(0)->patterns[0]->GetKey(0).leftValue, row.second) << row.first;
+    }
+}
+
+// The timeline fed to a reader in pieces of the size, or whole for 0.
+void ParseInPieces(const std::string& text, size_t piece, SyncData* data)
+{
+    SyncTool::TimelineReader reader(data);
+    for (size_t at = 0; at < text.size(); at += piece ? piece : text.size())
+        reader.Read(text.data() + at, std::min(piece ? piece : text.size(), text.size() - at));
+    reader.Finish();
+}
+
+// What parsing the text in pieces of the size says, or "" when it takes it.
+std::string ErrorOf(const std::string& text, size_t piece = 0)
+{
+    SyncData data;
+    try
+    {
+        ParseInPieces(text, piece, &data);
+    }
+    catch (SyncTool::TimelineError& e)
+    {
+        return e.what();
+    }
+    return "";
+}
+
+// The bytes of syncdata.bin for the text.
+std::string BytesOf(const std::string& text, size_t piece = 0)
+{
+    SyncData data;
+    ParseInPieces(text, piece, &data);
+    return SyncTool::WriteChecked(&data);
+}
+
+std::string Replaced(std::string text, char from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, 1, to);
+    return text;
+}
+
+// A lone CR ends a line as LF and CRLF do; CRLF is one line end, and a CR and then CRLF two.
+TEST_F(TimelineTest, ALoneCrEndsALineAsLfAndCrlfDo)
+{
+    const std::string lf =
+        "group .C .C.x .C.y\nblock .C 0 8 Intro part  \n# a comment\n\nkey .C.y 4 hold 1 2\n"
+        "block .C 64 8\tOutro\nkey .C.x 0 linear 3 # and one more\n";
+    const std::string bytes = BytesOf(lf);
+    for (const char* end : {"\r", "\r\n"})
+        EXPECT_EQ(BytesOf(Replaced(lf, '\n', end)), bytes) << testing::PrintToString(end);
+
+    // As a user met it: one group of one track and one block, not six tracks.
+    SyncData data;
+    SyncTool::ParseTimeline("group .C .C.x\rblock .C 0 8 Intro\r", &data);
+    ASSERT_EQ(data.GetGroupCount(), 1);
+    ASSERT_EQ(data.GetGroup(0)->tracks.GetCount(), 1);
+    EXPECT_EQ(data.GetGroup(0)->tracks[0]->name, ".C.x");
+    ASSERT_EQ(data.GetBlockCount(), 1);
+    EXPECT_EQ(data.GetBlock(0)->length, 8);
+    EXPECT_EQ(data.GetBlock(0)->name, "Intro");
+
+    const std::pair<const char*, const char*> rows[] = {
+        {"group g a\rfly", "line 2: unknown statement 'fly'"},
+        {"group g a\r\nfly", "line 2: unknown statement 'fly'"},
+        {"group g a\r\n\r\nfly", "line 3: unknown statement 'fly'"},
+        {"group g a\r\rfly", "line 3: unknown statement 'fly'"},
+        {"group g a\r\r\nfly", "line 3: unknown statement 'fly'"},
+        {"group g a\n\rfly", "line 3: unknown statement 'fly'"},
+        {"\r\n\n\r\r\nfly", "line 5: unknown statement 'fly'"},
+        {"group g a\rblock g 0 64 one\rtwo", "line 3: unknown statement 'two'"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ErrorOf(row.first), row.second) << testing::PrintToString(row.first);
+}
+
+// Editors write a UTF-8 byte order mark at the start of a file: it is skipped there, and only there.
+TEST_F(TimelineTest, AByteOrderMarkAtTheStartIsSkipped)
+{
+    const std::string text = "group g a\nblock g 0 64 x\nkey a 0 hold 1\n";
+    EXPECT_EQ(BytesOf("\xEF\xBB\xBF" + text), BytesOf(text));
+    EXPECT_EQ(BytesOf("\xEF\xBB\xBF"), BytesOf(""));
+    const std::pair<std::string, std::string> rows[] = {
+        {"\xEF\xBB\xBF\xEF\xBB\xBFgroup g a", "line 1: unknown statement '\xEF\xBB\xBFgroup'"},
+        {"group g a\n\xEF\xBB\xBF"
+         "block g 0 64",
+         "line 2: unknown statement '\xEF\xBB\xBF"
+         "block'"},
+        {"\xEF\xBBgroup g a", "line 1: unknown statement '\xEF\xBBgroup'"},
+        {"\xEF", "line 1: unknown statement '\xEF'"},
+        {std::string("\xEF\xBB\xBF\0", 4), "line 1: a NUL byte at column 1"},
+        {std::string("\xEF\0", 2), "line 1: a NUL byte at column 2"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ErrorOf(row.first), row.second) << testing::PrintToString(row.first);
+}
+
+// A timeline read in pieces, down to a byte at a time (a mark, a CRLF or a comment cut between two), is read
+// as it is whole.
+TEST_F(TimelineTest, ATimelineReadInPiecesIsReadAsAWhole)
+{
+    const std::string text =
+        "\xEF\xBB\xBFgroup .C .C.x .C.y # two\r\nblock .C 0 8 Intro\rkey .C.y 4 hold 1 2\n"
+        "# \r\n\r\nblock .C 64 8\r\nkey .C.x 0 linear 3";
+    const std::string bytes = BytesOf(text);
+    const std::string error = text + "\r\nkey .C.x 0 linear 3e99";
+    ASSERT_EQ(ErrorOf(error), "line 8: a number too large for a float: '3e99'");
+    for (size_t piece : {1, 2, 3, 5})
+    {
+        EXPECT_EQ(BytesOf(text, piece), bytes) << piece;
+        EXPECT_EQ(ErrorOf(error, piece), "line 8: a number too large for a float: '3e99'") << piece;
+    }
+}
+
+// A NUL byte is refused as soon as the reader has it, before the line ends and whatever follows; one in a
+// comment is taken, as it was.
+TEST_F(TimelineTest, ANulByteIsRefusedAsSoonAsItIsRead)
+{
+    SyncData data;
+    SyncTool::TimelineReader reader(&data);
+    reader.Read("group g a\ngr", 12);
+    try
+    {
+        reader.Read("o\0", 2);
+        ADD_FAILURE() << "no error";
+    }
+    catch (SyncTool::TimelineError& e)
+    {
+        EXPECT_STREQ(e.what(), "line 2: a NUL byte at column 4");
+    }
+    const char commented[] = "group g a # \0\0\nblock g 0 64 #\0";
+    EXPECT_EQ(ErrorOf(std::string(commented, sizeof commented - 1)), "");
+}
+
+// A word of the input is quoted in a message up to its first 60 bytes, cut where a character starts.
+TEST_F(TimelineTest, AMessageQuotesALongWordInPart)
+{
+    const std::string word(10000000, 'w');
+    const std::string shown = "'" + std::string(60, 'w') + "...'";
+    const std::string keyed = "group g a\nblock g 0 64\nkey ";
+    const std::pair<std::string, std::string> rows[] = {
+        {word, "line 1: unknown statement " + shown},
+        {"group g a\nblock " + word + " 0 64", "line 2: unknown group " + shown},
+        {"group " + word + " a\ngroup " + word + " b", "line 2: group " + shown + " is defined twice"},
+        {"group g " + word + " " + word, "line 1: track " + shown + " is twice in group 'g'"},
+        {"group " + word + " a a", "line 1: track 'a' is twice in group " + shown},
+        {"group g " + word + ".",
+         "line 1: track " + shown + " ends in an empty part, which names no probe it can be saved as"},
+        {"group g a\nblock g " + word + " 64", "line 2: not a time: " + shown},
+        {"group g a\nblock g 0 " + std::string(10000000, '0') + "40000000:0:0:0",
+         "line 2: time out of range: '" + std::string(60, '0') + "...'"},
+        {keyed + word + " 0 hold 1", "line 3: track " + shown + " is not in group 'g'"},
+        {"group " + word + " a\nblock " + word + " 0 64\nkey b 0 hold 1",
+         "line 3: track 'b' is not in group " + shown},
+        {keyed + "a 0 " + word + " 1", "line 3: unknown mode " + shown},
+        {keyed + "a 0 hold 1 " + word, "line 3: not a number: " + shown},
+        {keyed + "a 0 hold 1" + std::string(10000000, '0'),
+         "line 3: a number too large for a float: '1" + std::string(59, '0') + "...'"},
+        {keyed + "a 0 hold 0." + std::string(10000000, '0') + "1",
+         "line 3: a number too small for a float: '0." + std::string(58, '0') + "...'"},
+        {keyed + "a 0 hold nan(" + word + ")",
+         "line 3: not a finite number: 'nan(" + std::string(56, 'w') + "...'"},
+        // Up to 60 bytes whole; a character that the 60th byte would cut in two is left out whole; a word
+        // that is no UTF-8 is cut at most three bytes early.
+        {std::string(60, 'u'), "line 1: unknown statement '" + std::string(60, 'u') + "'"},
+        {std::string(61, 'u'), "line 1: unknown statement '" + std::string(60, 'u') + "...'"},
+        {std::string(59, 'u') + "\xE2\x82\xAC",
+         "line 1: unknown statement '" + std::string(59, 'u') + "...'"},
+        {std::string(58, 'u') + "\xE2\x82\xAC",
+         "line 1: unknown statement '" + std::string(58, 'u') + "...'"},
+        {std::string(57, 'u') + "\xE2\x82\xACu",
+         "line 1: unknown statement '" + std::string(57, 'u') + "\xE2\x82\xAC...'"},
+        {std::string(100, '\x80'), "line 1: unknown statement '" + std::string(57, '\x80') + "...'"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(ErrorOf(row.first), row.second) << row.second.substr(0, 100);
+}
+
+// A block may end at the last qtick an int holds, from any start; the file it makes reads back.
+TEST_F(TimelineTest, ABlockMayEndAtTheLastQtickOfAnInt)
+{
+    struct Row
+    {
+        const char* placed;
+        int start;
+        int64_t end;
+    };
+    const Row rows[] = {{"2147483583 64", 2147483583, 2147483647},
+                        {"2147483646 1", 2147483646, 2147483647},
+                        {"0 2147483647", 0, 2147483647},
+                        {"-5 2147483647", -5, 2147483642}};
+    for (const Row& row : rows)
+    {
+        SyncData data;
+        SyncTool::ParseTimeline(std::string("group g a\nblock g ") + row.placed + "\nkey a 0 hold 1", &data);
+        ASSERT_EQ(data.GetBlockCount(), 1) << row.placed;
+        EXPECT_EQ(data.GetBlock(0)->start, row.start) << row.placed;
+        EXPECT_EQ(int64_t(data.GetBlock(0)->start) + data.GetBlock(0)->length, row.end) << row.placed;
+        EXPECT_NO_THROW(SyncTool::WriteChecked(&data)) << row.placed;
     }
 }
 
@@ -277,12 +488,15 @@ TEST(SyncdataProgramTest, ATrackOfANameOfVeryManyPartsIsWritten)
 TEST(SyncdataProgramTest, WhatStandsAtAndBesideTheOutputStays)
 {
     KorvanTest::ScratchFolder scratch("syncdata-tool");
-    KorvanTest::WriteFile(scratch.File("timeline.txt"),
-                          "group g .A\nblock g 64 64 first\nkey .A 16 hold 2 3\n");
+    // More keys than a pipe holds bytes of, so that a reader's leaving meets the writer.
+    std::string timeline = "group g .A\nblock g 64 4096 first\n";
+    for (int key = 0; key < 1000; ++key)
+        timeline += "key .A " + std::to_string(key * 4) + " hold 2 3\n";
+    KorvanTest::WriteFile(scratch.File("timeline.txt"), timeline);
     ASSERT_EQ(0, RunTool(scratch, scratch.File("timeline.txt"), scratch.File("syncdata.bin")))
         << KorvanTest::ReadFile(scratch.File("err"));
     const std::string bytes = KorvanTest::ReadFile(scratch.File("syncdata.bin"));
-    ASSERT_EQ(98u, bytes.size());
+    ASSERT_GT(bytes.size(), 8192u);
     KorvanTest::ExpectWhatStandsAtAndBesideTheOutputToStay(
         [&](const std::string& output)
         {
@@ -290,6 +504,88 @@ TEST(SyncdataProgramTest, WhatStandsAtAndBesideTheOutputStays)
             return KorvanTest::WriterOutcome{status == 0, KorvanTest::ReadFile(scratch.File("err"))};
         },
         "syncdata.bin", bytes);
+}
+
+// Files as editors write them: lines ended by CR or CRLF, a byte order mark at the start. Each makes the
+// bytes its LF form makes.
+TEST(SyncdataProgramTest, LinesEndedByCrOrCrlfAndAByteOrderMarkMakeTheBytesOfLf)
+{
+    KorvanTest::ScratchFolder scratch("syncdata-tool");
+    const std::string lf = "group .C .C.x\nblock .C 0 8 Intro\nkey .C.x 4 hold 2\n";
+    const std::pair<const char*, std::string> files[] = {
+        {"lf.txt", lf},
+        {"cr.txt", "group .C .C.x\rblock .C 0 8 Intro\rkey .C.x 4 hold 2\r"},
+        {"crlf.txt", "group .C .C.x\r\nblock .C 0 8 Intro\r\nkey .C.x 4 hold 2\r\n"},
+        {"mark.txt", "\xEF\xBB\xBF" + lf},
+    };
+    ProbeProxy probes;
+    probes.SetGlobal();
+    SyncData data;
+    SyncTool::ParseTimeline(lf, &data);
+    const std::string expected = SyncTool::WriteChecked(&data);
+    ASSERT_EQ(1, data.GetBlockCount());
+    for (const auto& file : files)
+    {
+        KorvanTest::WriteFile(scratch.File(file.first), file.second);
+        ASSERT_EQ(0, RunTool(scratch, scratch.File(file.first), scratch.File("syncdata.bin")))
+            << file.first << ": " << KorvanTest::ReadFile(scratch.File("err"));
+        EXPECT_EQ(KorvanTest::ReadFile(scratch.File("syncdata.bin")), expected) << file.first;
+    }
+}
+
+// An endless input of NUL bytes ends at its first one.
+TEST(SyncdataProgramTest, DevZeroIsRefusedAtItsFirstByte)
+{
+    KorvanTest::ScratchFolder scratch("syncdata-tool");
+    const int status = RunTool(scratch, "/dev/zero", scratch.File("syncdata.bin"));
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    EXPECT_EQ(KorvanTest::ReadFile(scratch.File("err")),
+              "syncdata: /dev/zero: line 1: a NUL byte at column 1\n");
+    EXPECT_EQ(KorvanTest::NamesIn(scratch.path), (std::set<std::string>{"err"}));
+}
+
+// A word of megabytes is quoted in part.
+TEST(SyncdataProgramTest, AWordOfMegabytesIsQuotedInPart)
+{
+    KorvanTest::ScratchFolder scratch("syncdata-tool");
+    KorvanTest::WriteFile(scratch.File("timeline.txt"),
+                          "group g a\nblock g 0 64\nkey a 0 hold 1 " + std::string(10000000, '7') + "e\n");
+    EXPECT_EQ(1, WEXITSTATUS(RunTool(scratch, scratch.File("timeline.txt"), scratch.File("syncdata.bin"))));
+    EXPECT_EQ(KorvanTest::ReadFile(scratch.File("err")), "syncdata: " + scratch.File("timeline.txt") +
+                                                             ": line 3: not a number: '" +
+                                                             std::string(60, '7') + "...'\n");
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TIMELINE_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TIMELINE_TEST_UNDER_ASAN 1
+#endif
+#endif
+
+// A line longer than the memory can hold (an endless one, under a limit of 200 MB) ends the tool with the
+// line's number and the reason, not with an abort.
+TEST(SyncdataProgramTest, ALineTheMemoryCannotHoldIsRefusedByItsNumber)
+{
+#ifdef TIMELINE_TEST_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than any limit that this test sets";
+#endif
+    KorvanTest::ScratchFolder scratch("syncdata-tool");
+    const std::string command =
+        "ulimit -v 200000 && printf 'group g a\\n' | cat - /dev/zero | tr '\\0' x | '" +
+        std::string(SYNCDATA_PROGRAM) + "' /dev/stdin '" + scratch.File("syncdata.bin") + "' 2>'" +
+        scratch.File("err") + "'";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(1, WEXITSTATUS(status));
+    const std::string said = KorvanTest::ReadFile(scratch.File("err"));
+    const std::string start = "syncdata: /dev/stdin: line 2: not enough memory to hold the line (";
+    EXPECT_EQ(said.substr(0, start.size()), start) << said;
+    const std::string end = " bytes so far)\n";
+    EXPECT_EQ(said.substr(said.size() - std::min(said.size(), end.size())), end) << said;
+    EXPECT_EQ(KorvanTest::NamesIn(scratch.path), (std::set<std::string>{"err"}));
 }
 
 } // namespace
