@@ -8,6 +8,7 @@
 #include "korvan2utils/studio/SyncData.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -23,6 +24,13 @@ namespace
 {
 
 const int32_t EmptySlot = -1;
+
+// Whether the block's end, start + length, lies past the last qtick an int holds: the studio sums a block's
+// start and length in an int.
+bool EndsPastAnInt(int32_t start, int32_t length)
+{
+    return (int64_t)start + length > INT_MAX;
+}
 
 int32_t ReadCount(IO::Stream* stream)
 {
@@ -164,6 +172,9 @@ Pattern* ReadPattern(IO::Stream* stream, int32_t index)
 Block* ReadBlock(SyncData* data, IO::Stream* stream, int32_t start)
 {
     int32_t length = stream->ReadInt32();
+    if (EndsPastAnInt(start, length))
+        throw Exception(String::Format("a start of %d and a length of %d, which end past qtick %d", start,
+                                       length, INT_MAX));
     int32_t groupIndex = stream->ReadInt32();
     if (groupIndex != EmptySlot && (groupIndex < 0 || groupIndex >= data->GetGroupCount()))
         throw Exception(String::Format("group %d of %d", groupIndex, data->GetGroupCount()));
@@ -280,6 +291,10 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
         if (block->start == EmptySlot)
             throw Exception(String::Format(
                 "SyncData::Save(): Block %d starts at qtick -1, which syncdata.bin cannot store", b));
+        if (EndsPastAnInt(block->start, block->length))
+            throw Exception(String::Format(
+                "SyncData::Save(): Block %d ends past qtick %d, which syncdata.bin cannot store", b,
+                INT_MAX));
         // The reader refuses such a key: a file saved with one could not be loaded again.
         for (int j = 0; j < block->patterns.GetCount(); ++j)
         {

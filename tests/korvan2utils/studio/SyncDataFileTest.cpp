@@ -294,6 +294,14 @@ TEST_F(SyncDataFileTest, DamagedFilesAreRefusedWithWhatIsWrongAndWhere)
         {block(head().Int(1), 0, 2).text, "block slot 0: 2 patterns for the 1 tracks of its group"},
         {head().Int(-2).text, "the block slots: a count of -2"},
         {head().Int(1).Int(5).Int(10).Int(0).Int(1).Int(-1).text, "block slot 0: a count of -1"},
+        // A block whose end, start + length, the studio's sums in an int could not hold; a block of a removed
+        // group too, which would otherwise be read whole and dropped.
+        {head().Int(1).Int(INT32_MAX).Int(INT32_MAX).Int(0).Int(1).Int(0).Int(0).text,
+         "block slot 0: a start of 2147483647 and a length of 2147483647, which end past qtick 2147483647"},
+        {block(head().Int(2), 0, 1).Int(1).Int(INT32_MAX).Int(0).Int(1).Int(0).Int(0).text,
+         "block slot 1: a start of 1 and a length of 2147483647, which end past qtick 2147483647"},
+        {head().Int(1).Int(INT32_MAX - 63).Int(64).Int(-1).Int(0).Int(0).Int(0).text,
+         "block slot 0: a start of 2147483584 and a length of 64, which end past qtick 2147483647"},
         // More keys than the bytes left could hold: nothing is set aside for them.
         {head().Int(1).Int(5).Int(10).Int(0).Int(1).Int(INT32_MAX).KeyOf(1, 1.0f, 1.0f, 0).text,
          "block slot 0: Unable to read data from stream"},
@@ -340,6 +348,38 @@ TEST_F(SyncDataFileTest, DamagedFilesAreRefusedWithWhatIsWrongAndWhere)
         EXPECT_EQ(MessageOf([&] { ReadInto(data, row.bytes); }),
                   std::string("SyncData::Load(): syncdata.bin is damaged in ") + row.message);
         EXPECT_EQ(Written(data), filled) << row.message;
+    }
+}
+
+// A block may end at the last qtick of an int, whatever its start, and loads and saves as it was; one that
+// ends past it is not written, since the reader refuses it.
+TEST_F(SyncDataFileTest, ABlockEndsAtTheLastQtickOfAnIntAtMost)
+{
+    const std::pair<int32_t, int32_t> placed[] = {
+        {INT32_MAX - 64, 64}, {INT32_MAX - 1, 1}, {0, INT32_MAX}, {-5, INT32_MAX}, {INT32_MIN, 1}};
+    for (const auto& at : placed)
+    {
+        SyncData data;
+        Fill(data);
+        data.GetBlock(1)->start = at.first;
+        data.GetBlock(1)->length = at.second;
+        const std::string bytes = Written(data);
+        SyncData loaded;
+        ReadInto(loaded, bytes);
+        EXPECT_EQ(loaded.GetBlock(1)->start, at.first);
+        EXPECT_EQ(loaded.GetBlock(1)->length, at.second);
+        EXPECT_EQ(Written(loaded), bytes) << at.first;
+    }
+    for (const auto& at : {std::make_pair(INT32_MAX, INT32_MAX), std::make_pair(INT32_MAX - 63, 64)})
+    {
+        SyncData data;
+        Fill(data);
+        data.GetBlock(2)->start = at.first;
+        data.GetBlock(2)->length = at.second;
+        IO::MemoryStream stream;
+        EXPECT_EQ(MessageOf([&] { SyncDataFile::Write(&data, &stream); }),
+                  "SyncData::Save(): Block 2 ends past qtick 2147483647, which syncdata.bin cannot store");
+        EXPECT_EQ(stream.GetLength(), 0);
     }
 }
 
