@@ -7,7 +7,10 @@
 #include "korvan/platform/Clock.h"
 #include "korvan2utils/studio/Tracker.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace Korvan
 {
@@ -22,6 +25,17 @@ namespace
 typedef Math::Vector4t<unsigned char> Rgba;
 
 const int BarLabelCount = 30;
+
+// The part of delta that a move of the block (or, resizing, a change of its length) can take with its start,
+// its length and its end (start + length) still in an int, as the view's and the clipboard's sums take
+// them: a block pushed against either end of the timeline stops there.
+int64_t Fitting(const Block* block, int64_t delta, bool resize)
+{
+    const int64_t end = (int64_t)block->start + block->length;
+    const int64_t changed = resize ? block->length : block->start;
+    delta = std::min(delta, (int64_t)INT_MAX - std::max(changed, end));
+    return std::max(delta, (int64_t)INT_MIN - std::min(changed, end));
+}
 
 } // namespace
 
@@ -374,12 +388,17 @@ void Sequencer::OnMouseMove(GUI::Widget* sender, Input::MouseEvent e)
     {
         SyncData* data = root->GetSyncData();
         bool resize = root->IsKeyDown(Input::KeyShift);
+        // One step for the whole selection, so that the blocks keep their places to one another.
+        int64_t step = static_cast<int64_t>(delta);
+        for (int i = 0; i < selection.GetCount(); ++i)
+            if (Block* block = data->GetBlock(selection[i]))
+                step = Fitting(block, step, resize);
         for (int i = 0; i < selection.GetCount(); ++i)
         {
             if (resize)
-                data->ResizeBlock(selection[i], static_cast<int>(delta));
+                data->ResizeBlock(selection[i], static_cast<int>(step));
             else
-                data->MoveBlock(selection[i], static_cast<int>(delta));
+                data->MoveBlock(selection[i], static_cast<int>(step));
         }
     }
     lastMouseX = e.x;
@@ -400,8 +419,10 @@ void Sequencer::OnMouseUp(GUI::Widget* sender, Input::MouseEvent e)
             Block* block = data->GetBlock(selection[i]);
             if (!block)
                 continue;
-            data->MoveBlock(selection[i], SnapDistance(block->start));
-            data->ResizeBlock(selection[i], SnapDistance(block->length));
+            data->MoveBlock(selection[i],
+                            static_cast<int>(Fitting(block, SnapDistance(block->start), false)));
+            data->ResizeBlock(selection[i],
+                              static_cast<int>(Fitting(block, SnapDistance(block->length), true)));
         }
         dirty = true;
     }
@@ -554,17 +575,20 @@ int Sequencer::PasteBlocks(int at)
     if (clipboard.GetCount() == 0)
         return 0;
     SyncData* data = root->GetSyncData();
-    int earliest = 0x7ffffff;
+    int earliest = INT_MAX;
     for (int j = 0; j < clipboard.GetCount(); ++j)
         if (clipboard[j]->start < earliest)
             earliest = clipboard[j]->start;
-    int shift = at - earliest;
+    // As near the time as the copies fit, all shifted alike.
+    int64_t shift = (int64_t)at - earliest;
+    for (int j = 0; j < clipboard.GetCount(); ++j)
+        shift = Fitting(clipboard[j], shift, false);
     selection.Clear();
     int end = 0;
     for (int j = 0; j < clipboard.GetCount(); ++j)
     {
         Block* copy = clipboard[j]->Clone();
-        copy->start += shift;
+        copy->start += static_cast<int>(shift);
         int index = data->AddBlock(copy);
         selection.Add(index);
         blockColors[index] = clipboardColors[j];

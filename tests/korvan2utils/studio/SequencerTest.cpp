@@ -5,7 +5,9 @@
 #include "korvan/input/Key.h"
 #include "tests/korvan2utils/studio/ToolTesting.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -129,6 +131,85 @@ TEST_F(SequencerTest, DragsMoveOrResizeTheSelectionAndReleasesSnap)
     keysDown.clear();
     EXPECT_EQ(0, BlockAt(a)->length);
     EXPECT_EQ(64, BlockAt(b)->length);
+}
+
+// Blocks on the last bars of the timeline, shown by playing there: a drag or a resize that would take a
+// block's end (start + length) past the last qtick of an int takes the selection only as far as that qtick,
+// all of it alike. The last bar starts 63 qticks before that qtick.
+TEST_F(SequencerTest, ADragAgainstTheEndOfTheTimelineStopsThere)
+{
+    const int lastBar = INT_MAX - 63;
+    int far = Block(lastBar - 64, 64), near = Block(lastBar - 192, 64, 1);
+    paused = false;
+    qticks = INT_MAX - 300.0;
+    Frame();
+    keysDown.insert(Input::KeyControl);
+    Click(On(far).x, On(far).y);
+    Click(On(near).x, On(near).y);
+    keysDown.clear();
+    ASSERT_EQ(2, sequencer->GetSelection().GetCount());
+    Math::Vector2t<int> on = On(far);
+    Mouse(Input::MouseEventDown, 1, on.x, on.y);
+    Move(on.x + 3, on.y);
+    EXPECT_EQ(lastBar - 64 + 29, BlockAt(far)->start) << "3 pixels at zoom 1";
+    EXPECT_EQ(lastBar - 192 + 29, BlockAt(near)->start);
+    Move(on.x + 9, on.y);
+    EXPECT_EQ(INT_MAX - 64, BlockAt(far)->start) << "34 of the 58 qticks of 6 pixels";
+    EXPECT_EQ(lastBar - 192 + 63, BlockAt(near)->start);
+    Mouse(Input::MouseEventUp, 1, on.x + 9, on.y);
+    EXPECT_EQ(INT_MAX - 64, BlockAt(far)->start) << "the bar its start would snap to lies past the end";
+    EXPECT_EQ(64, BlockAt(far)->length);
+    EXPECT_EQ(lastBar - 128, BlockAt(near)->start);
+    Frame();
+
+    keysDown.insert(Input::KeyShift);
+    on = On(far);
+    Mouse(Input::MouseEventDown, 1, on.x, on.y);
+    Move(on.x + 3, on.y);
+    Mouse(Input::MouseEventUp, 1, on.x + 3, on.y);
+    keysDown.clear();
+    EXPECT_EQ(64, BlockAt(far)->length);
+    EXPECT_EQ(int64_t(INT_MAX), int64_t(BlockAt(far)->start) + BlockAt(far)->length);
+    Frame();
+    EXPECT_LT(0, sequencer->FindBlockWidget(far)->GetSize().x);
+}
+
+// Copies land at the play position, or as near it as the timeline holds the last of them; copies from
+// anywhere land there.
+TEST_F(SequencerTest, APasteLandsAsNearItsTimeAsTheTimelineHoldsItsBlocks)
+{
+    int a = Block(0, 64), far = Block(INT_MAX - 63 - 64, 64, 1);
+    Click(On(a).x, On(a).y);
+    paused = false;
+    qticks = INT_MAX - 300.0;
+    Frame();
+    keysDown.insert(Input::KeyControl);
+    Click(On(far).x, On(far).y);
+    sequencer->OnKey(sequencer, 'C', Input::KeyEventDown);
+    keysDown.clear();
+    ASSERT_EQ(2, sequencer->GetClipboardCount());
+    paused = true;
+    qticks = 1000.0;
+    MenuClick("Paste Block(s)");
+    ASSERT_EQ(4, syncData->GetBlockCount());
+    EXPECT_EQ(63, BlockAt(2)->start);
+    EXPECT_EQ(INT_MAX - 64, BlockAt(3)->start);
+    EXPECT_EQ(double(INT_MAX), qticks) << "the pasted end";
+
+    const int late = Block(200000000, 64);
+    Click(X(2000), RowY(1));
+    paused = false;
+    qticks = 200000000.0;
+    Frame();
+    Click(On(late).x, On(late).y);
+    keysDown.insert(Input::KeyControl);
+    sequencer->OnKey(sequencer, 'C', Input::KeyEventDown);
+    keysDown.clear();
+    ASSERT_EQ(1, sequencer->GetClipboardCount());
+    paused = true;
+    qticks = 1000.0;
+    MenuClick("Paste Block(s)");
+    EXPECT_EQ(1000, BlockAt(syncData->GetBlockCount() - 1)->start);
 }
 
 TEST_F(SequencerTest, DrawingOnAnEmptyRowMakesABlockOfWholeBars)
