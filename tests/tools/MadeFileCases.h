@@ -336,11 +336,28 @@ inline void ExpectWhatStandsAtAndBesideTheOutputToStay(const Writer& write, cons
          },
          [&](const Place& at, const WriterOutcome& outcome, Held& held)
          {
-             if (bytes.size() > static_cast<LeavingReader*>(held[0].get())->Holds() + 1)
-                 refused(at, outcome, "Broken pipe");
-             else
-                 EXPECT_TRUE(outcome.succeeded) << outcome.said;
+             // Bytes the pipe holds whole would never meet the reader's leaving.
+             const size_t holds = static_cast<LeavingReader*>(held[0].get())->Holds();
+             EXPECT_GT(bytes.size(), holds + 1) << "the writer's bytes fit the pipe: the case tries nothing";
+             refused(at, outcome, "Broken pipe");
              EXPECT_TRUE(fs::is_fifo(fs::symlink_status(at.output))) << "the pipe stays a pipe";
+         }},
+        // A limit of the size of files the writer may write (ulimit -f), below the output's size: the
+        // write past it fails with the reason, and the writer lives to say so.
+        {"a file size limit below the output's size",
+         [&](const Place& at, Held& held)
+         {
+             plainOutput(at, held);
+             // The signal at its default, as a program that never asked for anything else has it.
+             auto limit = std::make_shared<FileSizeLimit>(bytes.size() / 2, false);
+             held.push_back(limit);
+             return limit->Made();
+         },
+         [&](const Place& at, const WriterOutcome& outcome, Held& held)
+         {
+             held.clear();
+             refused(at, outcome, "File too large");
+             EXPECT_EQ(old, ReadFile(at.output.string()));
          }},
         // A node of the device that takes everything, made in the test's own folder.
         {"a device at the output",

@@ -345,8 +345,10 @@ TEST(SaveInterruptionsTest, AMembersInPlaceSaveOnAFullCopyOnWriteDiskLeavesEvery
                 EXPECT_EQ(status.st_gid, group);
                 EXPECT_EQ(status.st_mode & 07777, 0664u);
             }
-            std::set<std::string> names = NamesIn(project);
-            for (const std::string& name : BesideNamesIn(project, "gui_layout.xml", "old"))
-                EXPECT_NE(message.find(name), std::string::npos) << name << " is left and not named";
+            // Nothing else beside them but the copies the message names: no new file left, no copy unnamed.
+            for (const std::string& name : NamesIn(project))
+                if (name != "gui_layout.xml" && name != "syncdata.bin")
+                    EXPECT_NE(message.find((project / name).string()), std::string::npos)
+                        << name << " is left and not named";
         }
 }
