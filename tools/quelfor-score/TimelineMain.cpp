@@ -5,20 +5,29 @@
 #include "tools/quelfor-score/Sections.h"
 #include "tools/quelfor-score/Staging.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <cstring>
 
 namespace
 {
 
+// The whole file, or false with errno saying why. A folder opens as a file would, and only reading it
+// fails: a stream that took the failed read for the end gave an empty table, staging or rest.
 bool Read(const char* path, std::string& text)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream all;
-    all << in.rdbuf();
-    text = all.str();
-    return static_cast<bool>(in);
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return false;
+    char chunk[65536];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        text.append(chunk, got);
+    const bool failed = std::ferror(file);
+    const int reason = errno;
+    std::fclose(file);
+    errno = reason;
+    return !failed;
 }
 
 } // namespace
@@ -35,7 +44,7 @@ int main(int argc, char** argv)
                               std::make_pair(argv[3], &rest)})
         if (!Read(path, *text))
         {
-            std::fprintf(stderr, "quelfor-timeline: cannot read %s\n", path);
+            std::fprintf(stderr, "quelfor-timeline: cannot read %s: %s\n", path, std::strerror(errno));
             return 1;
         }
     std::string text;

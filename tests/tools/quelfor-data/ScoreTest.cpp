@@ -31,9 +31,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <iomanip>
 #include <string>
 #include <vector>
@@ -75,6 +79,46 @@ TEST(ScoreTest, TheTableOfSectionsIsRefusedWhereItCannotBeFollowed)
     for (const auto& c : cases)
         EXPECT_EQ(c.second, SectionError(c.first)) << c.first;
     EXPECT_NEAR(230.0, BarSeconds(ShowQticks / 64.0), 0.02);
+}
+
+// The timeline tool's exit status; its standard error goes into the scratch folder's "err".
+int RunTimelineTool(const KorvanTest::ScratchFolder& scratch, const std::string (&inputs)[3],
+                    const std::string& output)
+{
+    std::string command = "'" + std::string(QUELFOR_TIMELINE_TOOL) + "'";
+    for (const std::string& input : inputs)
+        command += " '" + input + "'";
+    command += " '" + output + "' 2>'" + scratch.File("err") + "'";
+    return std::system(command.c_str());
+}
+
+// A table, staging or rest of the timeline that the tool cannot read, a folder or a file that is not there,
+// is refused with the system's reason, and the timeline it would write stays as it was (read as empty, a
+// folder gave a timeline without the cameras and probes, or without the rest, or no sections).
+TEST(ScoreTest, TheTimelineToolRefusesAnInputItCannotReadAndLeavesItsOutput)
+{
+    KorvanTest::ScratchFolder scratch("quelfor-timeline");
+    const std::string folder = scratch.File("folder"), absent = scratch.File("absent.txt");
+    const std::string output = scratch.File("timeline.txt");
+    std::filesystem::create_directory(folder);
+    const std::pair<std::string, std::string> unreadable[] = {{folder, "Is a directory"},
+                                                              {absent, "No such file or directory"}};
+    for (int input = 0; input < 3; ++input)
+        for (const auto& path : unreadable)
+        {
+            std::string inputs[3] = {QUELFOR_SECTIONS, QUELFOR_STAGING, QUELFOR_TIMELINE};
+            inputs[input] = path.first;
+            KorvanTest::WriteFile(output, "the timeline before");
+            const int status = RunTimelineTool(scratch, inputs, output);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << path.first << " as input " << input;
+            EXPECT_EQ("quelfor-timeline: cannot read " + path.first + ": " + path.second + "\n",
+                      KorvanTest::ReadFile(scratch.File("err")));
+            EXPECT_EQ("the timeline before", KorvanTest::ReadFile(output))
+                << path.first << " as input " << input;
+        }
+    const std::string inputs[3] = {QUELFOR_SECTIONS, QUELFOR_STAGING, QUELFOR_TIMELINE};
+    ASSERT_EQ(0, RunTimelineTool(scratch, inputs, output)) << KorvanTest::ReadFile(scratch.File("err"));
+    EXPECT_EQ(KorvanTest::ReadFile(QUELFOR_MADE "/timeline.txt"), KorvanTest::ReadFile(output));
 }
 
 class ShowSyncTest : public ::testing::Test
