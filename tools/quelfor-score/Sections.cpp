@@ -2,7 +2,9 @@
 #include "tools/quelfor-score/Sections.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <sstream>
 
 namespace QuelforScore
@@ -41,6 +43,10 @@ std::vector<Section> ParseSections(const std::string& text)
                  std::to_string(expected));
         if (section.bars <= 0)
             fail("a section needs at least one bar");
+        const int64_t end = static_cast<int64_t>(section.bar) + section.bars;
+        if (end > LastBar)
+            fail("the section ends at bar " + std::to_string(end) + ", past bar " + std::to_string(LastBar) +
+                 ", the last that a timeline holds");
         if (section.part < 1 || section.part > 7)
             fail("part " + std::to_string(section.part) + " is not 1 to 7");
         const auto& known = Arrangements();
@@ -55,6 +61,22 @@ std::vector<Section> ParseSections(const std::string& text)
         throw SectionError("the sections end at bar " + std::to_string(last.bar + last.bars) +
                            ", before the show does");
     return sections;
+}
+
+bool FitsAFloat(double value)
+{
+    // Below the halfway point between the largest float and the next power of two, a value rounds to a
+    // finite float; from it on, to an infinity.
+    static const double limit = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+    return std::fabs(value) < limit;
+}
+
+std::string ValueText(double value)
+{
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, static_cast<float>(value));
+    const std::string s(text, written.ptr);
+    return s == "-0" ? "0" : s;
 }
 
 double BarSeconds(double bar)
@@ -82,12 +104,11 @@ std::string PartTimeline(const std::vector<Section>& sections)
     out << "group EffectTime EffectTime\n";
     for (const Section& s : sections)
     {
-        char seconds[32];
-        std::snprintf(seconds, sizeof seconds, "%.6f", BarSeconds(s.bars));
         out << "block EffectTime " << s.bar * QticksPerBar << " " << s.bars * QticksPerBar + 1 << " Part "
             << s.part << " (" << s.music << ")\n";
         out << "key EffectTime 0 linear 0\n";
-        out << "key EffectTime " << s.bars * QticksPerBar << " linear " << seconds << "\n";
+        out << "key EffectTime " << s.bars * QticksPerBar << " linear " << ValueText(BarSeconds(s.bars))
+            << "\n";
     }
     return out.str();
 }

@@ -1,6 +1,7 @@
 // The show's table of sections in bars, which both the music and the timeline's part key are made from.
 #pragma once
 
+#include <climits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -15,6 +16,10 @@ const int QticksPerBar = BeatsPerBar * QticksPerBeat;
 // The show's length in seconds and in qticks (230 s at 140 beats a minute).
 const double ShowSeconds = 230.0;
 const int ShowQticks = 8587;
+
+// The last bar that the sections may end at. The timeline's times are ints, and its blocks over the whole
+// show start a beat before it and are two beats longer than the sections.
+const int LastBar = (INT_MAX - 2 * QticksPerBeat) / QticksPerBar;
 
 struct Section
 {
@@ -35,8 +40,19 @@ const std::vector<std::string>& Arrangements();
 
 // Reads the table: one section a line ("BAR BARS PART MUSIC"), '#' starts a comment. The sections follow
 // each other without gaps from bar 0, parts are 1 to 7, the arrangements known, and the last one reaches
-// past the show's end. Throws SectionError "line N: ..." otherwise.
+// past the show's end, at the last bar a timeline holds (LastBar) or before it. Throws SectionError
+// "line N: ..." otherwise.
 std::vector<Section> ParseSections(const std::string& text);
+
+// The groups that PartTimeline keys, the part key's and the parts' clocks'.
+const char* const PartGroups[] = {"Part", "EffectTime"};
+
+// Whether a value is one that the timeline takes: one that rounds to a finite float.
+bool FitsAFloat(double value);
+
+// A value, one that fits a float, as the timeline's text writes it: the shortest text that reads back as the
+// float nearest to it.
+std::string ValueText(double value);
 
 // Seconds from the show's start to the start of a bar.
 double BarSeconds(double bar);

@@ -75,10 +75,46 @@ TEST(ScoreTest, TheTableOfSectionsIsRefusedWhereItCannotBeFollowed)
         {"0 200 1 polka\n", "line 1: unknown music 'polka'"},
         {"0 200 1\n", "line 1: a section is BAR BARS PART MUSIC"},
         {"0 200 1 intro loud\n", "line 1: a section is BAR BARS PART MUSIC"},
+        // Bars whose qticks no timeline holds: the part key's block would end past an int.
+        {"0 33554431 1 intro\n", ""},
+        {"0 33554432 1 intro\n",
+         "line 1: the section ends at bar 33554432, past bar 33554431, the last that a "
+         "timeline holds"},
+        {"0 67109064 1 intro\n",
+         "line 1: the section ends at bar 67109064, past bar 33554431, the last that a "
+         "timeline holds"},
+        {"0 40000000 1 intro\n",
+         "line 1: the section ends at bar 40000000, past bar 33554431, the last that a "
+         "timeline holds"},
+        {"0 10 1 intro\n10 2147483000 2 groove\n",
+         "line 2: the section ends at bar 2147483010, past bar 33554431, the last that a timeline holds"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.second, SectionError(c.first)) << c.first;
     EXPECT_NEAR(230.0, BarSeconds(ShowQticks / 64.0), 0.02);
+}
+
+// The timeline of the longest table a timeline holds is one the sync data tool takes, and each part's clock
+// ends its section at the float nearest to the section's seconds, a section of one bar too.
+TEST(ScoreTest, ThePartTimelineIsTakenToTheLastBarAndItsClocksEndOnTheirSeconds)
+{
+    ProbeProxy probes;
+    probes.SetGlobal();
+    Studio::SyncData longest;
+    EXPECT_NO_THROW(SyncTool::ParseTimeline(PartTimeline(ParseSections("0 33554431 1 intro\n")), &longest));
+
+    const std::vector<Section> sections =
+        ParseSections("0 1 1 intro\n1 2 2 groove\n3 15 3 drive\n18 200 4 peak\n");
+    Studio::SyncData data;
+    SyncTool::ParseTimeline(PartTimeline(sections), &data);
+    for (size_t s = 0; s + 1 < sections.size(); ++s)
+    {
+        probes.Reset();
+        data.Apply((sections[s].bar + sections[s].bars) * QticksPerBar);
+        EXPECT_EQ(static_cast<float>(BarSeconds(sections[s].bars)),
+                  probes.GetValue(probes.GetIndex("EffectTime")))
+            << "the section of " << sections[s].bars << " bars";
+    }
 }
 
 // The timeline tool's exit status; its standard error goes into the scratch folder's "err".
