@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <map>
@@ -367,6 +368,7 @@ struct ProbeGroup
 {
     std::string name;
     std::vector<std::string> probes;
+    int line;
 };
 
 enum class Spelling
@@ -395,18 +397,6 @@ Spelling Spelled(const std::string& word, double& value)
     return Spelling::Number;
 }
 
-std::string Number(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    std::string s = text;
-    while (!s.empty() && s.back() == '0')
-        s.pop_back();
-    if (!s.empty() && s.back() == '.')
-        s.pop_back();
-    return s == "-0" ? "0" : s;
-}
-
 // A time as the staging writes it.
 std::string TimeText(int qticks)
 {
@@ -427,24 +417,29 @@ public:
     void Line(int number, const std::string& raw)
     {
         line = number;
-        std::istringstream in(raw.substr(0, raw.find('#')));
+        const std::string statement = raw.substr(0, raw.find('#'));
+        // The timeline's names end at a NUL byte, and the sync data tool refuses a line with one.
+        const size_t nul = statement.find('\0');
+        if (nul != std::string::npos)
+            Fail("a NUL byte at column " + std::to_string(nul + 1));
+        std::istringstream in(statement);
         words.clear();
         at = 0;
         for (std::string word; in >> word;)
             words.push_back(word);
         if (words.empty())
             return;
-        const std::string statement = Next();
-        if (statement == "camera")
+        const std::string kind = Next();
+        if (kind == "camera")
             CameraStatement();
-        else if (statement == "shot")
+        else if (kind == "shot")
             ShotStatement();
-        else if (statement == "probes")
+        else if (kind == "probes")
             ProbesStatement();
-        else if (statement == "hold" || statement == "ramp" || statement == "pulse" || statement == "flash")
-            ContributionStatement(statement);
+        else if (kind == "hold" || kind == "ramp" || kind == "pulse" || kind == "flash")
+            ContributionStatement(kind);
         else
-            Fail("unknown statement '" + statement + "'");
+            Fail("unknown statement '" + kind + "'");
         if (at < words.size())
             Fail("'" + words[at] + "' is more than the statement takes");
     }
@@ -519,18 +514,24 @@ private:
             return ShowQticks;
         int parts[3] = {0, 0, 0}, count = 0;
         size_t from = 0;
+        const std::string what = "'" + word + "' is not a " + (length ? "length" : "time");
         for (;;)
         {
             const size_t colon = word.find(':', from);
             const std::string part = word.substr(from, colon == std::string::npos ? colon : colon - from);
+            // Six digits keep every time, and a length after it, well inside the timeline's int times.
             if (count == 3 || part.empty() || part.find_first_not_of("0123456789") != std::string::npos ||
                 part.size() > 6)
-                Fail("'" + word + "' is not a " + (length ? "length" : "time") + " (BAR[:BEAT[:QTICK]])");
+                Fail(what + " (BAR[:BEAT[:QTICK]])");
             parts[count++] = std::stoi(part);
             if (colon == std::string::npos)
                 break;
             from = colon + 1;
         }
+        if (parts[1] >= BeatsPerBar)
+            Fail(what + ": a bar has beats 0 to " + std::to_string(BeatsPerBar - 1));
+        if (parts[2] >= QticksPerBeat)
+            Fail(what + ": a beat has qticks 0 to " + std::to_string(QticksPerBeat - 1));
         return parts[0] * QticksPerBar + parts[1] * QticksPerBeat + parts[2];
     }
 
@@ -548,7 +549,19 @@ private:
         for (const Camera& camera : cameras)
             if (camera.name == name)
                 Fail("the camera " + name + " has its shots already");
+        NewGroup(name);
         cameras.push_back({name, {}});
+    }
+
+    // A camera's group is named after it, a probes group as it says; the timeline has one group of a name.
+    void NewGroup(const std::string& name)
+    {
+        for (const char* taken : PartGroups)
+            if (name == taken)
+                Fail("the group " + name + " is made from the table of sections");
+        const auto made = groupLines.emplace(name, line);
+        if (!made.second)
+            Fail("the group " + name + " is defined already, on line " + std::to_string(made.first->second));
     }
 
     void ShotStatement()
@@ -668,12 +681,16 @@ private:
 
     void ProbesStatement()
     {
-        ProbeGroup group{Next(), {}};
+        ProbeGroup group{Next(), {}, line};
+        NewGroup(group.name);
         while (at < words.size())
         {
             const std::string probe = Next();
             if (groupOf.count(probe))
                 Fail("the probe " + probe + " is in a group already");
+            // Its node would have no full name of its own: the sync data would link another probe.
+            if (probe.back() == '.')
+                Fail("the probe " + probe + " ends in an empty part, which names no probe");
             groupOf[probe] = group.name;
             group.probes.push_back(probe);
         }
@@ -701,6 +718,7 @@ private:
             {
                 c.from = Time();
                 c.to = Time();
+                InsideTheSections(kind, c);
             }
         }
         else
@@ -710,6 +728,7 @@ private:
             if (c.to <= c.from)
                 Fail("the stretch ends at " + TimeText(c.to) + ", not after its start at " +
                      TimeText(c.from));
+            InsideTheSections(kind, c);
             if (kind == "pulse")
             {
                 c.kind = Contribution::Pulse;
@@ -728,6 +747,17 @@ private:
         }
         contributions[probe].push_back(c);
     }
+
+    // A stretch past the sections would key what the show never plays.
+    void InsideTheSections(const std::string& kind, const Contribution& c) const
+    {
+        SectionAt(c.from);
+        if (c.to > SectionsEnd())
+            Fail("the " + kind + " runs past the end of the sections at bar " +
+                 std::to_string(sections.back().bar + sections.back().bars));
+    }
+
+    int SectionsEnd() const { return (sections.back().bar + sections.back().bars) * QticksPerBar; }
 
     // The camera's view of a shot at a qtick.
     Pose View(const Shot& shot, int t) const
@@ -838,7 +868,19 @@ private:
         std::vector<std::string> names;
         for (const char* suffix : TrackSuffixes)
             names.push_back(camera.name + suffix);
-        WriteBlock(camera.name, camera.name + " shots", names, tracks, out);
+        // A value comes from the shot at its time; at a cut the left one from the shot that ends there.
+        const std::vector<Shot>& shots = camera.shots;
+        const auto lineOf = [&shots](size_t, int time, bool left)
+        {
+            size_t s = std::upper_bound(shots.begin(), shots.end(), time,
+                                        [](int t, const Shot& shot) { return t < shot.from; }) -
+                       shots.begin();
+            s = s == 0 ? 0 : s - 1;
+            if (left && s > 0 && shots[s].from == time)
+                --s;
+            return shots[s].line;
+        };
+        WriteBlock(camera.name, camera.name + " shots", names, tracks, lineOf, out);
     }
 
     void WriteGroup(const ProbeGroup& group, std::ostringstream& out) const
@@ -853,7 +895,18 @@ private:
                     sum.Add(Contributed(c));
             curves.push_back(sum.Total());
         }
-        WriteBlock(group.name, group.name, group.probes, curves.data(), out);
+        // A sum comes from the last statement, in the staging's order, whose stretch it lies in.
+        const auto lineOf = [this, &group](size_t probe, int time, bool)
+        {
+            int from = group.line;
+            const auto found = contributions.find(group.probes[probe]);
+            if (found != contributions.end())
+                for (const Contribution& c : found->second)
+                    if (time >= c.from && static_cast<int64_t>(time) <= static_cast<int64_t>(c.to) + c.decay)
+                        from = c.line;
+            return from;
+        };
+        WriteBlock(group.name, group.name, group.probes, curves.data(), lineOf, out);
     }
 
     Curve Contributed(const Contribution& c) const
@@ -895,9 +948,12 @@ private:
         return curve.Total();
     }
 
-    // One block over the whole show keying each track with its curve.
+    // One block over the whole show keying each track with its curve. A value past a float's range, which
+    // the timeline refuses, is refused on the line that lineOf(track, time, left) names for it.
+    template <class LineOf>
     void WriteBlock(const std::string& group, const std::string& blockName,
-                    const std::vector<std::string>& names, Curve* curves, std::ostringstream& out) const
+                    const std::vector<std::string>& names, Curve* curves, const LineOf& lineOf,
+                    std::ostringstream& out) const
     {
         const Section& last = sections.back();
         const int end = (last.bar + last.bars) * QticksPerBar;
@@ -913,13 +969,26 @@ private:
             // The show starts on its first qtick: a jump there would show the value before it for a frame.
             if (!knots.empty() && knots.front().time <= 0)
                 knots.front().left = knots.front().right;
+            for (const Knot& knot : knots)
+                for (const bool left : {true, false})
+                {
+                    const double value = left ? knot.left : knot.right;
+                    if (!FitsAFloat(value))
+                    {
+                        char text[32];
+                        std::snprintf(text, sizeof text, "%g", value);
+                        FailAt(lineOf(k, knot.time, left), names[k] + " comes to " + text + " at " +
+                                                               TimeText(knot.time) +
+                                                               ", past a float's range");
+                    }
+                }
             const double before = knots.empty() ? 0.0 : knots.front().left;
-            out << "key " << names[k] << " 0 linear " << Number(before) << "\n";
+            out << "key " << names[k] << " 0 linear " << ValueText(before) << "\n";
             for (const Knot& knot : knots)
             {
                 if (knot.time + Lead <= 0)
                     continue;
-                const std::string left = Number(knot.left), right = Number(knot.right);
+                const std::string left = ValueText(knot.left), right = ValueText(knot.right);
                 out << "key " << names[k] << " " << knot.time + Lead << " linear " << left;
                 if (right != left)
                     out << " " << right;
@@ -932,6 +1001,7 @@ private:
     std::vector<Camera> cameras;
     std::vector<ProbeGroup> groups;
     std::map<std::string, std::string> groupOf;
+    std::map<std::string, int> groupLines;
     std::map<std::string, std::vector<Contribution>> contributions;
     int line = 0;
     std::vector<std::string> words;

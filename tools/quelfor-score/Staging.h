@@ -9,10 +9,11 @@
 //     pulse Postproc.Glow 96 120 0:1 0.6 0:0:10
 //     flash Value cuts 0.4 0:0:6
 //
-// A time is a bar from the show's start, optionally followed by a beat and a qtick of it ("35:3:8" is half
-// way through the last beat of bar 35), or "end", the show's end; a length is written the same way. A number
-// is spelled as the timeline's values are: finite and within a float's range, without a '+' and not in
-// hexadecimal. '#' starts a comment.
+// A time is a bar from the show's start, optionally followed by a beat (0 to 3) and a qtick (0 to 15) of it
+// ("35:3:8" is half way through the last beat of bar 35), or "end", the show's end; a length is written the
+// same way. Every time lies within the sections, at their end at the latest. A number is spelled as the
+// timeline's values are: finite and within a float's range, without a '+' and not in hexadecimal; so is
+// every value that the statements add up to. '#' starts a comment; a line holds no NUL byte.
 //
 // "camera NAME" starts the shots of a camera, keyed on NAME.Position.x, .y, .z, NAME.Turn, NAME.Roll,
 // NAME.Pitch and NAME.Fov, in that order, in one block over the whole show. "shot FROM TO CLAUSES" sets the
@@ -36,7 +37,9 @@
 // negative, and each moves the short way round between two keys.
 //
 // "probes GROUP PROBE..." keys the probes in a group of that name in one block over the whole show; each is 0
-// but for what these statements add to it (each 0 outside its stretch):
+// but for what these statements add to it (each 0 outside its stretch). A probe's name does not end in an
+// empty part ("P.a."), and a group's name, a camera's or a probes group's, is none that the timeline has
+// already (nor Part or EffectTime, which the table of sections keys):
 //     hold PROBE FROM TO VALUE
 //     ramp PROBE FROM TO FIRST LAST      from the first value at FROM to the last at TO;
 //     pulse PROBE FROM TO EVERY PEAK DECAY

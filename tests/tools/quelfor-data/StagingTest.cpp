@@ -26,11 +26,11 @@ namespace
 // Two bars of a first section, then one that outlasts the show.
 const std::vector<Section> TwoSections = {{0, 2, 1, "intro"}, {2, 200, 2, "groove"}};
 
-std::string StagingError(const std::string& text)
+std::string StagingError(const std::string& text, const std::vector<Section>& sections = TwoSections)
 {
     try
     {
-        StagingTimeline(TwoSections, text);
+        StagingTimeline(sections, text);
     }
     catch (const QuelforScore::StagingError& e)
     {
@@ -89,9 +89,95 @@ TEST(StagingTest, StatementsItCannotTakeAreRefusedWithTheirLine)
         {"probes P Value\nhold Value 0 1 1 2\n", "line 2: '2' is more than the statement takes"},
         {"camera C\n" + shot + "\nprobes P Value\nflash Value cuts 1 0:1\n",
          "line 4: the flash finds nothing to flash at"},
+        // A beat or a qtick past its bar or beat would be a later time than it says.
+        {"probes P Value\nhold Value 0:4 1 1\n", "line 2: '0:4' is not a time: a bar has beats 0 to 3"},
+        {"probes P Value\nhold Value 0 0:0:16 1\n",
+         "line 2: '0:0:16' is not a time: a beat has qticks 0 to 15"},
+        {"probes P Value\npulse Value 0 1 0:4 1 0:1\n",
+         "line 2: '0:4' is not a length: a bar has beats 0 to 3"},
+        {"camera C\nshot 0 1:3:16 from 0 0 0 look 1 0 0 fov 60\n",
+         "line 2: '1:3:16' is not a time: a beat has qticks 0 to 15"},
+        // Six digits of bars keep every time, and a length after it, well inside the timeline's int times.
+        {"probes P Value\nhold Value 0 1000000 1\n", "line 2: '1000000' is not a time (BAR[:BEAT[:QTICK]])"},
+        {"probes P Value\npulse Value 0 1 1 1 0:0:1000000\n",
+         "line 2: '0:0:1000000' is not a length (BAR[:BEAT[:QTICK]])"},
+        // A stretch past the sections, whose keys the show never plays, is refused as a shot there is.
+        {"camera C\nshot 202 203 from 0 0 0 look 1 0 0 fov 60\n",
+         "line 2: the time 202 lies past the sections"},
+        {"probes P Value\nhold Value 300 301 1\n", "line 2: the time 300 lies past the sections"},
+        {"probes P Value\nhold Value 0 203 1\n",
+         "line 2: the hold runs past the end of the sections at bar 202"},
+        {"probes P Value\nramp Value 201 202:0:1 0 1\n",
+         "line 2: the ramp runs past the end of the sections at bar 202"},
+        {"probes P Value\npulse Value 202 203 0:1 1 0:0:4\n", "line 2: the time 202 lies past the sections"},
+        {"probes P Value\nflash Value borders 1 0:1 0 203\n",
+         "line 2: the flash runs past the end of the sections at bar 202"},
+        {"camera C\n" + shot + "\nprobes P Value\nflash Value cuts 1 0:1 202 203\n",
+         "line 4: the time 202 lies past the sections"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.second, StagingError(c.first)) << c.first;
+}
+
+// What the sync data tool would refuse on a line of the made timeline is refused on the staging's own line:
+// a NUL byte, which ends the timeline's names; a probe whose name ends in an empty part, which names no
+// probe; a group of a name the timeline has already (the part key's and the parts' clocks' are made from the
+// table of sections, a camera's is its name); a value past a float's range, which sums of values within it,
+// the punches on a field of view or a position on a circle reach.
+TEST(StagingTest, WhatTheTimelineWouldRefuseIsRefusedOnTheStagingsLine)
+{
+    const std::string shot = "shot 0 1 from 0 0 0 look 1 0 0 fov 60";
+    const std::string nul(1, '\0');
+    const std::pair<std::string, std::string> cases[] = {
+        {"camera C" + nul + "x\n" + shot + "\n", "line 1: a NUL byte at column 9"},
+        {"probes P Value\nprobes Q V" + nul + "\n", "line 2: a NUL byte at column 11"},
+        {"probes P P.a.\n", "line 1: the probe P.a. ends in an empty part, which names no probe"},
+        {"probes P Value .\n", "line 1: the probe . ends in an empty part, which names no probe"},
+        {"probes Part Q.a\n", "line 1: the group Part is made from the table of sections"},
+        {"camera EffectTime\n", "line 1: the group EffectTime is made from the table of sections"},
+        {"camera Cam\n" + shot + "\nprobes Cam Cam.x\n",
+         "line 3: the group Cam is defined already, on line 1"},
+        {"probes P Value\ncamera P\n", "line 2: the group P is defined already, on line 1"},
+        {"probes P Value\n\nprobes P Glow\n", "line 3: the group P is defined already, on line 1"},
+        {"probes P Value\nhold Value 0 4 3e38\nhold Value 0 4 3e38\n",
+         "line 3: Value comes to 6e+38 at 0, past a float's range"},
+        {"probes P Value\nhold Value 0 4 3e38\nramp Value 1 3 0 1e38\nhold Value 10 11 1\n",
+         "line 3: Value comes to 4e+38 at 3, past a float's range"},
+        {"camera C\nshot 0 1 from 0 0 0 look 1 0 0 fov 1e38 punch -3e38 0:1\n",
+         "line 2: C.Fov comes to 4e+38 at 0:0:2, past a float's range"},
+        {"camera C\nshot 0 1 around 3e38 0 radius 3e38 angle 0 height 0 look 0 1 0 fov 60\n",
+         "line 2: C.Position.x comes to 6e+38 at 0, past a float's range"},
+        {"camera C\n" + shot + "\nshot 1 2 around 3e38 0 radius 3e38 angle 0 height 0 look 0 1 0 fov 60\n",
+         "line 3: C.Position.x comes to 6e+38 at 1, past a float's range"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.second, StagingError(c.first)) << c.first;
+}
+
+// Next to what it refuses, the staging takes what the sync data tool takes: a sum at the edge of a float's
+// range, a probe with an empty part inside its name, the last qtick of a beat, a hold up to the sections'
+// end, groups whose names only begin like the table's, and the latest time a staging writes on the longest
+// table a timeline holds.
+TEST(StagingTest, WhatItTakesAtTheEdgesTheTimelineTakes)
+{
+    const std::vector<Section> longest = {{0, 100, 1, "intro"}, {100, LastBar - 100, 2, "groove"}};
+    const std::pair<std::string, std::vector<Section>> cases[] = {
+        {"probes P Value\nhold Value 0 4 1.7e38\nhold Value 0 4 1.7e38\nramp Value 0 4 -3.4e38 0\n",
+         TwoSections},
+        {"probes P P..a .b\nhold P..a 0:3:15 202 1\n", TwoSections},
+        {"camera Part.x\nshot 0 2 from 0 0 0 look 1 0 0 fov 60 punch 59 0:3:15\nprobes EffectTimes a\n",
+         TwoSections},
+        {"probes P Value\nhold Value 0 999999:3:15 1\nflash Value borders 1 999999:3:15\n", longest},
+    };
+    for (const auto& c : cases)
+    {
+        ProbeProxy probes;
+        probes.SetGlobal();
+        Studio::SyncData data;
+        EXPECT_NO_THROW(SyncTool::ParseTimeline(
+            PartTimeline(c.second) + "\n" + StagingTimeline(c.second, c.first), &data))
+            << c.first;
+    }
 }
 
 class StagedProbesTest : public ::testing::Test
@@ -231,6 +317,24 @@ TEST_F(StagedProbesTest, AProbeIsTheSumOfItsRampsPulsesAndFlashes)
         EXPECT_NEAR(c.value, Probe("Value"), 1e-4f) << "qtick " << c.qtick;
         EXPECT_NEAR(c.glow, Probe("Glow"), 1e-4f) << "qtick " << c.qtick;
     }
+}
+
+// Each value reaches the probes as the float nearest to what the staging says, however many digits it takes.
+TEST_F(StagedProbesTest, ValuesReachTheProbesAsTheStagingWritesThem)
+{
+    Stage("camera C\n"
+          "shot 0 1 from 1.23456 -0.0004 1e-7 look 9 2.5 0.25 fov 33.33333\n"
+          "probes P Value Glow\n"
+          "hold Value 0 1 0.0004\n"
+          "hold Glow 0 1 123456.7\n"
+          "hold Glow 0 1 0.1\n");
+    At(32);
+    EXPECT_EQ(1.23456f, Probe("C.Position.x"));
+    EXPECT_EQ(-0.0004f, Probe("C.Position.y"));
+    EXPECT_EQ(1e-7f, Probe("C.Position.z"));
+    EXPECT_EQ(33.33333f, Probe("C.Fov"));
+    EXPECT_EQ(0.0004f, Probe("Value"));
+    EXPECT_EQ(static_cast<float>(123456.7 + 0.1), Probe("Glow"));
 }
 
 // A number is taken where the timeline takes it as a value. One the timeline refuses is refused on the
