@@ -160,10 +160,6 @@ struct FaultTable
         return taken;
     }
 
-    static void Record(const char* path, int flags, mode_t mode, bool made)
-    {
-        Record(AT_FDCWD, path, flags, mode, made);
-    }
     static void Record(int folder, const char* path, int flags, mode_t mode, bool made)
     {
         if (recording.load(std::memory_order_acquire) == 0)
@@ -243,57 +239,55 @@ std::vector<Creation> CreationRecorder::Creations() const
             return KorvanTest::FaultTable::Real<decltype(&::name)>(found, #name);                            \
         }())
 
-extern "C" int open(const char* path, int flags, ...)
+namespace KorvanTest
 {
-    using KorvanTest::FaultTable;
-    mode_t mode = 0;
-    const bool making = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
-    if (making)
-    {
-        va_list rest;
-        va_start(rest, flags);
-        mode = (mode_t)va_arg(rest, unsigned int);
-        va_end(rest);
-    }
-    int error = 0;
-    if (FaultTable::Take(KorvanTest::SystemCall::Open, AT_FDCWD, path, AT_FDCWD, nullptr, error))
-    {
-        if (making)
-            FaultTable::Record(path, flags, mode, false);
-        errno = error;
-        return -1;
-    }
-    const int descriptor = KORVAN_REAL(open)(path, flags, mode);
-    if (making)
-        FaultTable::Record(path, flags, mode, descriptor >= 0);
-    return descriptor;
-}
-
-extern "C" int openat(int folder, const char* path, int flags, ...)
+// open and openat: the fault's error where one takes the call, else the real call; a file made is
+// recorded either way.
+template <class Real> int OpenAt(int folder, const char* path, int flags, mode_t mode, Real real)
 {
-    using KorvanTest::FaultTable;
-    mode_t mode = 0;
     const bool making = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
-    if (making)
-    {
-        va_list rest;
-        va_start(rest, flags);
-        mode = (mode_t)va_arg(rest, unsigned int);
-        va_end(rest);
-    }
     int error = 0;
-    if (FaultTable::Take(KorvanTest::SystemCall::Open, folder, path, AT_FDCWD, nullptr, error))
+    if (FaultTable::Take(SystemCall::Open, folder, path, AT_FDCWD, nullptr, error))
     {
         if (making)
             FaultTable::Record(folder, path, flags, mode, false);
         errno = error;
         return -1;
     }
-    const int descriptor = KORVAN_REAL(openat)(folder, path, flags, mode);
+    const int descriptor = real();
     if (making)
         FaultTable::Record(folder, path, flags, mode, descriptor >= 0);
     return descriptor;
 }
+
+// The mode of a call that makes a file, which only such a call passes.
+#define KORVAN_OPEN_MODE(flags, mode)                                                                        \
+    if (((flags)&O_CREAT) != 0 || ((flags)&O_TMPFILE) == O_TMPFILE)                                          \
+    {                                                                                                        \
+        va_list rest;                                                                                        \
+        va_start(rest, flags);                                                                               \
+        mode = (mode_t)va_arg(rest, unsigned int);                                                           \
+        va_end(rest);                                                                                        \
+    }
+} // namespace KorvanTest
+
+extern "C" int open(const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    KORVAN_OPEN_MODE(flags, mode)
+    return KorvanTest::OpenAt(AT_FDCWD, path, flags, mode,
+                              [&] { return KORVAN_REAL(open)(path, flags, mode); });
+}
+
+extern "C" int openat(int folder, const char* path, int flags, ...)
+{
+    mode_t mode = 0;
+    KORVAN_OPEN_MODE(flags, mode)
+    return KorvanTest::OpenAt(folder, path, flags, mode,
+                              [&] { return KORVAN_REAL(openat)(folder, path, flags, mode); });
+}
+
+#undef KORVAN_OPEN_MODE
 
 extern "C" ssize_t write(int descriptor, const void* bytes, size_t count)
 {

@@ -11,49 +11,54 @@ namespace IO
 
 // Saves the files, given by their native paths, together.
 //
-// Each one is written whole beside the file it replaces, under a name of its own with a random part
-// (NAME.part-XXXXXX, NAME shortened where the whole would be longer than a name may be: whatever stands
-// at a name taken, a link too, belongs to someone else and is neither followed, written nor removed),
-// made durable, and only once every one of them is whole are they moved into place, each in one step,
-// the folder made durable after it.
+// How a file is saved:
+// - New, or replacing a file of one name: written whole beside it (NAME.part-XXXXXX), made durable, and
+//   once every file is whole, moved into place in one step, the folder made durable after it. A file
+//   replaced gets the old one's owner and group, permissions, access control list and user attributes
+//   before its first byte.
+// - In place, where no other file can be what the old one is (its owner is not this process's to give,
+//   an attribute cannot be copied, it has other names): first a whole copy of its old bytes beside it
+//   (NAME.old-XXXXXX, readable by whoever could read the file, as far as this process may give it), then
+//   the file written over, cut to its new length and made durable.
+// - No plain file (a device, a pipe with a reader): written in place, at its turn before any move.
+// - A link stays a link: the file it leads to is saved, beside itself.
+// - Files saved together stay a pair: the old file of each but the last is kept aside (NAME.old-XXXXXX, a
+//   second name, or a copy where the file system has none) until every new file is in place, and a failed
+//   move or write puts back the files placed before it.
 //
-// What the user set stays: a link at a path stays a link and the file it leads to is replaced, the new
-// file made beside that one. The new file is private from its start and gets the old one's owner and
-// group, permissions, access control list and user attributes before its first byte, so that no one
-// reads it who could not read the old one. A file that no other file can be made like (its owner is not
-// this process's to give, an attribute cannot be copied) or that has other names (hard links) is written
-// in place instead: first a whole copy of its old bytes beside it (NAME.old-XXXXXX, of the file's group
-// and permissions where this process may give them, else private, and of the saver), made durable, then
-// the file written over, cut to its new length and made durable; a failure writes the old bytes back
-// from the copy, or where even that fails (a full disk) moves the copy to the file's name, whose owner is
-// then the saver, as the message says. A file that this process may not write, or whose old bytes it may
-// not read, is not replaced; what is no plain file (a device, a pipe with a reader) is written in place,
-// at its turn before any move, and cannot be taken back. A pipe without a reader, a link that leads
-// nowhere and two paths that lead to one file are refused before anything is written. A file system that
-// stores no owners or permissions (FAT) saves all the same.
+// Refused before anything is written: a file this process may not write, or whose old bytes it may not
+// read; a folder it may not open (a drop box); a pipe without a reader; a link that leads nowhere; two
+// paths that lead to one file; a path with no name in its folder.
 //
-// Files saved together stay a pair: the old file of each path but the last is kept aside (NAME.old-XXXXXX,
-// a second name or, where the file system has none, a copy made like it) until every new file is in
-// place, and when a move or an in-place write fails the files moved or written before it are put back.
-// A reported failure thus leaves the old files byte for byte and nothing beside them, but where the
-// message says otherwise: a file moved into place whose folder could not be made durable then, with no
-// old file kept to go back to (the last or only one), stays new ("the new PATH is in place and its old
-// one is gone"), and an old file that could not be put back is named where it is kept.
+// Others at the same time: every folder the save makes names in (of each path, and of the file each link
+// leads to) is opened once, held and locked, all in one order, from the inspection to the last move; a
+// file written in place is locked itself. A lock held by another save or program is tried for a few
+// seconds, then the save fails before anything is written. A file system without locks saves unlocked.
+// While a folder is held, every name the save makes, moves, removes or lists is the folder's, wherever it
+// has been moved meanwhile and whatever stands at its old path.
 //
-// A save cut off between two moves (the process killed, the power gone) leaves the files moved so far new
-// and the others old, with the old ones of the moved files still beside them as NAME.old-XXXXXX; cut off
-// while it writes a file in place, it leaves that file cut and the whole old one beside it as
-// NAME.old-XXXXXX; cut off earlier, a new file NAME.part-XXXXXX beside the old one, which stays. The next
-// save of the file removes the NAME.part-XXXXXX and the second names of the file itself that such saves
-// left (they hold nothing of anyone's); whole copies of old bytes stay for the user (IsKeptCopyName).
+// The names the save takes as its own, beside a file NAME (shortened where the whole would be longer than
+// a name may be, 255 bytes, never to nothing): NAME.part-XXXXXX and NAME.old-XXXXXX, XXXXXX six random
+// lowercase letters or digits. It makes them only where nothing has the name, and removes only those it
+// made, or, under the folder's lock and before it saves, leftovers of earlier saves of the same file that
+// hold no one's data: a NAME.part-XXXXXX that is a plain file of one name whose owner is the saver or the
+// file's, and a NAME.old-XXXXXX that is a second name of the file itself. It never touches anything else:
+// not another user's file, a link, a folder, a pipe, a device or a socket at such a name, not a name of the
+// same save, not a whole copy of old bytes (IsKeptCopyName), and nothing at all without the folder's lock.
 //
-// No other save of the same folders runs at the same time. Each folder is opened once, before anything
-// is written, for its lock and for making its names durable; a folder that cannot be opened (one that may
-// be written but not read) is refused then. From the inspection of the files to their last move this save
-// holds each folder's lock, taken in the order of who the folders are so that two saves of the same
-// folders never wait for each other. A folder that another save holds is tried for a few seconds, then
-// the save fails ("another save of its folder FOLDER is under way") before anything is written: a save is
-// never left waiting for one that is stuck. A file system without locks saves without.
+// What a reported failure may leave besides the old files, byte for byte, and it says so:
+// - a file moved into place alone, whose folder could not be made durable then: "the new PATH is in place
+//   and its old one is gone";
+// - an old file that could not be put back: "the old PATH is kept as NAME" (its folder's new place where
+//   the folder was moved while the save ran);
+// - a file written in place that could not be written back: "the old PATH is back from its copy, whose
+//   owner is the user who saved";
+// - a take-back its folder could not make durable: "..., but its folder FOLDER could not be made durable".
+//
+// What a save cut off (the process killed, the power gone) leaves: files moved so far new and the others
+// old, with the moved ones' old files still beside them as NAME.old-XXXXXX; a file it was writing in place
+// cut, its whole old bytes beside it as NAME.old-XXXXXX; new files NAME.part-XXXXXX beside old ones. The
+// next save of the file clears the second names and new files as above; the copies stay for the user.
 //
 // On a file system that cannot rename without replacing, and has no second names either (FAT), a new file
 // is moved by a plain rename once nothing has the name: a program that makes a file there in between,
@@ -63,7 +68,8 @@ namespace IO
 // at the path, "Read-only file system", "No space left on device", "File too large", "Device or resource
 // busy" for a name the folder may not replace, "No such device or address" for a pipe without a reader,
 // "Broken pipe" for one whose reader left...), or what could not be done ("no file may be made in its
-// folder FOLDER: Permission denied").
+// folder FOLDER: Permission denied", "its folder FOLDER is locked by another save or another program;
+// nothing was written").
 void SaveNativeFiles(const FileContents* files, int count);
 
 // Whether name, a name in a folder, is a copy of the old bytes of the file fileName of that folder that a

@@ -431,6 +431,31 @@ bool Locked(const struct stat& folder)
     return false;
 }
 
+// Two saves started at once on threads of their own, given which one they are (0 or 1): what each said,
+// once both have ended.
+class SavesAtOnce
+{
+public:
+    explicit SavesAtOnce(const std::function<void(int)>& save)
+    {
+        std::atomic<int> ready{0};
+        auto run = [&](int which)
+        {
+            ++ready;
+            while (ready < 2)
+                std::this_thread::yield();
+            said[which] = MessageOf([&] { save(which); });
+        };
+        std::thread one(run, 0), other(run, 1);
+        one.join();
+        other.join();
+    }
+    const std::string& operator[](int which) const { return said[which]; }
+
+private:
+    std::string said[2];
+};
+
 // A save on a thread of its own, which tells when it pauses between tries of a lock another save holds
 // (its thread asleep in the system) and when it has ended.
 class SaveOnThread
@@ -571,18 +596,7 @@ TEST(SaveFilesTest, SavesOfOneFileByTwoNamesTakeTurnsOrTheSecondIsTold)
                        other = {y.c_str(), longer.data(), (int)longer.size()};
     for (int round = 0; round < 20; ++round)
     {
-        std::string messages[2];
-        std::atomic<int> ready{0};
-        auto run = [&](int which)
-        {
-            ++ready;
-            while (ready < 2)
-                std::this_thread::yield();
-            messages[which] = MessageOf([&] { SaveNativeFiles(which ? &other : &one, 1); });
-        };
-        std::thread first(run, 0), second(run, 1);
-        first.join();
-        second.join();
+        const SavesAtOnce messages([&](int which) { SaveNativeFiles(which ? &other : &one, 1); });
         EXPECT_EQ(messages[0], NoException) << "round " << round;
         EXPECT_EQ(messages[1], NoException) << "round " << round;
         const std::string now = scratch.Read("x/f");
@@ -621,18 +635,7 @@ TEST(SaveFilesTest, SavesWhoseLinksLeadIntoEachOthersFoldersLockThemInOneOrder)
                                   {second.c_str(), Large.data(), (int)Large.size()}};
     for (int round = 0; round < 20; ++round)
     {
-        std::string messages[2];
-        std::atomic<int> ready{0};
-        auto run = [&](int which)
-        {
-            ++ready;
-            while (ready < 2)
-                std::this_thread::yield();
-            messages[which] = MessageOf([&] { SaveNativeFiles(&files[which], 1); });
-        };
-        std::thread one(run, 0), other(run, 1);
-        one.join();
-        other.join();
+        const SavesAtOnce messages([&](int which) { SaveNativeFiles(&files[which], 1); });
         EXPECT_EQ(messages[0], NoException) << "round " << round;
         EXPECT_EQ(messages[1], NoException) << "round " << round;
     }
@@ -679,18 +682,7 @@ TEST(SaveFilesTest, SavesOfTwoFoldersLockThemInOneOrderWhicheverOrderTheFilesCom
     // Two saves at once, many times over, the files named in opposite orders: every one saves.
     for (int round = 0; round < 20; ++round)
     {
-        std::string messages[2];
-        std::atomic<int> ready{0};
-        auto run = [&](int which)
-        {
-            ++ready;
-            while (ready < 2)
-                std::this_thread::yield();
-            messages[which] = MessageOf([&] { SaveNativeFiles(which ? backwards : forwards, 2); });
-        };
-        std::thread one(run, 0), other(run, 1);
-        one.join();
-        other.join();
+        const SavesAtOnce messages([&](int which) { SaveNativeFiles(which ? backwards : forwards, 2); });
         EXPECT_EQ(messages[0], KorvanTest::NoException) << "round " << round;
         EXPECT_EQ(messages[1], KorvanTest::NoException) << "round " << round;
     }

@@ -347,8 +347,12 @@ TEST(SaveInterruptionsTest, AMembersInPlaceSaveOnAFullCopyOnWriteDiskLeavesEvery
             }
             // Nothing else beside them but the copies the message names: no new file left, no copy unnamed.
             for (const std::string& name : NamesIn(project))
+            {
                 if (name != "gui_layout.xml" && name != "syncdata.bin")
+                {
                     EXPECT_NE(message.find((project / name).string()), std::string::npos)
                         << name << " is left and not named";
+                }
+            }
         }
 }
