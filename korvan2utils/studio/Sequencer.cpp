@@ -436,8 +436,10 @@ void Sequencer::OnMouseUp(GUI::Widget* sender, Input::MouseEvent e)
         {
             double from = PixelToTime(timeline->GlobalToLocal(Math::Vector2t<int>(lastMouseX, 0)).x) / 64.0;
             double to = PixelToTime(timeline->GlobalToLocal(Math::Vector2t<int>(e.x, 0)).x) / 64.0;
-            int b1 = static_cast<int>(std::floor(from + 0.5));
-            int b2 = static_cast<int>(std::floor(to + 0.5));
+            // Whole bars that end within an int, as a block's end must.
+            const int lastBar = INT_MAX / 64;
+            int b1 = std::min(static_cast<int>(std::floor(from + 0.5)), lastBar);
+            int b2 = std::min(static_cast<int>(std::floor(to + 0.5)), lastBar);
             if (b2 > b1)
             {
                 data->CreateBlock(b1 * 64, (b2 - b1) * 64, group);

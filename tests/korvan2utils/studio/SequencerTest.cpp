@@ -212,6 +212,22 @@ TEST_F(SequencerTest, APasteLandsAsNearItsTimeAsTheTimelineHoldsItsBlocks)
     EXPECT_EQ(1000, BlockAt(syncData->GetBlockCount() - 1)->start);
 }
 
+// A block drawn on the last bars of the timeline, shown by playing there, ends at the last whole bar that
+// ends within an int.
+TEST_F(SequencerTest, DrawingAtTheEndOfTheTimelineStopsAtItsLastWholeBar)
+{
+    paused = false;
+    qticks = INT_MAX - 300.0;
+    Frame();
+    const int x = At(sequencer->GetTimeline()).x;
+    Mouse(Input::MouseEventDown, 1, x + 5, RowY(1));
+    Move(x + 200, RowY(1));
+    Mouse(Input::MouseEventUp, 1, x + 200, RowY(1));
+    ASSERT_EQ(1, syncData->GetBlockCount());
+    EXPECT_EQ(INT_MAX - 63 - 192, BlockAt(0)->start);
+    EXPECT_EQ(192, BlockAt(0)->length) << "up to the last bar, which starts 63 qticks before the end";
+}
+
 TEST_F(SequencerTest, DrawingOnAnEmptyRowMakesABlockOfWholeBars)
 {
     Mouse(Input::MouseEventDown, 1, X(2.4 * 64), RowY(1));
