@@ -122,6 +122,38 @@ int main(int argc, char** argv)
     WriteFile((root / "syncdata/removed.bin").string(), SyncTool::WriteChecked(&data));
     Korvan::Utils::Studio::SyncData empty;
     WriteFile((root / "syncdata/empty.bin").string(), SyncTool::WriteChecked(&empty));
+    // Lines as editors end them (CRLF, a lone CR, LF), after a byte order mark, placing a block that ends at
+    // the last qtick of an int; and the file it makes.
+    const std::string lineEnds = "\xEF\xBB\xBFgroup .C .C.x # CRLF\r\nblock .C 2147483583 64 Last\r"
+                                 "key .C.x 0 hold 3e38\n\r\nkey .C.x 63 linear -1 2\r";
+    WriteFile((root / "timeline/lineends.txt").string(), lineEnds);
+    {
+        Korvan::Utils::Studio::SyncData last;
+        SyncTool::ParseTimeline(lineEnds, &last);
+        WriteFile((root / "syncdata/lastqtick.bin").string(), SyncTool::WriteChecked(&last));
+    }
+    // A block that would end past the last qtick of an int, which both refuse.
+    WriteFile((root / "timeline/pastend.txt").string(), "group g a\nblock g 2147483647 2147483647\n");
+    {
+        std::string file;
+        auto number = [&file](int32_t v) { file.append(reinterpret_cast<const char*>(&v), 4); };
+        number(1);
+        number(1);
+        file += "a";
+        number(1);
+        number(1);
+        file += "g";
+        number(1);
+        number(0);
+        number(1);
+        number(2147483647);
+        number(2147483647);
+        number(0);
+        number(1);
+        number(0);
+        number(0);
+        WriteFile((root / "syncdata/pastend.bin").string(), file);
+    }
     // What the writer never makes: a pattern whose keys come out of order, some at one time, and links to
     // more probes under one parent than a node scans for a name.
     {

@@ -231,7 +231,7 @@ TEST_F(TimelineTest, ALoneCrEndsALineAsLfAndCrlfDo)
     for (const char* end : {"\r", "\r\n"})
         EXPECT_EQ(BytesOf(Replaced(lf, '\n', end)), bytes) << testing::PrintToString(end);
 
-    // As a user met it: one group of one track and one block, not six tracks.
+    // Two lines ended by a CR: one group of one track and one block, not one group of six tracks.
     SyncData data;
     SyncTool::ParseTimeline("group .C .C.x\rblock .C 0 8 Intro\r", &data);
     ASSERT_EQ(data.GetGroupCount(), 1);
