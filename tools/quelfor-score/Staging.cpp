@@ -61,9 +61,9 @@ const double SimplifyTolerance = 1e-6;
 
 // The slopes of the lines from a knot that pass every knot after it within what Curve::Simplify allows,
 // as far as those knots have come: a line of a slope well inside them passes every one, a line of a slope
-// well outside misses one, and only a line near their edges needs each knot tested again. The margins are
-// far wider than the rounding of the test and of these bounds (a few parts in 10^16 of the values), and far
-// narrower than what it allows.
+// well outside misses one, and only a line near their edges needs each knot tested again. The margins, a
+// part in 10^13 of the values, are some thirty times the rounding of the test and of these bounds together,
+// and far narrower than what the test allows.
 class Corridor
 {
 public:
@@ -81,7 +81,7 @@ public:
             return;
         double low, high;
         Allowed(knot.left, low, high);
-        const double margin = 1e-12 * (std::fabs(fromValue) + std::fabs(knot.left) + 1);
+        const double margin = 1e-13 * (std::fabs(fromValue) + std::fabs(knot.left) + 1);
         const double span = knot.time - fromTime;
         innerLow = std::max(innerLow, (low + margin - fromValue) / span);
         innerHigh = std::min(innerHigh, (high - margin - fromValue) / span);
@@ -111,6 +111,7 @@ public:
         return Unsure;
     }
 
+private:
     // The values of a line at a knot of a value that lie within a millionth of the line's size, or of 1,
     // from it.
     static void Allowed(double value, double& low, double& high)
@@ -128,7 +129,6 @@ public:
         high = above;
     }
 
-private:
     int fromTime;
     double fromValue;
     int lastTime;
