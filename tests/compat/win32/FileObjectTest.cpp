@@ -1,6 +1,7 @@
 // The file calls a safe save makes: files made only where nothing stands (a link neither), written whole or
 // failing with the reason, their type and final path; second names, moves and replacements; the texts of
 // the codes they fail with.
+#include "compat/win32/aclapi.h"
 #include "compat/win32/windows.h"
 #include "tests/DeviceNode.h"
 #include "tests/OtherUser.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 
 namespace
@@ -147,6 +149,28 @@ TEST_F(FileObjectTest, AWriteTheSystemRefusesSaysHowFarItGotAndWhy)
     EXPECT_EQ(error, ERROR_FILE_TOO_LARGE);
     EXPECT_EQ(Text(error), "File too large");
     EXPECT_TRUE(CloseHandle(file));
+
+    // With the signal at its default, as a program has it that never asked for anything else: the same
+    // failure, and the process lives; so does a cut that would lengthen the file past the limit.
+    const std::string answer = KorvanTest::OtherUser::InChildProcess(
+        [&]
+        {
+            std::signal(SIGXFSZ, SIG_DFL);
+            return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+        },
+        [&]
+        {
+            HANDLE file = Create(At("limited-default"));
+            DWORD written = 0;
+            const BOOL done = WriteFile(file, bytes.data(), 100, &written, nullptr);
+            const DWORD error = GetLastError();
+            const BOOL cut = SetFilePointer(file, 200, nullptr, FILE_BEGIN) == 200 && SetEndOfFile(file);
+            const DWORD cutError = GetLastError();
+            CloseHandle(file);
+            return std::string(done ? "written" : Text(error)) + ", " + std::to_string(written) + ", " +
+                   (cut ? "cut" : Text(cutError));
+        });
+    EXPECT_EQ(answer, "File too large, 64, File too large");
 }
 
 TEST_F(FileObjectTest, NamesAreAddedMovedAndReplacedWithoutTakingAnyoneElses)
@@ -390,6 +414,100 @@ TEST_F(FileObjectTest, FilesAreReadCutToldApartAndLocked)
     EXPECT_TRUE(CloseHandle(first)) << "the lock goes with its handle";
     EXPECT_TRUE(LockFileEx(later, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 0xFFFFFFFFu,
                            0xFFFFFFFFu, &whole));
+    HANDLE third = openFolder();
+    EXPECT_TRUE(UnlockFileEx(later, 0, 0xFFFFFFFFu, 0xFFFFFFFFu, &whole));
+    EXPECT_TRUE(LockFileEx(third, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 0xFFFFFFFFu,
+                           0xFFFFFFFFu, &whole))
+        << "given back, the lock is another's to take";
+    CloseHandle(third);
     CloseHandle(later);
+}
+
+// A folder opened without FILE_SHARE_DELETE is held: renamed and a link to another folder put at its old
+// path, the names of every call through that path are still its own, as on the platform, where no one
+// could rename it. Once let go, or opened sharing deletion, the path is looked up anew.
+TEST_F(FileObjectTest, ANameThroughAHeldFolderIsLookedUpInItWhereverItWasMoved)
+{
+    fs::create_directory(At("held"));
+    fs::create_directory(At("victim"));
+    Write("held/old", "the held folder's old file");
+    Write("victim/old", "the victim's file");
+    const std::string held = At("held");
+    HANDLE folder = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(folder, INVALID_HANDLE_VALUE);
+    fs::rename(At("held"), At("moved"));
+    fs::create_directory_symlink(At("victim"), At("held"));
+
+    HANDLE made = Create(held + "/new");
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    DWORD written = 0;
+    EXPECT_TRUE(WriteFile(made, "new", 3, &written, nullptr));
+    CloseHandle(made);
+    EXPECT_TRUE(CreateHardLinkA((held + "/second").c_str(), (held + "/new").c_str(), nullptr));
+    EXPECT_TRUE(MoveFileExA((held + "/second").c_str(), (held + "/old").c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(GetFileAttributesA((held + "/old").c_str()), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_TRUE(DeleteFileA((held + "/new").c_str()));
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((held + "/*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::set<std::string> names;
+    do
+        names.insert(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    EXPECT_EQ(names, (std::set<std::string>{".", "..", "old"}));
+    EXPECT_EQ(Read(At("moved/old")), "new");
+    EXPECT_EQ(Read(At("victim/old")), "the victim's file");
+    EXPECT_EQ(fs::is_directory(At("victim/new")) || fs::exists(At("victim/new")), false);
+
+    // Opened sharing deletion, a folder is not held; let go, nothing is.
+    HANDLE shared = CreateFileA(At("moved").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(shared, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(folder));
+    EXPECT_EQ(Read(held + "/old"), "the victim's file");
+    EXPECT_EQ(GetFileAttributesA((At("moved") + "/old").c_str()), FILE_ATTRIBUTE_NORMAL);
+    fs::rename(At("moved"), At("moved again"));
+    EXPECT_EQ(GetFileAttributesA((At("moved") + "/old").c_str()), INVALID_FILE_ATTRIBUTES);
+    CloseHandle(shared);
+}
+
+// A file's owner and this process's user, as security identifiers: equal for one user, told apart for two.
+TEST_F(FileObjectTest, OwnersAreToldApartByTheirSecurityIdentifiers)
+{
+    Write("mine", "x");
+    Write("theirs", "y");
+    const bool others = KorvanTest::OtherUser::Allowed() && chown(At("theirs").c_str(), 5001, 5001) == 0;
+    DWORD needed = 0;
+    EXPECT_FALSE(GetTokenInformation(GetCurrentProcessToken(), TokenUser, nullptr, 0, &needed));
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    std::string token(needed, '\0');
+    ASSERT_TRUE(GetTokenInformation(GetCurrentProcessToken(), TokenUser, &token[0], needed, &needed));
+    const PSID user = reinterpret_cast<TOKEN_USER*>(&token[0])->User.Sid;
+    auto ownerOf = [&](const char* name, PSID& owner)
+    {
+        // A handle for asking alone, of what has the name.
+        HANDLE file = CreateFileA(At(name).c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        EXPECT_EQ(GetSecurityInfo(file, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr, nullptr,
+                                  nullptr, &descriptor),
+                  ERROR_SUCCESS);
+        CloseHandle(file);
+        return descriptor;
+    };
+    PSID mine = nullptr, theirs = nullptr;
+    PSECURITY_DESCRIPTOR first = ownerOf("mine", mine), second = ownerOf("theirs", theirs);
+    EXPECT_TRUE(EqualSid(mine, user));
+    if (others)
+    {
+        EXPECT_FALSE(EqualSid(theirs, user));
+    }
+    LocalFree(first);
+    LocalFree(second);
+    if (!others)
+        GTEST_SKIP() << "giving a file to another user needs root";
 }
 } // namespace
