@@ -18,7 +18,7 @@ const double ShowSeconds = 230.0;
 const int ShowQticks = 8587;
 
 // The last bar that the sections may end at. The timeline's times are ints, and its blocks over the whole
-// show start a beat before it and are two beats longer than the sections.
+// show start a beat before the show and are two beats longer than the sections.
 const int LastBar = (INT_MAX - 2 * QticksPerBeat) / QticksPerBar;
 
 struct Section
