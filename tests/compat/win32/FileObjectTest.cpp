@@ -460,7 +460,7 @@ TEST_F(FileObjectTest, ANameThroughAHeldFolderIsLookedUpInItWhereverItWasMoved)
     EXPECT_EQ(names, (std::set<std::string>{".", "..", "old"}));
     EXPECT_EQ(Read(At("moved/old")), "new");
     EXPECT_EQ(Read(At("victim/old")), "the victim's file");
-    EXPECT_EQ(fs::is_directory(At("victim/new")) || fs::exists(At("victim/new")), false);
+    EXPECT_FALSE(fs::exists(At("victim/new")));
 
     // Opened sharing deletion, a folder is not held; let go, nothing is.
     HANDLE shared = CreateFileA(At("moved").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,

@@ -170,3 +170,49 @@ TEST(SaveHeldFoldersTest, APathAsLongAsAPathMayBeSaves)
                                                           fs::path(other).filename().string()}));
     }
 }
+
+// A link that another program points into another folder while the save locks its folders: the save
+// finds the new folder under the locks, takes every lock again in the one order, and saves the file the
+// link leads to then; a link changed at every try is told, and nothing is written.
+TEST(SaveHeldFoldersTest, ALinkChangedWhileTheFoldersAreLockedIsFollowedOrTold)
+{
+    ScratchFolder scratch;
+    const fs::path project = scratch.path / "project";
+    scratch.Write("kept/b.bin", "old b");
+    fs::create_directories(project);
+    fs::create_symlink(scratch.path / "kept/b.bin", project / "b.bin");
+    const std::string b = (project / "b.bin").string();
+    const FileContents alone = {b.c_str(), "new b", 5};
+    int changes = 0;
+    // Each change points the link at a file of a folder of its own.
+    const auto change = [&]
+    {
+        const fs::path folder = scratch.path / ("other" + std::to_string(++changes));
+        fs::create_directories(folder);
+        KorvanTest::WriteAll(folder / "b.bin", "old other b");
+        fs::remove(project / "b.bin");
+        fs::create_symlink(folder / "b.bin", project / "b.bin");
+    };
+    {
+        Fault once(SystemCall::Flock, KorvanTest::FoldersLike(project.string()), change, 0);
+        EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&alone, 1); }), NoException);
+    }
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(ReadAll(scratch.path / "other1/b.bin"), "new b");
+    EXPECT_EQ(ReadAll(scratch.path / "kept/b.bin"), "old b");
+    EXPECT_TRUE(fs::is_symlink(project / "b.bin"));
+    EXPECT_EQ(NamesIn(scratch.path / "other1"), std::set<std::string>{"b.bin"});
+
+    {
+        Fault always(SystemCall::Flock, KorvanTest::FoldersLike(project.string()), change, 0, Fault::Always);
+        EXPECT_EQ(MessageOf([&] { SaveNativeFiles(&alone, 1); }),
+                  "Could not save " + b +
+                      ": its link was changed again and again while it was being saved; nothing was written");
+    }
+    for (int other = 1; other <= changes; ++other)
+    {
+        const fs::path folder = scratch.path / ("other" + std::to_string(other));
+        EXPECT_EQ(ReadAll(folder / "b.bin"), other == 1 ? "new b" : "old other b") << folder;
+        EXPECT_EQ(NamesIn(folder), std::set<std::string>{"b.bin"}) << folder;
+    }
+}

@@ -165,6 +165,18 @@ TEST(SaveInterruptionsTest, AFolderThatCannotBeMadeDurableAfterAMoveSaysWhatStan
     EXPECT_EQ(scratch.Read("project/b.bin"), "old b");
     EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
 
+    // Nor made durable after the put back: the old file is back, which the message says with the reason.
+    {
+        Fault failing(SystemCall::Fsync, KorvanTest::FoldersLike(project.string()), EIO, Fault::Always);
+        EXPECT_EQ(SavePair(project), "Could not save " + scratch.Root() +
+                                         "project/a.xml: Input/output error; the old " + scratch.Root() +
+                                         "project/a.xml is back, but its folder " + scratch.Root() +
+                                         "project could not be made durable: Input/output error");
+    }
+    EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
+    EXPECT_EQ(scratch.Read("project/b.bin"), "old b");
+    EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
+
     const std::string b = (project / "b.bin").string();
     const FileContents alone = {b.c_str(), "new b", 5};
     {
