@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <mutex>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -14,11 +15,20 @@ namespace compat
 namespace
 {
 
+struct HeldEntry
+{
+    std::string path;
+    int descriptor;
+    // The thread that holds it: where one path is held twice (two saves of one folder in one process,
+    // the folder perhaps moved in between), each thread's calls go to the folder it holds itself.
+    std::thread::id holder;
+};
+
 struct HeldTable
 {
     std::mutex lock;
-    // Oldest first: where one path is held twice (two saves of one folder in one process), the first.
-    std::vector<std::pair<std::string, int>> folders;
+    // Oldest first: a path held by other threads alone leads into the folder held first.
+    std::vector<HeldEntry> folders;
 };
 
 HeldTable& Table()
@@ -33,7 +43,7 @@ void HoldFolder(const std::string& path, int descriptor)
 {
     HeldTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
-    table.folders.emplace_back(path, descriptor);
+    table.folders.push_back({path, descriptor, std::this_thread::get_id()});
 }
 
 void LetFolderGo(int descriptor)
@@ -41,7 +51,7 @@ void LetFolderGo(int descriptor)
     HeldTable& table = Table();
     std::lock_guard<std::mutex> guard(table.lock);
     for (auto at = table.folders.begin(); at != table.folders.end(); ++at)
-        if (at->second == descriptor)
+        if (at->descriptor == descriptor)
         {
             table.folders.erase(at);
             return;
@@ -61,18 +71,23 @@ NameInFolder::NameInFolder(const char* path) : folder(AT_FDCWD), name(path ? pat
     std::lock_guard<std::mutex> guard(table.lock);
     if (table.folders.empty())
         return;
-    for (const auto& held : table.folders)
-        if (held.first == of)
+    const HeldEntry* found = nullptr;
+    for (const HeldEntry& held : table.folders)
+        if (held.path == of && (!found || held.holder == std::this_thread::get_id()))
         {
-            // A descriptor of the call's own: the handle may be closed, and its number taken again, while
-            // the call runs.
-            folder = fcntl(held.second, F_DUPFD_CLOEXEC, 0);
-            if (folder < 0)
-                error = errno;
-            this->held = true;
-            name = name.substr(slash == std::string::npos ? 0 : slash + 1);
-            return;
+            found = &held;
+            if (held.holder == std::this_thread::get_id())
+                break;
         }
+    if (!found)
+        return;
+    // A descriptor of the call's own: the handle may be closed, and its number taken again, while the
+    // call runs.
+    folder = fcntl(found->descriptor, F_DUPFD_CLOEXEC, 0);
+    if (folder < 0)
+        error = errno;
+    held = true;
+    name = name.substr(slash == std::string::npos ? 0 : slash + 1);
 }
 
 NameInFolder::~NameInFolder()

@@ -16,7 +16,8 @@ void LetFolderGo(int descriptor);
 
 // The folder in which a call is to look up a path's name, and the name there: a descriptor of its own of
 // the folder held where the path's folder (all of it up to its last '/', "." for a bare name) is the path
-// of a held folder, else the working folder and the whole path.
+// of a held folder (the one this thread holds, where another thread holds one of that path too), else the
+// working folder and the whole path.
 class NameInFolder
 {
 public:

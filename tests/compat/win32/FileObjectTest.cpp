@@ -24,6 +24,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -461,6 +462,25 @@ TEST_F(FileObjectTest, ANameThroughAHeldFolderIsLookedUpInItWhereverItWasMoved)
     EXPECT_EQ(Read(At("moved/old")), "new");
     EXPECT_EQ(Read(At("victim/old")), "the victim's file");
     EXPECT_FALSE(fs::exists(At("victim/new")));
+
+    // Another thread that holds what the path leads to now has its calls made there, this one's here.
+    HANDLE otherMade = INVALID_HANDLE_VALUE;
+    std::thread other(
+        [&]
+        {
+            HANDLE victim = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            otherMade = Create(held + "/other's");
+            CloseHandle(otherMade);
+            CloseHandle(victim);
+        });
+    other.join();
+    EXPECT_NE(otherMade, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(fs::exists(At("victim/other's")));
+    HANDLE mine = Create(held + "/mine");
+    EXPECT_NE(mine, INVALID_HANDLE_VALUE);
+    CloseHandle(mine);
+    EXPECT_TRUE(fs::exists(At("moved/mine")));
 
     // Opened sharing deletion, a folder is not held; let go, nothing is.
     HANDLE shared = CreateFileA(At("moved").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
