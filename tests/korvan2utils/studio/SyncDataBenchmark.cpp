@@ -13,12 +13,12 @@
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/studio/SyncData.h"
 #include "korvan2utils/studio/SyncDataFile.h"
+#include "tests/TwoSizes.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <string>
 
 namespace
@@ -147,40 +147,7 @@ void Save(SyncData& data)
     benchmark::DoNotOptimize(stream.GetData());
 }
 
-// Processor time of the call, in seconds.
-template <class F> double CpuSeconds(F&& call)
-{
-    const std::clock_t start = std::clock();
-    call();
-    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-}
-
-// The rounds of a benchmark of range(0) and range(1) units: each calls small range(1) / range(0) times and
-// large once; the counters give the time per unit of each, scaled, and their ratio.
-template <class Small, class Large>
-void TimeBothSizes(benchmark::State& state, const char* unit, double scale, Small&& small, Large&& large)
-{
-    const int64_t smallUnits = state.range(0);
-    const int64_t largeUnits = state.range(1);
-    const int64_t repeats = largeUnits / smallUnits;
-    double smallTime = 0.0, largeTime = 0.0;
-    for (auto _ : state)
-    {
-        smallTime += CpuSeconds(
-            [&]
-            {
-                for (int64_t i = 0; i < repeats; ++i)
-                    small();
-            });
-        largeTime += CpuSeconds(large);
-    }
-    const double rounds = static_cast<double>(state.iterations());
-    const double smallPerUnit = smallTime / rounds / static_cast<double>(smallUnits * repeats);
-    const double largePerUnit = largeTime / rounds / static_cast<double>(largeUnits);
-    state.counters[std::string("Small") + unit] = smallPerUnit * scale;
-    state.counters[std::string("Large") + unit] = largePerUnit * scale;
-    state.counters["Ratio"] = largePerUnit / smallPerUnit;
-}
+using KorvanTest::TimeBothSizes;
 
 // One pattern of range(0) keys loaded range(1) / range(0) times, and one of range(1) keys once.
 void LoadPattern(benchmark::State& state)

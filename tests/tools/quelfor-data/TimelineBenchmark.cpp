@@ -5,13 +5,12 @@
 // the staging written. Each round does the same work at both sizes, the smaller one as many times as makes
 // the larger; the counters are the processor time per bar at each size and their ratio, the larger size's
 // over the smaller's, which stays near 1 where the cost grows in step with the show.
+#include "tests/TwoSizes.h"
 #include "tools/quelfor-score/Sections.h"
 #include "tools/quelfor-score/Staging.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <ctime>
 #include <string>
 
 namespace
@@ -72,39 +71,14 @@ void Run(const Show& show)
     benchmark::DoNotOptimize(QuelforScore::StagingTimeline(sections, show.staging).size());
 }
 
-// Processor time of the call, in seconds.
-template <class F> double CpuSeconds(F&& call)
-{
-    const std::clock_t start = std::clock();
-    call();
-    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-}
-
-// Shows of range(0) and range(1) bars, the smaller run range(1) / range(0) times a round, the larger once.
+// Shows of range(0) and range(1) bars, the smaller run range(1) / range(0) times a round, the larger once;
+// the counters are in microseconds.
 template <class Make> void TimeBothSizes(benchmark::State& state, Make&& make)
 {
-    const int64_t smallBars = state.range(0);
-    const int64_t largeBars = state.range(1);
-    const int64_t repeats = largeBars / smallBars;
-    const Show small = make(static_cast<int>(smallBars));
-    const Show large = make(static_cast<int>(largeBars));
-    double smallTime = 0.0, largeTime = 0.0;
-    for (auto _ : state)
-    {
-        smallTime += CpuSeconds(
-            [&]
-            {
-                for (int64_t i = 0; i < repeats; ++i)
-                    Run(small);
-            });
-        largeTime += CpuSeconds([&] { Run(large); });
-    }
-    const double rounds = static_cast<double>(state.iterations());
-    const double smallPerBar = smallTime / rounds / static_cast<double>(smallBars * repeats);
-    const double largePerBar = largeTime / rounds / static_cast<double>(largeBars);
-    state.counters["SmallUsPerBar"] = smallPerBar * 1e6;
-    state.counters["LargeUsPerBar"] = largePerBar * 1e6;
-    state.counters["Ratio"] = largePerBar / smallPerBar;
+    const Show small = make(static_cast<int>(state.range(0)));
+    const Show large = make(static_cast<int>(state.range(1)));
+    KorvanTest::TimeBothSizes(
+        state, "UsPerBar", 1e6, [&] { Run(small); }, [&] { Run(large); });
 }
 
 void AStraightShot(benchmark::State& state)

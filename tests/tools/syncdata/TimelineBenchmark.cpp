@@ -6,12 +6,11 @@
 // processor time per unit at each size and their ratio, the larger size's over the smaller's, which stays
 // near 1 where the cost grows in step with the timeline.
 #include "korvan2utils/probes/ProbeProxy.h"
+#include "tests/TwoSizes.h"
 #include "tools/syncdata/Timeline.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <ctime>
 #include <string>
 
 namespace
@@ -60,40 +59,14 @@ void Run(const std::string& timeline)
     benchmark::DoNotOptimize(SyncTool::WriteChecked(&data).size());
 }
 
-// Processor time of the call, in seconds.
-template <class F> double CpuSeconds(F&& call)
-{
-    const std::clock_t start = std::clock();
-    call();
-    return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
-}
-
 // Timelines of range(0) and range(1) units, the smaller run range(1) / range(0) times a round, the larger
-// once.
+// once; the counters are in microseconds.
 template <class Make> void TimeBothSizes(benchmark::State& state, const char* unit, Make&& make)
 {
-    const int64_t smallUnits = state.range(0);
-    const int64_t largeUnits = state.range(1);
-    const int64_t repeats = largeUnits / smallUnits;
-    const std::string small = make(static_cast<int>(smallUnits));
-    const std::string large = make(static_cast<int>(largeUnits));
-    double smallTime = 0.0, largeTime = 0.0;
-    for (auto _ : state)
-    {
-        smallTime += CpuSeconds(
-            [&]
-            {
-                for (int64_t i = 0; i < repeats; ++i)
-                    Run(small);
-            });
-        largeTime += CpuSeconds([&] { Run(large); });
-    }
-    const double rounds = static_cast<double>(state.iterations());
-    const double smallPerUnit = smallTime / rounds / static_cast<double>(smallUnits * repeats);
-    const double largePerUnit = largeTime / rounds / static_cast<double>(largeUnits);
-    state.counters[std::string("Small") + unit] = smallPerUnit * 1e6;
-    state.counters[std::string("Large") + unit] = largePerUnit * 1e6;
-    state.counters["Ratio"] = largePerUnit / smallPerUnit;
+    const std::string small = make(static_cast<int>(state.range(0)));
+    const std::string large = make(static_cast<int>(state.range(1)));
+    KorvanTest::TimeBothSizes(
+        state, unit, 1e6, [&] { Run(small); }, [&] { Run(large); });
 }
 
 void GroupsOfOneTrack(benchmark::State& state)
