@@ -64,11 +64,10 @@ BOOL WINAPI CloseHandle(HANDLE object);
 
 // Files, for saving them whole and safely. Only what a safe save needs: the sharing mode is not enforced
 // (no file is locked against others) but for a folder held (below), no security attributes or overlapped
-// writes. Errors of the system
-// come as the platform's codes where it has one (ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED,
-// ERROR_DISK_FULL, ERROR_FILE_TOO_LARGE, ERROR_WRITE_PROTECT, ERROR_PRIVILEGE_NOT_HELD for an operation
-// not permitted...) and as application codes otherwise (a folder opened for writing, a path through a
-// plain file, a link loop, a pipe without a reader).
+// writes. Errors of the system come as the platform's codes where it has one (ERROR_FILE_NOT_FOUND,
+// ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ERROR_FILE_TOO_LARGE, ERROR_WRITE_PROTECT, ERROR_PRIVILEGE_NOT_HELD
+// for an operation not permitted...) and as application codes otherwise (a folder opened for writing, a
+// path through a plain file, a link loop, a pipe without a reader).
 #define GENERIC_READ 0x80000000u
 #define GENERIC_WRITE 0x40000000u
 #define FILE_SHARE_READ 0x00000001u

@@ -37,7 +37,7 @@ std::vector<Section> ParseSections(const std::string& text)
         std::string extra;
         if (!(all >> section.bar >> section.bars >> section.part >> section.music) || (all >> extra))
             fail("a section is BAR BARS PART MUSIC");
-        int expected = sections.empty() ? 0 : sections.back().bar + sections.back().bars;
+        int expected = sections.empty() ? 0 : sections.back().EndBar();
         if (section.bar != expected)
             fail("the section starts at bar " + std::to_string(section.bar) + ", not at bar " +
                  std::to_string(expected));
@@ -57,8 +57,8 @@ std::vector<Section> ParseSections(const std::string& text)
     if (sections.empty())
         throw SectionError("no sections");
     const Section& last = sections.back();
-    if ((last.bar + last.bars) * QticksPerBar <= ShowQticks)
-        throw SectionError("the sections end at bar " + std::to_string(last.bar + last.bars) +
+    if (last.EndBar() * QticksPerBar <= ShowQticks)
+        throw SectionError("the sections end at bar " + std::to_string(last.EndBar()) +
                            ", before the show does");
     return sections;
 }
@@ -89,7 +89,7 @@ std::string PartTimeline(const std::vector<Section>& sections)
     // The part key's block starts a beat early and ends a beat after the sections, so that it is active
     // (a block is not at its exact start) over the whole show.
     const int lead = QticksPerBeat;
-    const int end = (sections.back().bar + sections.back().bars) * QticksPerBar;
+    const int end = sections.back().EndBar() * QticksPerBar;
     std::ostringstream out;
     out << "# Made by quelfor-timeline from the table of sections.\n";
     out << "group Part Part\n";

@@ -27,6 +27,9 @@ struct Section
     int bars;          // how many
     int part;          // the part key shown, 1 to 7
     std::string music; // the arrangement's name
+
+    // The bar it ends at, the first of the next section.
+    int EndBar() const { return bar + bars; }
 };
 
 class SectionError : public std::runtime_error

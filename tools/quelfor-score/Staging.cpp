@@ -659,9 +659,8 @@ private:
             Fail("the shot starts at " + TimeText(shot.from) + ", where the one before ends at " +
                  TimeText(camera.shots.back().to));
         const Section& section = SectionAt(shot.from);
-        if (shot.to > (section.bar + section.bars) * QticksPerBar)
-            Fail("the shot runs past the end of its section at bar " +
-                 std::to_string(section.bar + section.bars));
+        if (shot.to > section.EndBar() * QticksPerBar)
+            Fail("the shot runs past the end of its section at bar " + std::to_string(section.EndBar()));
         // Every view of the shot must be one the camera can take.
         for (int t = shot.from; t <= shot.to; ++t)
             View(shot, t);
@@ -674,7 +673,7 @@ private:
     {
         const auto after = std::upper_bound(sections.begin(), sections.end(), qtick,
                                             [](int t, const Section& s) { return t < s.bar * QticksPerBar; });
-        if (after == sections.begin() || qtick >= (after[-1].bar + after[-1].bars) * QticksPerBar)
+        if (after == sections.begin() || qtick >= after[-1].EndBar() * QticksPerBar)
             FailAt(line, "the time " + TimeText(qtick) + " lies past the sections");
         return after[-1];
     }
@@ -754,10 +753,10 @@ private:
         SectionAt(c.from);
         if (c.to > SectionsEnd())
             Fail("the " + kind + " runs past the end of the sections at bar " +
-                 std::to_string(sections.back().bar + sections.back().bars));
+                 std::to_string(sections.back().EndBar()));
     }
 
-    int SectionsEnd() const { return (sections.back().bar + sections.back().bars) * QticksPerBar; }
+    int SectionsEnd() const { return sections.back().EndBar() * QticksPerBar; }
 
     // The camera's view of a shot at a qtick.
     Pose View(const Shot& shot, int t) const
@@ -955,8 +954,7 @@ private:
                     const std::vector<std::string>& names, Curve* curves, const LineOf& lineOf,
                     std::ostringstream& out) const
     {
-        const Section& last = sections.back();
-        const int end = (last.bar + last.bars) * QticksPerBar;
+        const int end = SectionsEnd();
         out << "group " << group;
         for (const std::string& name : names)
             out << " " << name;
