@@ -1,4 +1,5 @@
 // korvan-run-archive PATH: writes the program's zip archive to the path.
+#include "tools/CommandLine.h"
 #include "tools/korvan-run/Archive.h"
 
 #include <cstdio>
@@ -6,15 +7,15 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: korvan-run-archive PATH\n");
-        return 2;
-    }
+    const QuelforTools::ToolUsage tool = {"korvan-run-archive", "PATH",
+                                          "Writes the zip archive that korvan-run shows and plays."};
+    const QuelforTools::CommandLine line = QuelforTools::ReadCommandLine(tool, argc, argv, 1, 1);
+    if (line.Ends())
+        return line.exitStatus;
     try
     {
         // Saved with the engine's one save, so that a failed run leaves no half archive behind.
-        KorvanRun::WriteArchive(argv[1], KorvanRun::MakeEntries());
+        KorvanRun::WriteArchive(line.operands[0], KorvanRun::MakeEntries());
     }
     catch (const std::exception& e)
     {

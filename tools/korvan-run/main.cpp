@@ -3,8 +3,11 @@
 // the window ends it earlier.
 #include "korvan/core/Exception.h"
 #include "korvan/io/Stream.h"
+#include "tools/CommandLine.h"
 #include "tools/korvan-run/Showcase.h"
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -13,33 +16,58 @@
 
 namespace
 {
-int Usage(const char* problem)
+
+// A number of seconds is a finite decimal of at least 0: digits with at most one point, an exponent after
+// them if need be. The rest of what strtod takes ("inf", "nan", hexadecimal) is refused: "0x10" read as 16
+// or "inf" as a run without an end is not what anyone typing seconds meant.
+bool ReadSeconds(const std::string& text, double& seconds)
 {
-    std::fprintf(stderr, "korvan-run: %s\nusage: korvan-run [--seconds SECONDS] [--archive PATH]\n", problem);
-    return 2;
+    const auto digitAt = [&text](size_t at)
+    { return at < text.size() && std::isdigit((unsigned char)text[at]); };
+    size_t at = 0;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+        ++at;
+    size_t digits = 0;
+    for (; digitAt(at); ++at)
+        ++digits;
+    if (at < text.size() && text[at] == '.')
+        for (++at; digitAt(at); ++at)
+            ++digits;
+    if (digits == 0)
+        return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E'))
+    {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-'))
+            ++at;
+        if (!digitAt(at))
+            return false;
+        while (digitAt(at))
+            ++at;
+    }
+    if (at != text.size())
+        return false;
+    seconds = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(seconds) && seconds >= 0.0;
 }
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    double seconds = 5.0;
+    const QuelforTools::ToolUsage tool = {
+        "korvan-run", "[--seconds SECONDS] [--archive PATH]",
+        "Shows the picture and plays the chord of the archive (korvan-run.zip beside the program unless "
+        "given) for some seconds, 5 unless given; Escape or closing the window ends it earlier."};
+    std::string secondsText = "5";
     std::string archive = (std::filesystem::path(argv[0]).parent_path() / "korvan-run.zip").string();
-    for (int i = 1; i < argc; ++i)
-    {
-        std::string option = argv[i];
-        if (i + 1 >= argc || (option != "--seconds" && option != "--archive"))
-            return Usage(("unknown option or missing value: " + option).c_str());
-        std::string value = argv[++i];
-        if (option == "--archive")
-        {
-            archive = value;
-            continue;
-        }
-        char* end = nullptr;
-        seconds = std::strtod(value.c_str(), &end);
-        if (value.empty() || *end != '\0' || !(seconds >= 0.0))
-            return Usage(("not a number of seconds: " + value).c_str());
-    }
+    const QuelforTools::CommandLine line = QuelforTools::ReadCommandLine(
+        tool, argc, argv, 0, 0, {{"--seconds", &secondsText}, {"--archive", &archive}});
+    if (line.Ends())
+        return line.exitStatus;
+    double seconds = 0.0;
+    if (!ReadSeconds(secondsText, seconds))
+        return QuelforTools::RefuseCommandLine(tool, "not a number of seconds: " + secondsText);
 
     KorvanRun::Showcase showcase;
     try

@@ -1,7 +1,8 @@
 // quelfor-costs TEXT OUTPUT: the loading bar's progressbar.bin from its text of costs, saved with the
 // engine's one save.
-#include "tools/quelfor-pack/Pack.h"
+#include "tools/CommandLine.h"
 #include "tools/SaveFile.h"
+#include "tools/quelfor-pack/Pack.h"
 
 #include <cstdio>
 #include <exception>
@@ -11,24 +12,27 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-    {
-        std::fprintf(stderr, "usage: quelfor-costs TEXT OUTPUT\n");
-        return 2;
-    }
+    const QuelforTools::ToolUsage tool = {
+        "quelfor-costs", "TEXT OUTPUT",
+        "Makes the loading bar's cost file (progressbar.bin) from its text of costs, one cost a line."};
+    const QuelforTools::CommandLine line = QuelforTools::ReadCommandLine(tool, argc, argv, 2, 2);
+    if (line.Ends())
+        return line.exitStatus;
+    const std::string& text = line.operands[0];
+    const std::string& output = line.operands[1];
     try
     {
-        std::ifstream in(argv[1], std::ios::binary);
+        std::ifstream in(text, std::ios::binary);
         if (!in)
-            throw QuelforPack::PackError(std::string("cannot read ") + argv[1]);
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string bytes = QuelforPack::CostFile(text.str());
-        QuelforTools::SaveFile(argv[2], bytes);
+            throw QuelforPack::PackError("cannot read " + text);
+        std::stringstream costs;
+        costs << in.rdbuf();
+        const std::string bytes = QuelforPack::CostFile(costs.str());
+        QuelforTools::SaveFile(output, bytes);
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "quelfor-costs: %s: %s\n", argv[1], e.what());
+        std::fprintf(stderr, "quelfor-costs: %s: %s\n", text.c_str(), e.what());
         return 1;
     }
     return 0;

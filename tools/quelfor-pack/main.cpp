@@ -1,23 +1,27 @@
 // quelfor-pack ARCHIVE NAME=PATH...: packs the files into the demo's archive under the names given.
+#include "tools/CommandLine.h"
 #include "tools/quelfor-pack/Pack.h"
 
 #include <cstdio>
 #include <exception>
+#include <string>
 #include <vector>
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-    {
-        std::fprintf(stderr, "usage: quelfor-pack ARCHIVE NAME=PATH...\n");
-        return 2;
-    }
+    const QuelforTools::ToolUsage tool = {
+        "quelfor-pack", "ARCHIVE NAME=PATH...",
+        "Packs the files into the demo's archive, each under the name given."};
+    const QuelforTools::CommandLine line = QuelforTools::ReadCommandLine(tool, argc, argv, 1, -1);
+    if (line.Ends())
+        return line.exitStatus;
+    const std::string& archive = line.operands[0];
     try
     {
         std::vector<QuelforPack::Source> sources;
-        for (int i = 2; i < argc; ++i)
-            sources.push_back(QuelforPack::ParseSource(argv[i]));
-        QuelforPack::Pack(argv[1], sources);
+        for (size_t i = 1; i < line.operands.size(); ++i)
+            sources.push_back(QuelforPack::ParseSource(line.operands[i]));
+        QuelforPack::Pack(archive, sources);
     }
     catch (const std::exception& e)
     {

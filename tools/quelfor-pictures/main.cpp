@@ -1,6 +1,7 @@
 // quelfor-pictures FOLDER: writes lines.png, white.png, mooooo.jpg, dock.hdr and dock-diffuse.hdr into the
 // folder, and the board room's pictures under tgroom/ and the cube room's under cuberoom/, saved together
 // with the engine's one save: every picture of a run is new, or every one stays as it was.
+#include "tools/CommandLine.h"
 #include "tools/SaveFile.h"
 #include "tools/quelfor-pictures/Pictures.h"
 #include "tools/quelfor-pictures/RoomPictures.h"
@@ -13,15 +14,16 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: quelfor-pictures FOLDER\n");
-        return 2;
-    }
+    const QuelforTools::ToolUsage tool = {
+        "quelfor-pictures", "FOLDER",
+        "Draws the demo's textures and the rooms' pictures into the folder, made where it is missing."};
+    const QuelforTools::CommandLine line = QuelforTools::ReadCommandLine(tool, argc, argv, 1, 1);
+    if (line.Ends())
+        return line.exitStatus;
     try
     {
         using namespace QuelforPictures;
-        const std::string folder = argv[1];
+        const std::string& folder = line.operands[0];
         std::vector<QuelforTools::MadeFile> made;
         std::filesystem::create_directories(folder);
         made.push_back({folder + "/lines.png", WritePng(Lines())});

@@ -1,6 +1,7 @@
 // quelfor-scenes FOLDER: writes the demo's scene files made from our meshes (tgroom.wyn, tgroom.wynml, and
 // the balls part's under balls/) into the folder, saved together with the engine's one save: the libraries
 // and the scenes that import them are new together or stay as they were.
+#include "tools/CommandLine.h"
 #include "tools/SaveFile.h"
 #include "tools/quelfor-scenes/Meshes.h"
 
@@ -12,14 +13,15 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: quelfor-scenes FOLDER\n");
-        return 2;
-    }
+    const QuelforTools::ToolUsage tool = {
+        "quelfor-scenes", "FOLDER",
+        "Writes the demo's scene files made from its meshes, and their textures, into the folder."};
+    const QuelforTools::CommandLine line = QuelforTools::ReadCommandLine(tool, argc, argv, 1, 1);
+    if (line.Ends())
+        return line.exitStatus;
     try
     {
-        const std::string folder = argv[1];
+        const std::string& folder = line.operands[0];
         std::vector<QuelforTools::MadeFile> made;
         std::filesystem::create_directories(folder);
         made.push_back({folder + "/tgroom.wyn", QuelforScenes::TavleromLibrary()});

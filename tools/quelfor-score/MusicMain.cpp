@@ -1,7 +1,8 @@
 // quelfor-music SECTIONS OUTPUT: the show's music as Ogg Vorbis (stereo, 44.1 kHz), arranged by the table of
 // sections; saved with the engine's one save.
-#include "tools/korvan-run/Packing.h"
+#include "tools/CommandLine.h"
 #include "tools/SaveFile.h"
+#include "tools/korvan-run/Packing.h"
 #include "tools/quelfor-score/Music.h"
 
 #include <cstdio>
@@ -12,17 +13,20 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-    {
-        std::fprintf(stderr, "usage: quelfor-music SECTIONS OUTPUT\n");
-        return 2;
-    }
+    const QuelforTools::ToolUsage tool = {
+        "quelfor-music", "SECTIONS OUTPUT",
+        "Writes the show's music, arranged by the table of sections, as Ogg Vorbis (stereo, 44.1 kHz)."};
+    const QuelforTools::CommandLine line = QuelforTools::ReadCommandLine(tool, argc, argv, 2, 2);
+    if (line.Ends())
+        return line.exitStatus;
+    const std::string& sections = line.operands[0];
+    const std::string& output = line.operands[1];
     try
     {
-        std::ifstream in(argv[1], std::ios::binary);
+        std::ifstream in(sections, std::ios::binary);
         if (!in)
         {
-            std::fprintf(stderr, "quelfor-music: cannot read %s\n", argv[1]);
+            std::fprintf(stderr, "quelfor-music: cannot read %s\n", sections.c_str());
             return 1;
         }
         std::stringstream text;
@@ -35,11 +39,11 @@ int main(int argc, char** argv)
                 std::copy(music.left.begin() + first, music.left.begin() + first + count, buffer[0]);
                 std::copy(music.right.begin() + first, music.right.begin() + first + count, buffer[1]);
             });
-        QuelforTools::SaveFile(argv[2], ogg);
+        QuelforTools::SaveFile(output, ogg);
     }
     catch (const std::exception& e)
     {
-        std::fprintf(stderr, "quelfor-music: %s: %s\n", argv[1], e.what());
+        std::fprintf(stderr, "quelfor-music: %s: %s\n", sections.c_str(), e.what());
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 // quelfor-timeline SECTIONS STAGING TIMELINE OUTPUT: the show's text timeline: the part key and the parts'
 // clocks made from the table of sections, the cameras' shots and the probes' rhythm made from the staging,
 // then the rest of the timeline as written.
+#include "tools/CommandLine.h"
 #include "tools/SaveFile.h"
 #include "tools/quelfor-score/Sections.h"
 #include "tools/quelfor-score/Staging.h"
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -34,11 +36,18 @@ bool Read(const char* path, std::string& text)
 
 int main(int argc, char** argv)
 {
-    if (argc != 5)
-    {
-        std::fprintf(stderr, "usage: quelfor-timeline SECTIONS STAGING TIMELINE OUTPUT\n");
-        return 2;
-    }
+    const QuelforTools::ToolUsage tool = {
+        "quelfor-timeline", "SECTIONS STAGING TIMELINE OUTPUT",
+        "Writes the show's text timeline: the part key and the parts' clocks from the table of sections, the "
+        "cameras' shots and the probes' rhythm from the staging, then the rest of the timeline as written."};
+    QuelforTools::CommandLine line = QuelforTools::ReadCommandLine(tool, argc, argv, 4, 4);
+    if (line.Ends())
+        return line.exitStatus;
+    // From here on the operands stand alone where the words stood, options and "--" taken out.
+    std::vector<char*> operands = {argv[0]};
+    for (std::string& operand : line.operands)
+        operands.push_back(operand.data());
+    argv = operands.data();
     std::string sectionsText, staging, rest;
     for (auto [path, text] : {std::make_pair(argv[1], &sectionsText), std::make_pair(argv[2], &staging),
                               std::make_pair(argv[3], &rest)})

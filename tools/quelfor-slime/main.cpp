@@ -1,6 +1,7 @@
 // quelfor-slime FOLDER: writes slime_me.dae, slime/slimehall.wyn and slime/slimehall.wynml into the folder,
 // saved together with the engine's one save: the hall's library and the scene that imports it are new
 // together or stay as they were.
+#include "tools/CommandLine.h"
 #include "tools/SaveFile.h"
 #include "tools/quelfor-slime/SlimeData.h"
 
@@ -12,14 +13,14 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
-    {
-        std::fprintf(stderr, "usage: quelfor-slime FOLDER\n");
-        return 2;
-    }
+    const QuelforTools::ToolUsage tool = {"quelfor-slime", "FOLDER",
+                                          "Writes the slime part's creature and its hall into the folder."};
+    const QuelforTools::CommandLine line = QuelforTools::ReadCommandLine(tool, argc, argv, 1, 1);
+    if (line.Ends())
+        return line.exitStatus;
     try
     {
-        const std::string folder = argv[1];
+        const std::string& folder = line.operands[0];
         std::vector<QuelforTools::MadeFile> made;
         std::filesystem::create_directories(folder + "/slime");
         made.push_back({folder + "/slime_me.dae", QuelforSlime::CreatureCollada()});

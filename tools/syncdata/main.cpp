@@ -2,6 +2,7 @@
 // engine's one save, so an error leaves the file as it was and nothing beside it.
 #include "korvan/core/Exception.h"
 #include "korvan2utils/probes/ProbeProxy.h"
+#include "tools/CommandLine.h"
 #include "tools/SaveFile.h"
 #include "tools/syncdata/Timeline.h"
 
@@ -33,12 +34,13 @@ bool ReadTimeline(std::FILE* file, SyncTool::TimelineReader& reader)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-    {
-        std::cerr << "usage: syncdata TIMELINE OUTPUT\n";
-        return 2;
-    }
-    std::string timeline = argv[1], output = argv[2];
+    const QuelforTools::ToolUsage tool = {
+        "syncdata", "TIMELINE OUTPUT",
+        "Makes the studio's sync data file (syncdata.bin) from a text timeline."};
+    const QuelforTools::CommandLine line = QuelforTools::ReadCommandLine(tool, argc, argv, 2, 2);
+    if (line.Ends())
+        return line.exitStatus;
+    std::string timeline = line.operands[0], output = line.operands[1];
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(timeline.c_str(), "rb"), &std::fclose);
     if (!file)
     {
