@@ -1,8 +1,11 @@
 // The tools' command lines, read as the shell's own tools read theirs: -h and --help tell the usage and
 // what the tool does on standard output; any other word that begins with '-' before a "--" is an unknown
 // option, refused with the usage on standard error and status 2 before anything is read or written, so
-// that a slip never becomes a file named after it.
+// that a slip never becomes a file named after it. And an output that is one of the inputs, told by
+// identity so that a hard or symbolic link is caught too.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -93,6 +96,29 @@ inline CommandLine ReadCommandLine(const ToolUsage& tool, int argc, char** argv,
         line.exitStatus = 2;
     }
     return line;
+}
+
+// Whether the output is the file of one of the inputs (the same device and inode, links followed as the
+// save and the reads follow them); tells "TOOL: OUTPUT is the same file as INPUT; nothing was written" on
+// standard error where it is. A path that leads to nothing is no input's file: an input that cannot be read
+// is the reading's to tell, and an output that does not exist yet is new.
+inline bool OutputIsAnInput(const ToolUsage& tool, const std::string& output,
+                            const std::vector<std::string>& inputs)
+{
+    struct stat made;
+    if (stat(output.c_str(), &made) != 0)
+        return false;
+    for (const std::string& input : inputs)
+    {
+        struct stat read;
+        if (stat(input.c_str(), &read) == 0 && read.st_dev == made.st_dev && read.st_ino == made.st_ino)
+        {
+            std::fprintf(stderr, "%s: %s is the same file as %s; nothing was written\n", tool.name,
+                         output.c_str(), input.c_str());
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace QuelforTools

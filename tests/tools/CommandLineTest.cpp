@@ -1,6 +1,7 @@
 // The built tools' command lines as a shell user meets them, each run as a process in a folder of small
 // inputs: the help on standard output, an unknown option or a wrong number of operands refused with status 2,
-// "--" ending the options, and, wherever a run is refused, nothing in the folder new or changed.
+// "--" ending the options, an output that is one of the inputs (by name, a hard or a symbolic link) refused
+// with status 1, and, wherever a run is refused, nothing in the folder new or changed.
 #include "tests/korvan2utils/resources/ZipFixture.h"
 
 #include <gtest/gtest.h>
@@ -56,6 +57,11 @@ std::string Refused(const std::string& tool, const std::string& problem)
 std::string Unknown(const std::string& tool, const std::string& option)
 {
     return Refused(tool, "unknown option '" + option + "'");
+}
+
+std::string Same(const std::string& tool, const std::string& output, const std::string& input)
+{
+    return tool + ": " + output + " is the same file as " + input + "; nothing was written\n";
 }
 
 // The inputs every run finds in its folder: a timeline, a table of sections that spans the show, an empty
@@ -213,6 +219,35 @@ TEST(CommandLineTest, EachToolTakesItsWordsAsTheShellsToolsDo)
         {"quelfor-pictures", {"--", "-pictures"}, 0, false, "", {"-pictures"}},
         {"quelfor-scenes", {"--", "-scenes"}, 0, false, "", {"-scenes"}},
         {"quelfor-slime", {"--", "-slime"}, 0, false, "", {"-slime"}},
+
+        // The output as one of the inputs, by name, through a hard link and through a symbolic link.
+        {"syncdata", {"t.txt", "t.txt"}, 1, false, Same("syncdata", "t.txt", "t.txt"), {}},
+        {"syncdata", {"t.txt", "hard-t.txt"}, 1, false, Same("syncdata", "hard-t.txt", "t.txt"), {}},
+        {"syncdata", {"t.txt", "sym-t.txt"}, 1, false, Same("syncdata", "sym-t.txt", "t.txt"), {}},
+        {"syncdata", {"sym-t.txt", "t.txt"}, 1, false, Same("syncdata", "t.txt", "sym-t.txt"), {}},
+        {"quelfor-timeline", {"sections.txt", "staging.txt", "t.txt", "t.txt"}, 1, false,
+         Same("quelfor-timeline", "t.txt", "t.txt"), {}},
+        {"quelfor-timeline", {"sections.txt", "staging.txt", "t.txt", "hard-sections.txt"}, 1, false,
+         Same("quelfor-timeline", "hard-sections.txt", "sections.txt"), {}},
+        {"quelfor-timeline", {"sections.txt", "staging.txt", "t.txt", "sym-staging.txt"}, 1, false,
+         Same("quelfor-timeline", "sym-staging.txt", "staging.txt"), {}},
+        {"quelfor-music", {"sections.txt", "sections.txt"}, 1, false,
+         Same("quelfor-music", "sections.txt", "sections.txt"), {}},
+        {"quelfor-music", {"sections.txt", "hard-sections.txt"}, 1, false,
+         Same("quelfor-music", "hard-sections.txt", "sections.txt"), {}},
+        {"quelfor-music", {"sections.txt", "sym-sections.txt"}, 1, false,
+         Same("quelfor-music", "sym-sections.txt", "sections.txt"), {}},
+        {"quelfor-pack", {"a.zip", "a=a.zip"}, 1, false, Same("quelfor-pack", "a.zip", "a.zip"), {}},
+        {"quelfor-pack", {"hard-a.txt", "a=a.txt"}, 1, false,
+         Same("quelfor-pack", "hard-a.txt", "a.txt"), {}},
+        {"quelfor-pack", {"sym-a.txt", "t=t.txt", "a=a.txt"}, 1, false,
+         Same("quelfor-pack", "sym-a.txt", "a.txt"), {}},
+        {"quelfor-costs", {"costs.txt", "costs.txt"}, 1, false,
+         Same("quelfor-costs", "costs.txt", "costs.txt"), {}},
+        {"quelfor-costs", {"costs.txt", "hard-costs.txt"}, 1, false,
+         Same("quelfor-costs", "hard-costs.txt", "costs.txt"), {}},
+        {"quelfor-costs", {"costs.txt", "sym-costs.txt"}, 1, false,
+         Same("quelfor-costs", "sym-costs.txt", "costs.txt"), {}},
 
         // korvan-run's values: the next word whatever it is, and a number of seconds only as a finite
         // decimal (the runs refused on their seconds name no archive there is, so that none can start).

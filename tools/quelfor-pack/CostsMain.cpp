@@ -20,6 +20,8 @@ int main(int argc, char** argv)
         return line.exitStatus;
     const std::string& text = line.operands[0];
     const std::string& output = line.operands[1];
+    if (QuelforTools::OutputIsAnInput(tool, output, {text}))
+        return 1;
     try
     {
         std::ifstream in(text, std::ios::binary);

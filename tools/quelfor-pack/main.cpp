@@ -19,8 +19,14 @@ int main(int argc, char** argv)
     try
     {
         std::vector<QuelforPack::Source> sources;
+        std::vector<std::string> paths;
         for (size_t i = 1; i < line.operands.size(); ++i)
+        {
             sources.push_back(QuelforPack::ParseSource(line.operands[i]));
+            paths.push_back(sources.back().path);
+        }
+        if (QuelforTools::OutputIsAnInput(tool, archive, paths))
+            return 1;
         QuelforPack::Pack(archive, sources);
     }
     catch (const std::exception& e)

@@ -21,6 +21,8 @@ int main(int argc, char** argv)
         return line.exitStatus;
     const std::string& sections = line.operands[0];
     const std::string& output = line.operands[1];
+    if (QuelforTools::OutputIsAnInput(tool, output, {sections}))
+        return 1;
     try
     {
         std::ifstream in(sections, std::ios::binary);

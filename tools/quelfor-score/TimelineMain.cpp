@@ -48,6 +48,8 @@ int main(int argc, char** argv)
     for (std::string& operand : line.operands)
         operands.push_back(operand.data());
     argv = operands.data();
+    if (QuelforTools::OutputIsAnInput(tool, argv[4], {argv[1], argv[2], argv[3]}))
+        return 1;
     std::string sectionsText, staging, rest;
     for (auto [path, text] : {std::make_pair(argv[1], &sectionsText), std::make_pair(argv[2], &staging),
                               std::make_pair(argv[3], &rest)})

@@ -41,6 +41,8 @@ int main(int argc, char** argv)
     if (line.Ends())
         return line.exitStatus;
     std::string timeline = line.operands[0], output = line.operands[1];
+    if (QuelforTools::OutputIsAnInput(tool, output, {timeline}))
+        return 1;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(timeline.c_str(), "rb"), &std::fclose);
     if (!file)
     {
