@@ -5,10 +5,12 @@
 // identity so that a hard or symbolic link is caught too.
 #pragma once
 
-#include <sys/stat.h>
-
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace QuelforTools
@@ -69,7 +71,17 @@ inline CommandLine ReadCommandLine(const ToolUsage& tool, int argc, char** argv,
         }
         if (word == "-h" || word == "--help")
         {
+            // A usage that could not be written (a full disk, a closed pipe) is a failure, as the shell's
+            // own tools tell it.
+            errno = 0;
             std::printf("usage: %s %s\n%s\n", tool.name, tool.operands, tool.purpose);
+            if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            {
+                std::fprintf(stderr, "%s: write error: %s\n", tool.name,
+                             errno ? std::strerror(errno) : "cannot write the usage");
+                line.exitStatus = 1;
+                return line;
+            }
             line.exitStatus = 0;
             return line;
         }
@@ -105,13 +117,12 @@ inline CommandLine ReadCommandLine(const ToolUsage& tool, int argc, char** argv,
 inline bool OutputIsAnInput(const ToolUsage& tool, const std::string& output,
                             const std::vector<std::string>& inputs)
 {
-    struct stat made;
-    if (stat(output.c_str(), &made) != 0)
+    std::error_code error;
+    if (!std::filesystem::exists(output, error))
         return false;
     for (const std::string& input : inputs)
     {
-        struct stat read;
-        if (stat(input.c_str(), &read) == 0 && read.st_dev == made.st_dev && read.st_ino == made.st_ino)
+        if (std::filesystem::equivalent(output, input, error))
         {
             std::fprintf(stderr, "%s: %s is the same file as %s; nothing was written\n", tool.name,
                          output.c_str(), input.c_str());

@@ -111,15 +111,16 @@ struct Outcome
 };
 
 // Runs the program on the words in the folder, its standard input empty and its output and error caught in
-// files of the capture folder; the status is -1 where it did not exit.
+// files of the capture folder (or its output sent to the given file); the status is -1 where it did not exit.
 Outcome RunTool(const std::string& program, const std::vector<std::string>& words, const fs::path& folder,
-                const fs::path& capture)
+                const fs::path& capture, const std::string& outputTo = "")
 {
     std::vector<char*> argv = {const_cast<char*>(program.c_str())};
     for (const std::string& word : words)
         argv.push_back(const_cast<char*>(word.c_str()));
     argv.push_back(nullptr);
-    const std::string out = (capture / "out").string(), err = (capture / "err").string();
+    const std::string out = outputTo.empty() ? (capture / "out").string() : outputTo;
+    const std::string err = (capture / "err").string();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -134,7 +135,7 @@ Outcome RunTool(const std::string& program, const std::vector<std::string>& word
     int status = 0;
     if (waitpid(child, &status, 0) != child)
         return {-1, "", std::string("could not wait for it: ") + std::strerror(errno)};
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, KorvanTest::ReadFile(out),
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, outputTo.empty() ? KorvanTest::ReadFile(out) : "",
             KorvanTest::ReadFile(err)};
 }
 
@@ -306,6 +307,19 @@ TEST(CommandLineTest, EachToolTakesItsWordsAsTheShellsToolsDo)
         for (auto at = after.begin(); at != after.end();)
             at = c.made.count(fs::path(at->first).begin()->string()) ? after.erase(at) : std::next(at);
         EXPECT_EQ(before, after) << "the folder changed";
+    }
+}
+
+// A help that cannot be written is a failure told on standard error, not a success.
+TEST(CommandLineTest, AHelpOntoAFullDiskFails)
+{
+    for (const auto& [name, tool] : Tools)
+    {
+        SCOPED_TRACE(name);
+        KorvanTest::ScratchFolder scratch("command-line");
+        const Outcome outcome = RunTool(tool.path, {"--help"}, scratch.path, scratch.path, "/dev/full");
+        EXPECT_EQ(1, outcome.status);
+        EXPECT_EQ(name + ": write error: No space left on device\n", outcome.err);
     }
 }
 
