@@ -1,8 +1,9 @@
 // What a save clears beside a file before it saves, tried as the users of a shared folder and a hostile
 // one would: only what a save of the file could have made and holds no one's data (a plain file of one name
 // of the saver or of the file's owner at a name the save gives it, or a second name of the file itself), only
-// while it holds the folder's lock, and never a file of the same save. Everything else at such a name stays:
-// another user's file, a pipe, a device, a socket, a second name of a file elsewhere.
+// while it holds the folder's lock, never beside a device, and never a file of the same save. Everything
+// else at such a name stays: another user's file, a pipe, a device, a socket, a second name of a file
+// elsewhere.
 #include "korvan/io/SaveNativeFiles.h"
 #include "tests/DeviceNode.h"
 #include "tests/FolderContents.h"
@@ -136,6 +137,37 @@ TEST(SaveLeftoversTest, OnlyPlainFilesOfOneNameOfTheSaverOrTheFilesOwnerAreClear
     }
     if (!skipped.empty())
         GTEST_SKIP() << "not tried here (taking other users' ids and making devices need root):" << skipped;
+}
+
+// A device is written where it is, and no save of it makes a name beside it: beside a device, or beside a
+// link to one, nothing is cleared, not even a plain file of the saver's that beside a plain file would be
+// an unfinished new one.
+TEST(SaveLeftoversTest, NothingIsClearedBesideADevice)
+{
+    struct Case
+    {
+        const char* what;
+        // Where the node of the null device is made; the path saved is project/f, a link to it elsewhere.
+        const char* node;
+    };
+    const Case cases[] = {{"a device node", "project/f"}, {"a link to a device node", "devices/null"}};
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        ScratchFolder scratch;
+        const fs::path project = scratch.path / "project", node = scratch.path / test.node;
+        scratch.Write("project/f.part-abc123", "the saver's own file");
+        fs::create_directories(node.parent_path());
+        const std::string refusal = KorvanTest::MakeDeviceNode(node, KorvanTest::Device::Null);
+        if (!refusal.empty())
+            GTEST_SKIP() << refusal;
+        if (node != project / "f")
+            fs::create_symlink(node, project / "f");
+        EXPECT_EQ(SaveAlone(project / "f", "new f"), NoException);
+        EXPECT_EQ(NamesIn(project), (std::set<std::string>{"f", "f.part-abc123"}));
+        EXPECT_EQ(ReadAll(project / "f.part-abc123"), "the saver's own file");
+        EXPECT_TRUE(fs::is_character_file(fs::symlink_status(node)));
+    }
 }
 
 // A folder shared by a group (2770), and a sticky one open to all (1777): a member's save, and root's,
