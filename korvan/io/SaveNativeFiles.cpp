@@ -729,14 +729,11 @@ bool NativeSave::IsLeftover(int i, const String& name)
     const Identity who(information);
     if (!unfinished)
         return who == entry.who;
-    // A plain file of one name that no file of this save is, whose owner is one a save gives its new file:
-    // the saver, or the owner of the file replaced. Anything else (another user's file, a link to a file
-    // elsewhere, a pipe) is someone's.
+    // A plain file of one name, which is then no file of this save (its only name is none of the save's),
+    // whose owner is one a save gives its new file: the saver, or the owner of the file replaced. Anything
+    // else (another user's file, a link to a file elsewhere, a pipe) is someone's.
     if (information.nNumberOfLinks != 1)
         return false;
-    for (int j = 0; j < count; ++j)
-        if (entries[j]->exists && entries[j]->who == who)
-            return false;
     Owner owner;
     return owner.Of(what.Get()) && (owner.Is(saver) || (entry.exists && owner.Is(entry.owner)));
 }
