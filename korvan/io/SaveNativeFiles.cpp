@@ -133,8 +133,6 @@ String BesideName(const String& name, const char* kind)
 // Whether name is one that BesideName gives the file of fileName, in the same folder, for the kind.
 bool IsBesideName(const String& name, const String& fileName, const char* kind)
 {
-    if (fileName.GetLength() == 0)
-        return false;
     const String prefix = BesidePrefix(fileName, kind);
     if (name.GetLength() != prefix.GetLength() + RandomLength || !name.StartsWith(prefix))
         return false;
@@ -742,7 +740,7 @@ void NativeSave::Tidy(int i)
 {
     const Entry& entry = *entries[i];
     // Only under the folder's lock, while no other save makes names there; not beside a device.
-    if (!entry.targetFolder->locked || (entry.exists && !entry.plain) || entry.targetName.GetLength() == 0)
+    if (!entry.targetFolder->locked || (entry.exists && !entry.plain))
         return;
     WIN32_FIND_DATAA found;
     HANDLE search = FindFirstFileA(entry.Beside("*").GetCString(), &found);

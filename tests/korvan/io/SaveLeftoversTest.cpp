@@ -231,10 +231,10 @@ TEST(SaveLeftoversTest, AFileOfTheSameSaveIsNeverCleared)
     EXPECT_EQ(ReadAll(project / "a.part-abc123"), "new second");
 }
 
-// Names that leave nothing of the file's name before the suffix: the path "" (no file to save), and a long
-// name that is no UTF-8, shortened as a name is (never to nothing). Names of the pattern that belong to no
-// file of the save (.part-XXXXXX alone) stay; the long name's own leftover goes.
-TEST(SaveLeftoversTest, NoNameBesideIsTakenForALeftoverOfAnEmptyName)
+// A name of the suffix alone (.part-XXXXXX, .old-XXXXXX) is no leftover of a save: the path "" names no
+// file and is refused, as a file that is not there, before anything beside it is looked at; a long name
+// that is no UTF-8 is shortened as a name is, never to nothing, so that only its own leftover goes.
+TEST(SaveLeftoversTest, ANameOfTheSuffixAloneIsNoLeftover)
 {
     ScratchFolder scratch;
     const fs::path project = scratch.path / "project";
