@@ -752,7 +752,8 @@ void NativeSave::Tidy(int i)
             leftovers.Add(found.cFileName);
     while (FindNextFileA(search, &found));
     FindClose(search);
-    // What cannot be removed (a file of another user in a folder of the sticky kind) stays.
+    // Each name is judged again just before its removal, as it stands then. A removal the system refuses
+    // (the file owner's leftover in a sticky folder, saved by another user) is ignored: the name stays.
     for (int l = 0; l < leftovers.GetCount(); ++l)
         if (IsLeftover(i, leftovers[l]))
             DeleteFileA(entry.Beside(leftovers[l]).GetCString());
