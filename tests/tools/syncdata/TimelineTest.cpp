@@ -407,11 +407,28 @@ TEST_F(TimelineTest, KeysInAnyOrderKeyEachPatternAsLineByLineTheyWould)
     EXPECT_EQ(keys(1, 1), "");
 }
 
-// The tool's exit status; its standard error goes into the scratch folder.
-int RunTool(const KorvanTest::ScratchFolder& scratch, const std::string& timeline, const std::string& output)
+#if defined(__SANITIZE_ADDRESS__)
+#define TIMELINE_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TIMELINE_TEST_UNDER_ASAN 1
+#endif
+#endif
+
+// The tool's exit status; its standard error goes into the scratch folder. Where limited, the tool may take
+// no more than 200 MB, so that an input it should refuse at once and does not (an endless one) fails the
+// test instead of taking the machine's memory: of address space, or under AddressSanitizer, which reserves
+// more than that at its start, in any one allocation.
+int RunTool(const KorvanTest::ScratchFolder& scratch, const std::string& timeline, const std::string& output,
+            bool limited = false)
 {
-    std::string command = std::string("'") + SYNCDATA_PROGRAM + "' '" + timeline + "' '" + output + "' 2>'" +
-                          scratch.File("err") + "'";
+#ifdef TIMELINE_TEST_UNDER_ASAN
+    const std::string limit = "ASAN_OPTIONS=\"$ASAN_OPTIONS:max_allocation_size_mb=200\" ";
+#else
+    const std::string limit = "ulimit -v 200000 && ";
+#endif
+    std::string command = std::string(limited ? limit : "") + "'" + SYNCDATA_PROGRAM + "' '" + timeline +
+                          "' '" + output + "' 2>'" + scratch.File("err") + "'";
     return std::system(command.c_str());
 }
 
@@ -533,11 +550,11 @@ TEST(SyncdataProgramTest, LinesEndedByCrOrCrlfAndAByteOrderMarkMakeTheBytesOfLf)
     }
 }
 
-// An endless input of NUL bytes ends at its first one.
+// An endless input of NUL bytes ends at its first one (under a limit of the tool's memory).
 TEST(SyncdataProgramTest, DevZeroIsRefusedAtItsFirstByte)
 {
     KorvanTest::ScratchFolder scratch("syncdata-tool");
-    const int status = RunTool(scratch, "/dev/zero", scratch.File("syncdata.bin"));
+    const int status = RunTool(scratch, "/dev/zero", scratch.File("syncdata.bin"), true);
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(1, WEXITSTATUS(status));
     EXPECT_EQ(KorvanTest::ReadFile(scratch.File("err")),
@@ -556,14 +573,6 @@ TEST(SyncdataProgramTest, AWordOfMegabytesIsQuotedInPart)
                                                              ": line 3: not a number: '" +
                                                              std::string(60, '7') + "...'\n");
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define TIMELINE_TEST_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TIMELINE_TEST_UNDER_ASAN 1
-#endif
-#endif
 
 // A line longer than the memory can hold (an endless one, under a limit of 200 MB) ends the tool with the
 // line's number and the reason, not with an abort.
