@@ -463,7 +463,8 @@ private:
     // Whether the name beside the target is a leftover of an earlier save of the file that holds no one's
     // data, which the save removes (Tidy).
     bool IsLeftover(int i, const String& name);
-    void Tidy(int i);
+    // Clears the leftovers beside the files of the folder, which it lists once for all of them.
+    void Tidy(Folder& folder);
     // Decides how the file is saved: a new file made like the old one where it can be (and then made,
     // empty), else in place.
     void Decide(int i);
@@ -741,26 +742,48 @@ bool NativeSave::IsLeftover(int i, const String& name)
     return owner.Of(what.Get()) && (owner.Is(saver) || (entry.exists && owner.Is(entry.owner)));
 }
 
-void NativeSave::Tidy(int i)
+void NativeSave::Tidy(Folder& folder)
 {
-    const Entry& entry = *entries[i];
-    // Only under the folder's lock, while no other save makes names there; not beside a device.
-    if (!entry.targetFolder->locked || (entry.exists && !entry.plain) || entry.targetName.GetLength() == 0)
+    Array<int> beside;
+    for (int i = 0; i < count; ++i)
+    {
+        const Entry& entry = *entries[i];
+        if (entry.targetFolder != &folder)
+            continue;
+        // Only under the folder's lock, while no other save makes names there; not beside a device.
+        if (!entry.targetFolder->locked || (entry.exists && !entry.plain) ||
+            entry.targetName.GetLength() == 0)
+            continue;
+        beside.Add(i);
+    }
+    if (beside.GetCount() == 0)
         return;
+    // Every name beside a file ends in a kind and its random part after a dot: the listing describes only
+    // those, however many other files the folder holds, and each is matched against the files' own names
+    // before anything is asked of it.
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(entry.Beside("*").GetCString(), &found);
+    HANDLE search = FindFirstFileA(folder.PathOf("*.*-??????").GetCString(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
-    Array<String> leftovers;
+    struct Leftover
+    {
+        int file;
+        String name;
+    };
+    Array<Leftover> leftovers;
     do
-        if (IsLeftover(i, found.cFileName))
-            leftovers.Add(found.cFileName);
+        for (int b = 0; b < beside.GetCount(); ++b)
+            if (IsLeftover(beside[b], found.cFileName))
+            {
+                leftovers.Add({beside[b], found.cFileName});
+                break;
+            }
     while (FindNextFileA(search, &found));
     FindClose(search);
     // What cannot be removed (a file of another user in a folder of the sticky kind) stays.
     for (int l = 0; l < leftovers.GetCount(); ++l)
-        if (IsLeftover(i, leftovers[l]))
-            DeleteFileA(entry.Beside(leftovers[l]).GetCString());
+        if (IsLeftover(leftovers[l].file, leftovers[l].name))
+            DeleteFileA(folder.PathOf(leftovers[l].name).GetCString());
 }
 
 template <class Make> bool NativeSave::TakeName(int i, const char* kind, String& name, Make make)
@@ -1058,8 +1081,8 @@ void NativeSave::Run()
     RefuseOneFileTwice();
     if (!saver.OfThisProcess())
         Fail(files[0].path, GetLastError());
-    for (int i = 0; i < count; ++i)
-        Tidy(i);
+    for (int f = 0; f < folders.GetCount(); ++f)
+        Tidy(*folders[f]);
     for (int i = 0; i < count; ++i)
         Decide(i);
     LockInPlace();
