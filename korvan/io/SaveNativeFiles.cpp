@@ -481,6 +481,9 @@ private:
     // Readies the file: the new file written whole beside the target, or the copy of the old bytes beside
     // it; a device is written.
     void Prepare(int i);
+    // Makes a whole copy of the file's old bytes beside it, open in copy, its name in name: ERROR_SUCCESS,
+    // or the reason, the copy then gone, and in made whether it was made before that.
+    DWORD CopyBeside(int i, DWORD access, DWORD flags, Handle& copy, String& name, bool& made);
     void CopyOld(int i);
     // A file moved last needs its old one only where the move is made but not made durable.
     void KeepAside(int i, bool needed);
@@ -892,16 +895,50 @@ void NativeSave::LockInPlace()
     }
 }
 
+DWORD NativeSave::CopyBeside(int i, DWORD access, DWORD flags, Handle& copy, String& name, bool& made)
+{
+    Entry& entry = *entries[i];
+    // Written and made durable as a new file, and only then given a copy's name, which nothing else is
+    // given: a copy cut off (the process killed, the power gone) is a new file left, which the next save
+    // clears, never a cut file under the name of a whole copy, which stays for the user. The copy's name is
+    // durable before the file is written over.
+    copy.Take(MakeBeside(i, NewKind, access, flags, entry.old.Get(), name));
+    made = copy.IsOpen();
+    if (!made)
+        return GetLastError();
+    DWORD error = CopyWhole(entry.old.Get(), copy.Get());
+    String kept;
+    if (!error && !TakeName(i, OldKind, kept,
+                            [&](const String& tried) {
+                                return MoveFileExA(entry.Beside(name).GetCString(),
+                                                   entry.Beside(tried).GetCString(), 0) != FALSE;
+                            }))
+        error = GetLastError();
+    if (!error)
+    {
+        name = kept;
+        error = SyncFolder(entry);
+    }
+    if (error)
+    {
+        copy.Close();
+        DeleteFileA(entry.Beside(name).GetCString());
+        name = String();
+    }
+    return error;
+}
+
 void NativeSave::CopyOld(int i)
 {
     Entry& entry = *entries[i];
     // Whoever may read the file may read the copy, as far as this process may make it so; it is its
     // owner's.
-    entry.copy.Take(MakeBeside(i, OldKind, GENERIC_READ | GENERIC_WRITE, FILE_ATTRIBUTE_TEMPORARY,
-                               entry.old.Get(), entry.copyName));
-    if (!entry.copy.IsOpen())
-        Fail(files[i].path, GetLastError());
-    if (const DWORD error = CopyWhole(entry.old.Get(), entry.copy.Get()))
+    bool made = false;
+    const DWORD error = CopyBeside(i, GENERIC_READ | GENERIC_WRITE, FILE_ATTRIBUTE_TEMPORARY, entry.copy,
+                                   entry.copyName, made);
+    if (error && !made)
+        Fail(files[i].path, error);
+    if (error)
         Fail(files[i].path, "its old bytes could not be kept beside it: " + Reason(error));
 }
 
@@ -937,9 +974,8 @@ void NativeSave::KeepAside(int i, bool needed)
         return;
     // A file system without second names (FAT): a copy made like the old file, which a move puts back.
     Handle copy;
-    copy.Take(
-        MakeBeside(i, OldKind, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, entry.old.Get(), entry.secondName));
-    DWORD error = copy.IsOpen() ? CopyWhole(entry.old.Get(), copy.Get()) : GetLastError();
+    bool made = false;
+    DWORD error = CopyBeside(i, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, copy, entry.secondName, made);
     if (!copy.Close() && !error)
         error = GetLastError();
     if (!error)
