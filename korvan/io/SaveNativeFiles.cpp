@@ -530,6 +530,11 @@ NativeSave::~NativeSave()
 
 Folder* NativeSave::OpenFolder(int i, const String& path)
 {
+    // A folder is opened by its path once: what stands at the path later (another folder moved there, a
+    // link) is none of the save's.
+    for (int f = 0; f < folders.GetCount(); ++f)
+        if (folders[f]->path == path)
+            return folders[f];
     Folder* folder = new Folder();
     folder->path = path;
     // Without FILE_SHARE_DELETE: held.
@@ -554,6 +559,7 @@ Folder* NativeSave::OpenFolder(int i, const String& path)
     }
     folder->who = Identity(information);
     folder->file = i;
+    // Met again by another path: the one held.
     for (int f = 0; f < folders.GetCount(); ++f)
         if (folders[f]->who == folder->who)
         {
@@ -591,7 +597,11 @@ void NativeSave::Locate(int i)
     entry.targetFolder = entry.folder;
     entry.targetName = NameOf(path);
     // Asked of what the path leads to without opening it: a pipe's reader sees no writer come and go.
+    // Nothing at the name, or a plain file, is in the folder held; only a link is followed.
     Handle found;
+    found.Take(OpenExisting(path, 0, true));
+    if (!found.IsOpen() || GetFileType(found.Get()) == FILE_TYPE_DISK)
+        return;
     found.Take(OpenExisting(path, 0));
     // Nothing there, or no plain file (written where it is): made or written by the path's name.
     if (!found.IsOpen() || GetFileType(found.Get()) != FILE_TYPE_DISK)
