@@ -4,7 +4,7 @@
 // then fail with its error, every other call is made as it would be.
 //
 // How: the test executable defines the C library's open, openat, write, fsync, fsetxattr, fremovexattr,
-// unlink, unlinkat, rename, renameat, renameat2, link, linkat and flock itself
+// unlink, unlinkat, rename, renameat, renameat2, link, linkat, flock, statx, fchmod and flistxattr itself
 // (tests/SystemCallInterposers.h, included by exactly one support .cpp of each test folder that arms faults).
 // The stand-in is linked into the executable, so its calls are these; each makes the real call (found once
 // with dlsym(RTLD_NEXT): under a sanitizer, the sanitizer's own interceptor, which then makes it) unless a
@@ -42,6 +42,9 @@ enum class SystemCall
     Link,
     Linkat,
     Flock,
+    Statx,
+    Fchmod,
+    Flistxattr,
 };
 
 // Which calls a fault takes: those on paths that match a shell pattern (fnmatch(3) without flags, so that

@@ -30,7 +30,7 @@ namespace KorvanTest
 
 struct FaultTable
 {
-    static constexpr int Calls = (int)SystemCall::Flock + 1;
+    static constexpr int Calls = (int)SystemCall::Flistxattr + 1;
 
     // The faults armed for each kind of call and the recorders alive: a call of a kind none is armed for
     // passes straight through, without the lock.
@@ -424,6 +424,40 @@ extern "C" int linkat(int fromFolder, const char* from, int toFolder, const char
         return -1;
     }
     return KORVAN_REAL(linkat)(fromFolder, from, toFolder, to, flags);
+}
+
+extern "C" int statx(int folder, const char* path, int flags, unsigned int mask,
+                     struct statx* status) noexcept
+{
+    int error = 0;
+    if (KorvanTest::FaultTable::Take(KorvanTest::SystemCall::Statx, folder, path, AT_FDCWD, nullptr, error))
+    {
+        errno = error;
+        return -1;
+    }
+    return KORVAN_REAL(statx)(folder, path, flags, mask, status);
+}
+
+extern "C" int fchmod(int descriptor, mode_t mode) noexcept
+{
+    int error = 0;
+    if (KorvanTest::FaultTable::Take(KorvanTest::SystemCall::Fchmod, descriptor, error))
+    {
+        errno = error;
+        return -1;
+    }
+    return KORVAN_REAL(fchmod)(descriptor, mode);
+}
+
+extern "C" ssize_t flistxattr(int descriptor, char* names, size_t size) noexcept
+{
+    int error = 0;
+    if (KorvanTest::FaultTable::Take(KorvanTest::SystemCall::Flistxattr, descriptor, error))
+    {
+        errno = error;
+        return -1;
+    }
+    return KORVAN_REAL(flistxattr)(descriptor, names, size);
 }
 
 #undef KORVAN_REAL

@@ -461,7 +461,8 @@ private:
     // Whether the name beside the target is a leftover of an earlier save of the file that holds no one's
     // data, which the save removes (Tidy).
     bool IsLeftover(int i, const String& name);
-    void Tidy(int i);
+    // Clears the leftovers beside the files of the folder, which it lists once for all of them.
+    void Tidy(Folder& folder);
     // Decides how the file is saved: a new file made like the old one where it can be (and then made,
     // empty), else in place.
     void Decide(int i);
@@ -478,6 +479,9 @@ private:
     // Readies the file: the new file written whole beside the target, or the copy of the old bytes beside
     // it; a device is written.
     void Prepare(int i);
+    // Makes a whole copy of the file's old bytes beside it, open in copy, its name in name: ERROR_SUCCESS,
+    // or the reason, the copy then gone, and in made whether it was made before that.
+    DWORD CopyBeside(int i, DWORD access, DWORD flags, Handle& copy, String& name, bool& made);
     void CopyOld(int i);
     // A file moved last needs its old one only where the move is made but not made durable.
     void KeepAside(int i, bool needed);
@@ -524,6 +528,11 @@ NativeSave::~NativeSave()
 
 Folder* NativeSave::OpenFolder(int i, const String& path)
 {
+    // A folder is opened by its path once: what stands at the path later (another folder moved there, a
+    // link) is none of the save's.
+    for (int f = 0; f < folders.GetCount(); ++f)
+        if (folders[f]->path == path)
+            return folders[f];
     Folder* folder = new Folder();
     folder->path = path;
     // Without FILE_SHARE_DELETE: held.
@@ -548,6 +557,7 @@ Folder* NativeSave::OpenFolder(int i, const String& path)
     }
     folder->who = Identity(information);
     folder->file = i;
+    // Met again by another path: the one held.
     for (int f = 0; f < folders.GetCount(); ++f)
         if (folders[f]->who == folder->who)
         {
@@ -585,7 +595,11 @@ void NativeSave::Locate(int i)
     entry.targetFolder = entry.folder;
     entry.targetName = NameOf(path);
     // Asked of what the path leads to without opening it: a pipe's reader sees no writer come and go.
+    // Nothing at the name, or a plain file, is in the folder held; only a link is followed.
     Handle found;
+    found.Take(OpenExisting(path, 0, true));
+    if (!found.IsOpen() || GetFileType(found.Get()) == FILE_TYPE_DISK)
+        return;
     found.Take(OpenExisting(path, 0));
     // Nothing there, or no plain file (written where it is): made or written by the path's name.
     if (!found.IsOpen() || GetFileType(found.Get()) != FILE_TYPE_DISK)
@@ -736,27 +750,48 @@ bool NativeSave::IsLeftover(int i, const String& name)
     return owner.Of(what.Get()) && (owner.Is(saver) || (entry.exists && owner.Is(entry.owner)));
 }
 
-void NativeSave::Tidy(int i)
+void NativeSave::Tidy(Folder& folder)
 {
-    const Entry& entry = *entries[i];
-    // Only under the folder's lock, while no other save makes names there; not beside a device.
-    if (!entry.targetFolder->locked || (entry.exists && !entry.plain))
+    Array<int> beside;
+    for (int i = 0; i < count; ++i)
+    {
+        const Entry& entry = *entries[i];
+        if (entry.targetFolder != &folder)
+            continue;
+        // Only under the folder's lock, while no other save makes names there; not beside a device.
+        if (!entry.targetFolder->locked || (entry.exists && !entry.plain))
+            continue;
+        beside.Add(i);
+    }
+    if (beside.GetCount() == 0)
         return;
+    // Every name beside a file ends in a kind and its random part after a dot: the listing describes only
+    // those, however many other files the folder holds, and each is matched against the files' own names
+    // before anything is asked of it.
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(entry.Beside("*").GetCString(), &found);
+    HANDLE search = FindFirstFileA(folder.PathOf("*.*-??????").GetCString(), &found);
     if (search == INVALID_HANDLE_VALUE)
         return;
-    Array<String> leftovers;
+    struct Leftover
+    {
+        int file;
+        String name;
+    };
+    Array<Leftover> leftovers;
     do
-        if (IsLeftover(i, found.cFileName))
-            leftovers.Add(found.cFileName);
+        for (int b = 0; b < beside.GetCount(); ++b)
+            if (IsLeftover(beside[b], found.cFileName))
+            {
+                leftovers.Add({beside[b], found.cFileName});
+                break;
+            }
     while (FindNextFileA(search, &found));
     FindClose(search);
     // Each name is judged again just before its removal, as it stands then. A removal the system refuses
     // (the file owner's leftover in a sticky folder, saved by another user) is ignored: the name stays.
     for (int l = 0; l < leftovers.GetCount(); ++l)
-        if (IsLeftover(i, leftovers[l]))
-            DeleteFileA(entry.Beside(leftovers[l]).GetCString());
+        if (IsLeftover(leftovers[l].file, leftovers[l].name))
+            DeleteFileA(folder.PathOf(leftovers[l].name).GetCString());
 }
 
 template <class Make> bool NativeSave::TakeName(int i, const char* kind, String& name, Make make)
@@ -865,16 +900,50 @@ void NativeSave::LockInPlace()
     }
 }
 
+DWORD NativeSave::CopyBeside(int i, DWORD access, DWORD flags, Handle& copy, String& name, bool& made)
+{
+    Entry& entry = *entries[i];
+    // Written and made durable as a new file, and only then given a copy's name, which nothing else is
+    // given: a copy cut off (the process killed, the power gone) is a new file left, which the next save
+    // clears, never a cut file under the name of a whole copy, which stays for the user. The copy's name is
+    // durable before the file is written over.
+    copy.Take(MakeBeside(i, NewKind, access, flags, entry.old.Get(), name));
+    made = copy.IsOpen();
+    if (!made)
+        return GetLastError();
+    DWORD error = CopyWhole(entry.old.Get(), copy.Get());
+    String kept;
+    if (!error && !TakeName(i, OldKind, kept,
+                            [&](const String& tried) {
+                                return MoveFileExA(entry.Beside(name).GetCString(),
+                                                   entry.Beside(tried).GetCString(), 0) != FALSE;
+                            }))
+        error = GetLastError();
+    if (!error)
+    {
+        name = kept;
+        error = SyncFolder(entry);
+    }
+    if (error)
+    {
+        copy.Close();
+        DeleteFileA(entry.Beside(name).GetCString());
+        name = String();
+    }
+    return error;
+}
+
 void NativeSave::CopyOld(int i)
 {
     Entry& entry = *entries[i];
     // Whoever may read the file may read the copy, as far as this process may make it so; it is its
     // owner's.
-    entry.copy.Take(MakeBeside(i, OldKind, GENERIC_READ | GENERIC_WRITE, FILE_ATTRIBUTE_TEMPORARY,
-                               entry.old.Get(), entry.copyName));
-    if (!entry.copy.IsOpen())
-        Fail(files[i].path, GetLastError());
-    if (const DWORD error = CopyWhole(entry.old.Get(), entry.copy.Get()))
+    bool made = false;
+    const DWORD error = CopyBeside(i, GENERIC_READ | GENERIC_WRITE, FILE_ATTRIBUTE_TEMPORARY, entry.copy,
+                                   entry.copyName, made);
+    if (error && !made)
+        Fail(files[i].path, error);
+    if (error)
         Fail(files[i].path, "its old bytes could not be kept beside it: " + Reason(error));
 }
 
@@ -910,9 +979,8 @@ void NativeSave::KeepAside(int i, bool needed)
         return;
     // A file system without second names (FAT): a copy made like the old file, which a move puts back.
     Handle copy;
-    copy.Take(
-        MakeBeside(i, OldKind, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, entry.old.Get(), entry.secondName));
-    DWORD error = copy.IsOpen() ? CopyWhole(entry.old.Get(), copy.Get()) : GetLastError();
+    bool made = false;
+    DWORD error = CopyBeside(i, GENERIC_WRITE, FILE_ATTRIBUTE_NORMAL, copy, entry.secondName, made);
     if (!copy.Close() && !error)
         error = GetLastError();
     if (!error)
@@ -1054,8 +1122,8 @@ void NativeSave::Run()
     RefuseOneFileTwice();
     if (!saver.OfThisProcess())
         Fail(files[0].path, GetLastError());
-    for (int i = 0; i < count; ++i)
-        Tidy(i);
+    for (int f = 0; f < folders.GetCount(); ++f)
+        Tidy(*folders[f]);
     for (int i = 0; i < count; ++i)
         Decide(i);
     LockInPlace();

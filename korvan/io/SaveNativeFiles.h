@@ -18,13 +18,14 @@ namespace IO
 //   before its first byte.
 // - In place, where no other file can be what the old one is (its owner is not this process's to give,
 //   an attribute cannot be copied, it has other names): first a whole copy of its old bytes beside it
-//   (NAME.old-XXXXXX, readable by whoever could read the file, as far as this process may give it), then
-//   the file written over, cut to its new length and made durable.
+//   (NAME.old-XXXXXX, readable by whoever could read the file, as far as this process may give it;
+//   written and made durable as NAME.part-XXXXXX, and only then given its name), then the file written
+//   over, cut to its new length and made durable.
 // - No plain file (a device, a pipe with a reader): written in place, at its turn before any move.
 // - A link stays a link: the file it leads to is saved, beside itself.
 // - Files saved together stay a pair: the old file of each but the last is kept aside (NAME.old-XXXXXX, a
-//   second name, or a copy where the file system has none) until every new file is in place, and a failed
-//   move or write puts back the files placed before it.
+//   second name, or where the file system has none a copy, made as the one above) until every new file is
+//   in place, and a failed move or write puts back the files placed before it.
 //
 // Refused before anything is written: a file this process may not write, or whose old bytes it may not
 // read; a folder it may not open (a drop box); a pipe without a reader; a link that leads nowhere; two
@@ -57,8 +58,9 @@ namespace IO
 //
 // What a save cut off (the process killed, the power gone) leaves: files moved so far new and the others
 // old, with the moved ones' old files still beside them as NAME.old-XXXXXX; a file it was writing in place
-// cut, its whole old bytes beside it as NAME.old-XXXXXX; new files NAME.part-XXXXXX beside old ones. The
-// next save of the file clears the second names and new files as above; the copies stay for the user.
+// cut, its whole old bytes beside it as NAME.old-XXXXXX; new files NAME.part-XXXXXX beside old ones, a copy
+// of old bytes cut short among them. The next save of the file clears the second names and new files as
+// above; the copies stay for the user.
 //
 // On a file system that cannot rename without replacing, and has no second names either (FAT), a new file
 // is moved by a plain rename once nothing has the name: a program that makes a file there in between,

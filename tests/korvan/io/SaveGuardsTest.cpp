@@ -134,7 +134,8 @@ TEST(SaveGuardsTest, ANewFileKeepsNoneOfTheEntriesItsFoldersDefaultAccessListGav
 // Every file a save makes beside an old one, new bytes or a copy of the old ones, is made private by the
 // open that makes it: a reader who opens it before its mode is given would keep reading what is written.
 // A pair replaced, a pair whose old files are kept aside by copies (no second name can be made), a file
-// written in place over a copy (it has a second name), a file alone.
+// written in place over a copy (it has a second name), a file alone. A copy is made as a new file is,
+// and named a copy once it is whole.
 TEST(SaveGuardsTest, EveryFileBesideAnOldOneIsMadePrivate)
 {
     struct Case
@@ -142,8 +143,8 @@ TEST(SaveGuardsTest, EveryFileBesideAnOldOneIsMadePrivate)
         const char* name;
         // Makes the old files in the folder and saves, with what it arms.
         std::function<void(const fs::path& folder)> save;
-        // The kind of name beside the case is about.
-        const char* kind;
+        // The files the case makes beside the old ones: new files and copies.
+        int made;
     };
     auto pair = [](const fs::path& folder)
     {
@@ -153,7 +154,7 @@ TEST(SaveGuardsTest, EveryFileBesideAnOldOneIsMadePrivate)
         native->SaveFiles(Pair, 2);
     };
     const Case cases[] = {
-        {"a pair replaced", pair, "part"},
+        {"a pair replaced", pair, 2},
         {"a pair kept aside by copies",
          [&](const fs::path& folder)
          {
@@ -162,7 +163,7 @@ TEST(SaveGuardsTest, EveryFileBesideAnOldOneIsMadePrivate)
              pair(folder);
              EXPECT_GT(noSecondNames.Taken(), 0);
          },
-         "old"},
+         4},
         {"a file with a second name",
          [](const fs::path& folder)
          {
@@ -172,7 +173,7 @@ TEST(SaveGuardsTest, EveryFileBesideAnOldOneIsMadePrivate)
              const FileContents file = {path.c_str(), NewBytes.data(), (int)NewBytes.size()};
              SaveNativeFiles(&file, 1);
          },
-         "old"},
+         1},
         {"a file alone",
          [](const fs::path& folder)
          {
@@ -181,7 +182,7 @@ TEST(SaveGuardsTest, EveryFileBesideAnOldOneIsMadePrivate)
              const FileContents file = {path.c_str(), NewBytes.data(), (int)NewBytes.size()};
              SaveNativeFiles(&file, 1);
          },
-         "part"},
+         1},
     };
     for (const Case& test : cases)
     {
@@ -189,17 +190,16 @@ TEST(SaveGuardsTest, EveryFileBesideAnOldOneIsMadePrivate)
         ScratchFolder scratch;
         KorvanTest::CreationRecorder recorder(scratch.Root() + "*");
         EXPECT_EQ(MessageOf([&] { test.save(scratch.path); }), KorvanTest::NoException);
-        int ofTheKind = 0;
+        int beside = 0;
         for (const KorvanTest::Creation& made : recorder.Creations())
         {
-            const bool beside = fnmatch("*.part-*", made.path.c_str(), 0) == 0 ||
-                                fnmatch("*.old-*", made.path.c_str(), 0) == 0;
-            if (!beside)
+            if (fnmatch("*.part-*", made.path.c_str(), 0) != 0 &&
+                fnmatch("*.old-*", made.path.c_str(), 0) != 0)
                 continue;
             EXPECT_EQ(Octal(made.mode), "0600") << made.path;
-            ofTheKind += made.path.find(std::string(".") + test.kind + "-") != std::string::npos;
+            ++beside;
         }
-        EXPECT_GT(ofTheKind, 0) << "no file ." << test.kind << "-* was made";
+        EXPECT_EQ(beside, test.made);
     }
 }
 

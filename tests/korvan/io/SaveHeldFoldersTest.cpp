@@ -216,3 +216,81 @@ TEST(SaveHeldFoldersTest, ALinkChangedWhileTheFoldersAreLockedIsFollowedOrTold)
         EXPECT_EQ(NamesIn(folder), std::set<std::string>{"b.bin"}) << folder;
     }
 }
+
+// Root saves a pair into host/proj, host being another user's, who swaps proj for a link to root's private
+// folder just before one of the save's opens, each in turn: the folder is opened by its path once, before
+// that, and every later call is made in the folder held, now host/moved; root's folder is neither read,
+// written, locked nor made durable, and the pair is saved where the folder went.
+TEST(SaveHeldFoldersTest, AFolderSwappedForALinkAtAnyOpenOfTheSaveLeadsNoCallElsewhere)
+{
+    if (!OtherUser::Allowed())
+        GTEST_SKIP() << "taking another user's ids needs root";
+    const uid_t user = 5001;
+    for (bool old : {false, true})
+    {
+        SCOPED_TRACE(old ? "a pair over old files" : "a new pair");
+        for (int swapAt = 2;; ++swapAt)
+        {
+            SCOPED_TRACE("swapped at open " + std::to_string(swapAt));
+            ScratchFolder scratch;
+            const fs::path host = scratch.path / "host", project = host / "proj", moved = host / "moved",
+                           victim = scratch.path / "victim";
+            fs::create_directories(project);
+            scratch.Write("victim/a", "root's private a");
+            scratch.Write("victim/b", "root's private b");
+            ASSERT_EQ(0, chmod(victim.c_str(), 0700));
+            if (old)
+            {
+                scratch.Write("host/proj/a", "old a");
+                scratch.Write("host/proj/b", "old b");
+            }
+            ASSERT_TRUE(GiveTo(host.string(), user, user, 0755));
+            ASSERT_TRUE(GiveTo(project.string(), user, user, 0755));
+            const OtherUser owner = {user, user, {}};
+            const std::string a = (project / "a").string(), b = (project / "b").string();
+            const FileContents pair[] = {{a.c_str(), "new a", 5}, {b.c_str(), "new b", 5}};
+            int opens = 0;
+            std::string swapped = "not swapped";
+            const auto count = [&]
+            {
+                if (++opens != swapAt)
+                    return;
+                swapped = owner.Run(
+                    [&]
+                    {
+                        if (rename(project.c_str(), moved.c_str()) != 0 ||
+                            symlink(victim.c_str(), project.c_str()) != 0)
+                            return std::string("not swapped: ") + std::strerror(errno);
+                        return std::string("swapped");
+                    });
+            };
+            std::string message;
+            {
+                Fault opened(SystemCall::Open, PathsLike(host.string() + "*"), count, 0, Fault::Always);
+                Fault locked(
+                    SystemCall::Flock, KorvanTest::FoldersLike(victim.string()), [] {}, 0, Fault::Always);
+                Fault durable(
+                    SystemCall::Fsync, KorvanTest::FoldersLike(victim.string()), [] {}, 0, Fault::Always);
+                message = MessageOf([&] { SaveNativeFiles(pair, 2); });
+                EXPECT_EQ(locked.Taken(), 0);
+                EXPECT_EQ(durable.Taken(), 0);
+            }
+            EXPECT_EQ(message, NoException);
+            EXPECT_EQ(NamesIn(victim), (std::set<std::string>{"a", "b"}));
+            EXPECT_EQ(ReadAll(victim / "a"), "root's private a");
+            EXPECT_EQ(ReadAll(victim / "b"), "root's private b");
+            // Every open of the save was tried.
+            if (swapped != "swapped")
+            {
+                EXPECT_EQ(swapped, "not swapped");
+                EXPECT_EQ(ReadAll(project / "a"), "new a");
+                EXPECT_EQ(ReadAll(project / "b"), "new b");
+                break;
+            }
+            EXPECT_TRUE(fs::is_symlink(project));
+            EXPECT_EQ(ReadAll(moved / "a"), "new a");
+            EXPECT_EQ(ReadAll(moved / "b"), "new b");
+            EXPECT_EQ(NamesIn(moved), (std::set<std::string>{"a", "b"}));
+        }
+    }
+}

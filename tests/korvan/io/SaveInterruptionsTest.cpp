@@ -368,3 +368,85 @@ TEST(SaveInterruptionsTest, AMembersInPlaceSaveOnAFullCopyOnWriteDiskLeavesEvery
             }
         }
 }
+
+// A user saves another user's file of a shared folder, which is written in place, and is killed at a step
+// of the copy of its old bytes, or once the copy is made: every name of a kept copy holds the whole old
+// bytes, a copy cut short is a new file left, and the next save of the user clears it and saves; a whole
+// copy stays for the user.
+TEST(SaveInterruptionsTest, ASaveKilledWhileItCopiesTheOldBytesLeavesNoCutCopy)
+{
+    if (!OtherUser::Allowed())
+        GTEST_SKIP() << "taking another user's ids needs root";
+    const uid_t author = 5001, saver = 5002;
+    // The file's group is one of the saver's, which the copy is given with the file's permissions.
+    const gid_t group = 5000;
+    const std::string old = RandomBytes(300000, 5), saved = RandomBytes(1000, 6);
+    struct Case
+    {
+        const char* step;
+        SystemCall call;
+        // The names whose calls are counted, and the calls made before the one the process is killed at.
+        const char* names;
+        int passed;
+        // Whether the copy was whole by then, which stays for the user.
+        bool whole;
+    };
+    const Case cases[] = {
+        {"made", SystemCall::Open, "/sync.bin.*-*", 0, false},
+        {"given its permissions", SystemCall::Fchmod, "/sync.bin.*-*", 0, false},
+        {"given its attributes", SystemCall::Flistxattr, "/sync.bin.*-*", 0, false},
+        {"written first", SystemCall::Write, "/sync.bin.*-*", 0, false},
+        {"written second", SystemCall::Write, "/sync.bin.*-*", 1, false},
+        {"written third", SystemCall::Write, "/sync.bin.*-*", 2, false},
+        {"written fourth", SystemCall::Write, "/sync.bin.*-*", 3, false},
+        {"written last", SystemCall::Write, "/sync.bin.*-*", 4, false},
+        {"made durable", SystemCall::Fsync, "/sync.bin.*-*", 0, false},
+        {"named", SystemCall::Renameat2, "/sync.bin.part-*", 0, false},
+        {"its name made durable", SystemCall::Fsync, "", 0, true},
+        {"the file written over", SystemCall::Write, "/sync.bin", 0, true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::string("killed when the copy is ") + test.step);
+        ScratchFolder scratch;
+        const fs::path project = scratch.path / "project";
+        fs::create_directories(project);
+        const fs::path file = project / "sync.bin";
+        KorvanTest::WriteAll(file, old);
+        ASSERT_TRUE(KorvanTest::GiveTo(file, author, group, 0666));
+        ASSERT_TRUE(KorvanTest::GiveTo(project, author, group, 0777));
+        const OtherUser who = {saver, saver, {group}};
+        const std::string path = file.string();
+        const FileContents contents = {path.c_str(), saved.data(), (int)saved.size()};
+        const CallsOn on = test.call == SystemCall::Fsync && test.names[0] == '\0'
+                               ? KorvanTest::FoldersLike(project.string())
+                               : PathsLike(project.string() + test.names);
+        EXPECT_EQ(who.Run(
+                      [&]
+                      {
+                          Fault kill(test.call, on, Fault::EndsProcess);
+                          Fault before(
+                              test.call, on, [] {}, 0, test.passed);
+                          return MessageOf([&] { SaveNativeFiles(&contents, 1); });
+                      }),
+                  "the child process ended without an answer");
+        // No cut file under a kept copy's name.
+        std::set<std::string> copies;
+        for (const std::string& name : NamesIn(project))
+            if (IsKeptCopyName(name.c_str(), "sync.bin"))
+            {
+                copies.insert(name);
+                EXPECT_TRUE(KorvanTest::SameBytes(KorvanTest::ReadAll(project / name), old)) << name;
+            }
+        EXPECT_EQ(copies.size(), test.whole ? 1u : 0u);
+        if (!test.whole)
+            EXPECT_TRUE(KorvanTest::SameBytes(KorvanTest::ReadAll(file), old));
+
+        EXPECT_EQ(who.Run([&] { return MessageOf([&] { SaveNativeFiles(&contents, 1); }); }),
+                  KorvanTest::NoException);
+        EXPECT_TRUE(KorvanTest::SameBytes(KorvanTest::ReadAll(file), saved));
+        std::set<std::string> expected = copies;
+        expected.insert("sync.bin");
+        EXPECT_EQ(NamesIn(project), expected);
+    }
+}

@@ -21,8 +21,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace Korvan;
 using namespace Korvan::IO;
@@ -294,4 +296,47 @@ TEST(SaveLeftoversTest, ASecondNameOfALongNameIsCleared)
         EXPECT_EQ(NamesIn(scratch.path), std::set<std::string>{name});
         EXPECT_NE(KorvanTest::StatusOf(file).st_ino, before) << "written in place";
     }
+}
+
+// A pair saved into a folder of other files, some named nearly like the names beside the pair: the folder
+// is listed once for both files, nothing is asked of a file whose name cannot be one beside a file, the
+// leftovers of both files are cleared and every other file stays.
+TEST(SaveLeftoversTest, TheFolderIsListedOnceAndOnlyNamesBesideAFileAreLookedAt)
+{
+    ScratchFolder scratch;
+    const fs::path project = scratch.path / "project";
+    // Never looked at, and one that is the shape of a name beside another file, which stays all the same.
+    const std::set<std::string> unlooked = {
+        "take0001.wav",       "take0002.wav", "a.xml.part-abcdefg", "a.xml.part-abcde",
+        "a.xml.parts_abcdef", "a.xml.backup", "b.bin.old",          "b.bin~"};
+    std::set<std::string> others = unlooked;
+    others.insert("xa.xml.part-abcdef");
+    for (const std::string& other : others)
+        scratch.Write("project/" + other, "someone's " + other);
+    scratch.Write("project/a.xml", "old a");
+    scratch.Write("project/b.bin", "old b");
+    scratch.Write("project/a.xml.part-k3x9q0", "cut a");
+    scratch.Write("project/b.bin.part-0zz7ab", "cut b");
+    const std::string a = (project / "a.xml").string(), b = (project / "b.bin").string();
+    const FileContents pair[] = {{a.c_str(), "new a", 5}, {b.c_str(), "new b", 5}};
+    {
+        Fault listed(
+            SystemCall::Open, PathsLike(project.string() + "/."), [] {}, 0, Fault::Always);
+        std::vector<std::unique_ptr<Fault>> looked;
+        for (const std::string& other : unlooked)
+            looked.push_back(std::make_unique<Fault>(
+                SystemCall::Statx, PathsLike((project / other).string()), [] {}, 0, Fault::Always));
+        EXPECT_EQ(MessageOf([&] { SaveNativeFiles(pair, 2); }), NoException);
+        EXPECT_EQ(listed.Taken(), 1);
+        int at = 0;
+        for (const std::string& other : unlooked)
+            EXPECT_EQ(looked[at++]->Taken(), 0) << other;
+    }
+    std::set<std::string> expected = others;
+    expected.insert({"a.xml", "b.bin"});
+    EXPECT_EQ(NamesIn(project), expected);
+    for (const std::string& other : others)
+        EXPECT_EQ(ReadAll(project / other), "someone's " + other);
+    EXPECT_EQ(ReadAll(project / "a.xml"), "new a");
+    EXPECT_EQ(ReadAll(project / "b.bin"), "new b");
 }
