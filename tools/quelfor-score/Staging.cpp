@@ -550,7 +550,30 @@ private:
             if (camera.name == name)
                 Fail("the camera " + name + " has its shots already");
         NewGroup(name);
+        // A probes group written before the camera keys one of its tracks: refused on the group's own line.
+        for (const char* suffix : TrackSuffixes)
+        {
+            const auto taken = groupOf.find(name + suffix);
+            if (taken != groupOf.end())
+                FailAt(groupLines.at(taken->second), taken->first + " is driven by the camera " + name +
+                                                         " (line " + std::to_string(line) + ")");
+        }
         cameras.push_back({name, {}});
+    }
+
+    // The timeline writes a probe from one group only: two groups both keying it would each set it, and the
+    // show would read 0 for it throughout.
+    void DrivenAlready(const std::string& probe) const
+    {
+        if (probe == "Part")
+            Fail(probe + " is the part key, which the sections drive");
+        if (probe == "EffectTime")
+            Fail(probe + " is the parts' clock, which the sections drive");
+        for (const Camera& camera : cameras)
+            for (const char* suffix : TrackSuffixes)
+                if (probe == camera.name + suffix)
+                    Fail(probe + " is driven by the camera " + camera.name + " (line " +
+                         std::to_string(groupLines.at(camera.name)) + ")");
     }
 
     // A camera's group is named after it, a probes group as it says; the timeline has one group of a name.
@@ -690,6 +713,7 @@ private:
             // Its node would have no full name of its own: the sync data would link another probe.
             if (probe.back() == '.')
                 Fail("the probe " + probe + " ends in an empty part, which names no probe");
+            DrivenAlready(probe);
             groupOf[probe] = group.name;
             group.probes.push_back(probe);
         }

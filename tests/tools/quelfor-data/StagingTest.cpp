@@ -122,8 +122,10 @@ TEST(StagingTest, StatementsItCannotTakeAreRefusedWithTheirLine)
 // What the sync data tool would refuse on a line of the made timeline is refused on the staging's own line:
 // a NUL byte, which ends the timeline's names; a probe whose name ends in an empty part, which names no
 // probe; a group of a name the timeline has already (the part key's and the parts' clocks' are made from the
-// table of sections, a camera's is its name); a value past a float's range, which sums of values within it,
-// the punches on a field of view or a position on a circle reach.
+// table of sections, a camera's is its name); a probe that the table of sections or a camera drives already,
+// which two groups would write and the show would read as 0, refused on its probes statement's line whichever
+// comes first; a value past a float's range, which sums of values within it, the punches on a field of view or
+// a position on a circle reach.
 TEST(StagingTest, WhatTheTimelineWouldRefuseIsRefusedOnTheStagingsLine)
 {
     const std::string shot = "shot 0 1 from 0 0 0 look 1 0 0 fov 60";
@@ -139,6 +141,11 @@ TEST(StagingTest, WhatTheTimelineWouldRefuseIsRefusedOnTheStagingsLine)
          "line 3: the group Cam is defined already, on line 1"},
         {"probes P Value\ncamera P\n", "line 2: the group P is defined already, on line 1"},
         {"probes P Value\n\nprobes P Glow\n", "line 3: the group P is defined already, on line 1"},
+        {"probes P Part\nhold Part 0 1 5\n", "line 1: Part is the part key, which the sections drive"},
+        {"probes P Value EffectTime\n", "line 1: EffectTime is the parts' clock, which the sections drive"},
+        {"camera Cam\n" + shot + "\nprobes P Cam.Fov\n", "line 3: Cam.Fov is driven by the camera Cam (line 1)"},
+        {"probes P Value Cam.Position.x\n\ncamera Cam\n" + shot + "\n",
+         "line 1: Cam.Position.x is driven by the camera Cam (line 3)"},
         {"probes P Value\nhold Value 0 4 3e38\nhold Value 0 4 3e38\n",
          "line 3: Value comes to 6e+38 at 0, past a float's range"},
         {"probes P Value\nhold Value 0 4 3e38\nramp Value 1 3 0 1e38\nhold Value 10 11 1\n",
@@ -156,8 +163,8 @@ TEST(StagingTest, WhatTheTimelineWouldRefuseIsRefusedOnTheStagingsLine)
 
 // Next to what it refuses, the staging takes what the sync data tool takes: a sum at the edge of a float's
 // range, a probe with an empty part inside its name, the last qtick of a beat, a hold up to the sections'
-// end, groups whose names only begin like the table's, and the latest time a staging writes on the longest
-// table a timeline holds.
+// end, groups whose names only begin like the table's, probes whose names only begin like the part key's or a
+// camera's, and the latest time a staging writes on the longest table a timeline holds.
 TEST(StagingTest, WhatItTakesAtTheEdgesTheTimelineTakes)
 {
     const std::vector<Section> longest = {{0, 100, 1, "intro"}, {100, LastBar - 100, 2, "groove"}};
@@ -166,6 +173,9 @@ TEST(StagingTest, WhatItTakesAtTheEdgesTheTimelineTakes)
          TwoSections},
         {"probes P P..a .b\nhold P..a 0:3:15 202 1\n", TwoSections},
         {"camera Part.x\nshot 0 2 from 0 0 0 look 1 0 0 fov 60 punch 59 0:3:15\nprobes EffectTimes a\n",
+         TwoSections},
+        {"camera Cam\nshot 0 2 from 0 0 0 look 1 0 0 fov 60\nprobes P Parts Part.x EffectTime.a Cam.Fov.x Cam.Position "
+         "Cam\nhold Part.x 0 1 5\n",
          TwoSections},
         {"probes P Value\nhold Value 0 999999:3:15 1\nflash Value borders 1 999999:3:15\n", longest},
     };
