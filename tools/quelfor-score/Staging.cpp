@@ -175,6 +175,7 @@ public:
         if (knots.size() < 3)
             return;
         std::vector<Knot> kept = {knots.front()};
+        kept.reserve(knots.size());
         Corridor corridor(kept.back());
         for (size_t i = 1; i + 1 < knots.size(); ++i)
         {
@@ -222,78 +223,113 @@ private:
     std::vector<Knot> knots;
 };
 
-// A sum of curves that are each 0 outside their knots (a ramp, a hold, a pulse, a punch), added one after
-// another: bit for bit the values that adding each one to the sum so far with + gives, where only the sum's
-// knots over the added curve's stretch change. Each curve costs its own knots and the sum's knots it
-// covers, not the whole sum: many pulses in one curve, or many holds on one probe, cost the square of their
-// number added with + one by one.
+// Values added over stretches of knots, told at each knot: a tree of stretches, each value kept once on
+// the fewest that make up its own.
+class LevelStretches
+{
+public:
+    explicit LevelStretches(size_t knots) : size(knots), values(2 * knots, 0.0) {}
+
+    // Adds the value at the knots from first to before last.
+    void Add(size_t first, size_t last, double value)
+    {
+        for (first += size, last += size; first < last; first /= 2, last /= 2)
+        {
+            if (first % 2 == 1)
+                values[first++] += value;
+            if (last % 2 == 1)
+                values[--last] += value;
+        }
+    }
+
+    // The sum of the values added at a knot.
+    double At(size_t knot) const
+    {
+        double sum = 0;
+        for (knot += size; knot > 0; knot /= 2)
+            sum += values[knot];
+        return sum;
+    }
+
+private:
+    size_t size;
+    std::vector<double> values;
+};
+
+// A sum of curves that are each 0 outside their knots (a ramp, a hold, a pulse, a punch), made once all of
+// them are in: a knot at every time where one of them has one, valued at each side as the sum of what each
+// curve gives there. A curve's own knots and its line at the knots inside its sloping stretches are added
+// where they lie; a level stretch (a hold) adds its value once over the knots inside it, through a tree of
+// stretches. Each curve costs its own knots, the knots its sloping stretches cover and a logarithm of the
+// sum's knots: added to every knot they covered, holds whose starts fall, each covering the starts of those
+// before it, cost the square of their number.
 class CurveSum
 {
 public:
+    // A curve of knots in rising time whose first left value and last right value are 0.
     void Add(const Curve& curve)
     {
-        const std::vector<Knot>& adding = curve.Knots();
-        if (adding.empty())
+        if (curve.Knots().empty())
             return;
-        if (adding.front().left != 0 || adding.back().right != 0)
-        {
-            // Not 0 outside its knots: it changes every knot of the sum.
-            Set(Total() + curve);
-            return;
-        }
-        // The sum's values at the new knots, taken before any of its knots changes.
-        std::vector<Knot> added;
-        for (const Knot& k : adding)
-        {
-            const auto next = knots.lower_bound(k.time);
-            if (next != knots.end() && next->first == k.time)
-                continue;
-            added.push_back({k.time, At(next, k.time, true) + k.left, At(next, k.time, false) + k.right});
-        }
-        auto from = adding.begin();
-        for (auto it = knots.lower_bound(adding.front().time);
-             it != knots.end() && it->first <= adding.back().time; ++it)
-        {
-            while (from != adding.end() && from->time < it->first)
-                ++from;
-            it->second.left += ValueAt(adding.begin(), from, adding.end(), it->first, true);
-            it->second.right += ValueAt(adding.begin(), from, adding.end(), it->first, false);
-        }
-        for (const Knot& k : added)
-            knots.emplace(k.time, k);
+        knots.insert(knots.end(), curve.Knots().begin(), curve.Knots().end());
+        ends.push_back(knots.size());
     }
 
     Curve Total() const
     {
+        std::vector<int> times;
+        times.reserve(knots.size());
+        for (const Knot& k : knots)
+            times.push_back(k.time);
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+        std::vector<double> left(times.size(), 0.0), right(times.size(), 0.0);
+        LevelStretches level(times.size());
+        size_t first = 0;
+        for (const size_t end : ends)
+        {
+            size_t previous = 0;
+            for (size_t i = first; i < end; ++i)
+            {
+                const Knot& knot = knots[i];
+                const size_t at =
+                    std::lower_bound(times.begin() + previous, times.end(), knot.time) - times.begin();
+                left[at] += knot.left;
+                right[at] += knot.right;
+                if (i > first && at > previous + 1)
+                {
+                    const Knot& from = knots[i - 1];
+                    if (from.right == knot.left)
+                    {
+                        if (from.right != 0)
+                            level.Add(previous + 1, at, from.right);
+                    }
+                    else
+                        for (size_t inside = previous + 1; inside < at; ++inside)
+                        {
+                            const double value = Between(from, knot, times[inside]);
+                            left[inside] += value;
+                            right[inside] += value;
+                        }
+                }
+                previous = at;
+            }
+            first = end;
+        }
         Curve total;
-        for (const auto& k : knots)
-            total.Add(k.first, k.second.left, k.second.right);
+        total.Knots().reserve(times.size());
+        for (size_t i = 0; i < times.size(); ++i)
+        {
+            const double held = level.At(i);
+            total.Add(times[i], left[i] + held, right[i] + held);
+        }
         return total;
     }
 
 private:
-    void Set(const Curve& curve)
-    {
-        knots.clear();
-        for (const Knot& k : curve.Knots())
-            knots.emplace_hint(knots.end(), k.time, k);
-    }
-
-    // The sum's value at a time, next its first knot at the time or after it.
-    double At(std::map<int, Knot>::const_iterator next, int time, bool left) const
-    {
-        if (knots.empty())
-            return 0;
-        if (next != knots.end() && next->first == time)
-            return left ? next->second.left : next->second.right;
-        if (next == knots.begin())
-            return next->second.left;
-        if (next == knots.end())
-            return std::prev(next)->second.right;
-        return Between(std::prev(next)->second, next->second, time);
-    }
-
-    std::map<int, Knot> knots;
+    // The knots of every curve one after another, and where each curve's knots end.
+    std::vector<Knot> knots;
+    std::vector<size_t> ends;
 };
 
 struct Vec
