@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -548,18 +548,21 @@ private:
         const std::string word = Next();
         if (word == "end" && !length)
             return ShowQticks;
-        int parts[3] = {0, 0, 0}, count = 0;
+        int64_t parts[3] = {0, 0, 0};
+        int count = 0;
         size_t from = 0;
         const std::string what = "'" + word + "' is not a " + (length ? "length" : "time");
         for (;;)
         {
             const size_t colon = word.find(':', from);
             const std::string part = word.substr(from, colon == std::string::npos ? colon : colon - from);
-            // Six digits keep every time, and a length after it, well inside the timeline's int times.
-            if (count == 3 || part.empty() || part.find_first_not_of("0123456789") != std::string::npos ||
-                part.size() > 6)
+            if (count == 3 || part.empty() || part.find_first_not_of("0123456789") != std::string::npos)
                 Fail(what + " (BAR[:BEAT[:QTICK]])");
-            parts[count++] = std::stoi(part);
+            // Every digit is read; a number past the last bar a timeline holds stays just past it.
+            int64_t value = 0;
+            for (const char digit : part)
+                value = std::min<int64_t>(value * 10 + (digit - '0'), int64_t(LastBar) + 1);
+            parts[count++] = value;
             if (colon == std::string::npos)
                 break;
             from = colon + 1;
@@ -568,7 +571,14 @@ private:
             Fail(what + ": a bar has beats 0 to " + std::to_string(BeatsPerBar - 1));
         if (parts[2] >= QticksPerBeat)
             Fail(what + ": a beat has qticks 0 to " + std::to_string(QticksPerBeat - 1));
-        return parts[0] * QticksPerBar + parts[1] * QticksPerBeat + parts[2];
+        if (parts[0] > LastBar)
+        {
+            if (length)
+                Fail(what + ": a timeline holds " + std::to_string(LastBar) + " bars at most");
+            Fail("the time " + word + " lies past the sections");
+        }
+        // At most the last qtick of an int.
+        return static_cast<int>(parts[0] * QticksPerBar + parts[1] * QticksPerBeat + parts[2]);
     }
 
     int Length()
@@ -914,12 +924,13 @@ private:
                                   views[i].second.values[k]);
             }
             if (shot.punch != 0)
-                for (int t = shot.from; t + PunchIn + PunchOut <= shot.to; t += shot.punchEvery)
+                for (int64_t t = shot.from; t + PunchIn + PunchOut <= shot.to; t += shot.punchEvery)
                 {
                     Curve punch;
-                    punch.Add(t, 0, 0);
-                    punch.Add(t + PunchIn, -shot.punch, -shot.punch);
-                    punch.Add(t + PunchIn + PunchOut, 0, 0);
+                    const int at = static_cast<int>(t);
+                    punch.Add(at, 0, 0);
+                    punch.Add(at + PunchIn, -shot.punch, -shot.punch);
+                    punch.Add(at + PunchIn + PunchOut, 0, 0);
                     punches.Add(punch);
                 }
         }
@@ -979,8 +990,8 @@ private:
             return curve;
         }
         if (c.kind == Contribution::Pulse)
-            for (int t = c.from; t < c.to; t += c.every)
-                starts.push_back(t);
+            for (int64_t t = c.from; t < c.to; t += c.every)
+                starts.push_back(static_cast<int>(t));
         else if (c.kind == Contribution::BorderFlash)
             for (size_t s = 1; s < sections.size(); ++s)
                 starts.push_back(sections[s].bar * QticksPerBar);
@@ -997,6 +1008,10 @@ private:
         CurveSum curve;
         for (int t : starts)
         {
+            // Its keys are ints from the block's start a beat before the show.
+            if (int64_t(t) + c.decay > INT_MAX - Lead)
+                FailAt(c.line, std::string("the ") + (c.kind == Contribution::Pulse ? "pulse" : "flash") +
+                                   " at " + TimeText(t) + " dies down past the last qtick a timeline keys");
             Curve pulse;
             pulse.Add(t, 0, c.first);
             pulse.Add(t + c.decay, 0, 0);
@@ -1033,11 +1048,13 @@ private:
                     const double value = left ? knot.left : knot.right;
                     if (!FitsAFloat(value))
                     {
+                        // The shortest text that reads back as the value: rounded to a few digits it
+                        // could read as one within the range.
                         char text[32];
-                        std::snprintf(text, sizeof text, "%g", value);
-                        FailAt(lineOf(k, knot.time, left), names[k] + " comes to " + text + " at " +
-                                                               TimeText(knot.time) +
-                                                               ", past a float's range");
+                        const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+                        FailAt(lineOf(k, knot.time, left),
+                               names[k] + " comes to " + std::string(text, written.ptr) + " at " +
+                                   TimeText(knot.time) + ", past a float's range");
                     }
                 }
             const double before = knots.empty() ? 0.0 : knots.front().left;
