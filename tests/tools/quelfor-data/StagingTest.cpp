@@ -380,6 +380,46 @@ TEST_F(StagedProbesTest, AProbeIsTheSumOfItsRampsPulsesAndFlashes)
     }
 }
 
+// Stretches that each start before the one before and end together, and others that slope across their
+// starts and ends, add up wherever they overlap.
+TEST_F(StagedProbesTest, StretchesAddUpInWhateverOrderTheyStart)
+{
+    Stage("probes P Value\n"
+          "hold Value 3 4 1\n"
+          "hold Value 2 4 2\n"
+          "hold Value 1:2 4 4\n"
+          "hold Value 0:1 4 8\n"
+          "ramp Value 0:2 3:2 0 16\n"
+          "hold Value 0:3 2:1 0.5\n"
+          "pulse Value 1:1 3 1 0.5 0:2\n"
+          "ramp Value 2:3 3:1 -4 -4\n");
+    struct Stretch
+    {
+        double from, to, first, last;
+    };
+    const double bar = QticksPerBar, beat = QticksPerBeat;
+    const Stretch stretches[] = {
+        {3 * bar, 4 * bar, 1, 1},
+        {2 * bar, 4 * bar, 2, 2},
+        {1 * bar + 2 * beat, 4 * bar, 4, 4},
+        {beat, 4 * bar, 8, 8},
+        {2 * beat, 3 * bar + 2 * beat, 0, 16},
+        {3 * beat, 2 * bar + beat, 0.5, 0.5},
+        {bar + beat, bar + 3 * beat, 0.5, 0},
+        {2 * bar + beat, 2 * bar + 3 * beat, 0.5, 0},
+        {2 * bar + 3 * beat, 3 * bar + beat, -4, -4},
+    };
+    for (double qtick = 0.5; qtick < 5 * bar; qtick += 3)
+    {
+        double sum = 0;
+        for (const Stretch& s : stretches)
+            if (qtick > s.from && qtick < s.to)
+                sum += s.first + (s.last - s.first) * (qtick - s.from) / (s.to - s.from);
+        At(qtick);
+        EXPECT_NEAR(sum, Probe("Value"), 1e-4) << "qtick " << qtick;
+    }
+}
+
 // Each value reaches the probes as the float nearest to what the staging says, however many digits it takes.
 TEST_F(StagedProbesTest, ValuesReachTheProbesAsTheStagingWritesThem)
 {
