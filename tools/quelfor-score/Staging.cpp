@@ -224,7 +224,9 @@ private:
 };
 
 // Values added over stretches of knots, told at each knot: a tree of stretches, each value kept once on
-// the fewest that make up its own.
+// the fewest that make up its own. A knot's sum holds only the values over it, where a running sum that
+// adds a value at its stretch's start and takes it off at its end would carry the rounding of every value
+// before.
 class LevelStretches
 {
 public:
