@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <iterator>
 #include <map>
 #include <sstream>
@@ -175,6 +175,7 @@ public:
         if (knots.size() < 3)
             return;
         std::vector<Knot> kept = {knots.front()};
+        kept.reserve(knots.size());
         Corridor corridor(kept.back());
         for (size_t i = 1; i + 1 < knots.size(); ++i)
         {
@@ -222,78 +223,115 @@ private:
     std::vector<Knot> knots;
 };
 
-// A sum of curves that are each 0 outside their knots (a ramp, a hold, a pulse, a punch), added one after
-// another: bit for bit the values that adding each one to the sum so far with + gives, where only the sum's
-// knots over the added curve's stretch change. Each curve costs its own knots and the sum's knots it
-// covers, not the whole sum: many pulses in one curve, or many holds on one probe, cost the square of their
-// number added with + one by one.
+// Values added over stretches of knots, told at each knot: a tree of stretches, each value kept once on
+// the fewest that make up its own. A knot's sum holds only the values over it, where a running sum that
+// adds a value at its stretch's start and takes it off at its end would carry the rounding of every value
+// before.
+class LevelStretches
+{
+public:
+    explicit LevelStretches(size_t knots) : size(knots), values(2 * knots, 0.0) {}
+
+    // Adds the value at the knots from first to before last.
+    void Add(size_t first, size_t last, double value)
+    {
+        for (first += size, last += size; first < last; first /= 2, last /= 2)
+        {
+            if (first % 2 == 1)
+                values[first++] += value;
+            if (last % 2 == 1)
+                values[--last] += value;
+        }
+    }
+
+    // The sum of the values added at a knot.
+    double At(size_t knot) const
+    {
+        double sum = 0;
+        for (knot += size; knot > 0; knot /= 2)
+            sum += values[knot];
+        return sum;
+    }
+
+private:
+    size_t size;
+    std::vector<double> values;
+};
+
+// A sum of curves that are each 0 outside their knots (a ramp, a hold, a pulse, a punch), made once all of
+// them are in: a knot at every time where one of them has one, valued at each side as the sum of what each
+// curve gives there. A curve's own knots and its line at the knots inside its sloping stretches are added
+// where they lie; a level stretch (a hold) adds its value once over the knots inside it, through a tree of
+// stretches. Each curve costs its own knots, the knots its sloping stretches cover and a logarithm of the
+// sum's knots: added to every knot they covered, holds whose starts fall, each covering the starts of those
+// before it, cost the square of their number.
 class CurveSum
 {
 public:
+    // A curve of knots in rising time whose first left value and last right value are 0.
     void Add(const Curve& curve)
     {
-        const std::vector<Knot>& adding = curve.Knots();
-        if (adding.empty())
+        if (curve.Knots().empty())
             return;
-        if (adding.front().left != 0 || adding.back().right != 0)
-        {
-            // Not 0 outside its knots: it changes every knot of the sum.
-            Set(Total() + curve);
-            return;
-        }
-        // The sum's values at the new knots, taken before any of its knots changes.
-        std::vector<Knot> added;
-        for (const Knot& k : adding)
-        {
-            const auto next = knots.lower_bound(k.time);
-            if (next != knots.end() && next->first == k.time)
-                continue;
-            added.push_back({k.time, At(next, k.time, true) + k.left, At(next, k.time, false) + k.right});
-        }
-        auto from = adding.begin();
-        for (auto it = knots.lower_bound(adding.front().time);
-             it != knots.end() && it->first <= adding.back().time; ++it)
-        {
-            while (from != adding.end() && from->time < it->first)
-                ++from;
-            it->second.left += ValueAt(adding.begin(), from, adding.end(), it->first, true);
-            it->second.right += ValueAt(adding.begin(), from, adding.end(), it->first, false);
-        }
-        for (const Knot& k : added)
-            knots.emplace(k.time, k);
+        knots.insert(knots.end(), curve.Knots().begin(), curve.Knots().end());
+        ends.push_back(knots.size());
     }
 
     Curve Total() const
     {
+        std::vector<int> times;
+        times.reserve(knots.size());
+        for (const Knot& k : knots)
+            times.push_back(k.time);
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+        std::vector<double> left(times.size(), 0.0), right(times.size(), 0.0);
+        LevelStretches level(times.size());
+        size_t first = 0;
+        for (const size_t end : ends)
+        {
+            size_t previous = 0;
+            for (size_t i = first; i < end; ++i)
+            {
+                const Knot& knot = knots[i];
+                const size_t at =
+                    std::lower_bound(times.begin() + previous, times.end(), knot.time) - times.begin();
+                left[at] += knot.left;
+                right[at] += knot.right;
+                if (i > first && at > previous + 1)
+                {
+                    const Knot& from = knots[i - 1];
+                    if (from.right == knot.left)
+                    {
+                        if (from.right != 0)
+                            level.Add(previous + 1, at, from.right);
+                    }
+                    else
+                        for (size_t inside = previous + 1; inside < at; ++inside)
+                        {
+                            const double value = Between(from, knot, times[inside]);
+                            left[inside] += value;
+                            right[inside] += value;
+                        }
+                }
+                previous = at;
+            }
+            first = end;
+        }
         Curve total;
-        for (const auto& k : knots)
-            total.Add(k.first, k.second.left, k.second.right);
+        total.Knots().reserve(times.size());
+        for (size_t i = 0; i < times.size(); ++i)
+        {
+            const double held = level.At(i);
+            total.Add(times[i], left[i] + held, right[i] + held);
+        }
         return total;
     }
 
 private:
-    void Set(const Curve& curve)
-    {
-        knots.clear();
-        for (const Knot& k : curve.Knots())
-            knots.emplace_hint(knots.end(), k.time, k);
-    }
-
-    // The sum's value at a time, next its first knot at the time or after it.
-    double At(std::map<int, Knot>::const_iterator next, int time, bool left) const
-    {
-        if (knots.empty())
-            return 0;
-        if (next != knots.end() && next->first == time)
-            return left ? next->second.left : next->second.right;
-        if (next == knots.begin())
-            return next->second.left;
-        if (next == knots.end())
-            return std::prev(next)->second.right;
-        return Between(std::prev(next)->second, next->second, time);
-    }
-
-    std::map<int, Knot> knots;
+    // The knots of every curve one after another, and where each curve's knots end.
+    std::vector<Knot> knots;
+    std::vector<size_t> ends;
 };
 
 struct Vec
@@ -512,18 +550,21 @@ private:
         const std::string word = Next();
         if (word == "end" && !length)
             return ShowQticks;
-        int parts[3] = {0, 0, 0}, count = 0;
+        int64_t parts[3] = {0, 0, 0};
+        int count = 0;
         size_t from = 0;
         const std::string what = "'" + word + "' is not a " + (length ? "length" : "time");
         for (;;)
         {
             const size_t colon = word.find(':', from);
             const std::string part = word.substr(from, colon == std::string::npos ? colon : colon - from);
-            // Six digits keep every time, and a length after it, well inside the timeline's int times.
-            if (count == 3 || part.empty() || part.find_first_not_of("0123456789") != std::string::npos ||
-                part.size() > 6)
+            if (count == 3 || part.empty() || part.find_first_not_of("0123456789") != std::string::npos)
                 Fail(what + " (BAR[:BEAT[:QTICK]])");
-            parts[count++] = std::stoi(part);
+            // Every digit is read; a number past the last bar a timeline holds stays just past it.
+            int64_t value = 0;
+            for (const char digit : part)
+                value = std::min<int64_t>(value * 10 + (digit - '0'), int64_t(LastBar) + 1);
+            parts[count++] = value;
             if (colon == std::string::npos)
                 break;
             from = colon + 1;
@@ -532,7 +573,14 @@ private:
             Fail(what + ": a bar has beats 0 to " + std::to_string(BeatsPerBar - 1));
         if (parts[2] >= QticksPerBeat)
             Fail(what + ": a beat has qticks 0 to " + std::to_string(QticksPerBeat - 1));
-        return parts[0] * QticksPerBar + parts[1] * QticksPerBeat + parts[2];
+        if (parts[0] > LastBar)
+        {
+            if (length)
+                Fail(what + ": a timeline holds " + std::to_string(LastBar) + " bars at most");
+            Fail("the time " + word + " lies past the sections");
+        }
+        // At most the last qtick of an int.
+        return static_cast<int>(parts[0] * QticksPerBar + parts[1] * QticksPerBeat + parts[2]);
     }
 
     int Length()
@@ -550,7 +598,30 @@ private:
             if (camera.name == name)
                 Fail("the camera " + name + " has its shots already");
         NewGroup(name);
+        // A probes group written before the camera keys one of its tracks: refused on the group's own line.
+        for (const char* suffix : TrackSuffixes)
+        {
+            const auto taken = groupOf.find(name + suffix);
+            if (taken != groupOf.end())
+                FailAt(groupLines.at(taken->second), taken->first + " is driven by the camera " + name +
+                                                         " (line " + std::to_string(line) + ")");
+        }
         cameras.push_back({name, {}});
+    }
+
+    // The timeline writes a probe from one group only: two groups both keying it would each set it, and the
+    // show would read 0 for it throughout.
+    void DrivenAlready(const std::string& probe) const
+    {
+        if (probe == "Part")
+            Fail(probe + " is the part key, which the sections drive");
+        if (probe == "EffectTime")
+            Fail(probe + " is the parts' clock, which the sections drive");
+        for (const Camera& camera : cameras)
+            for (const char* suffix : TrackSuffixes)
+                if (probe == camera.name + suffix)
+                    Fail(probe + " is driven by the camera " + camera.name + " (line " +
+                         std::to_string(groupLines.at(camera.name)) + ")");
     }
 
     // A camera's group is named after it, a probes group as it says; the timeline has one group of a name.
@@ -690,6 +761,7 @@ private:
             // Its node would have no full name of its own: the sync data would link another probe.
             if (probe.back() == '.')
                 Fail("the probe " + probe + " ends in an empty part, which names no probe");
+            DrivenAlready(probe);
             groupOf[probe] = group.name;
             group.probes.push_back(probe);
         }
@@ -854,12 +926,13 @@ private:
                                   views[i].second.values[k]);
             }
             if (shot.punch != 0)
-                for (int t = shot.from; t + PunchIn + PunchOut <= shot.to; t += shot.punchEvery)
+                for (int64_t t = shot.from; t + PunchIn + PunchOut <= shot.to; t += shot.punchEvery)
                 {
                     Curve punch;
-                    punch.Add(t, 0, 0);
-                    punch.Add(t + PunchIn, -shot.punch, -shot.punch);
-                    punch.Add(t + PunchIn + PunchOut, 0, 0);
+                    const int at = static_cast<int>(t);
+                    punch.Add(at, 0, 0);
+                    punch.Add(at + PunchIn, -shot.punch, -shot.punch);
+                    punch.Add(at + PunchIn + PunchOut, 0, 0);
                     punches.Add(punch);
                 }
         }
@@ -919,8 +992,8 @@ private:
             return curve;
         }
         if (c.kind == Contribution::Pulse)
-            for (int t = c.from; t < c.to; t += c.every)
-                starts.push_back(t);
+            for (int64_t t = c.from; t < c.to; t += c.every)
+                starts.push_back(static_cast<int>(t));
         else if (c.kind == Contribution::BorderFlash)
             for (size_t s = 1; s < sections.size(); ++s)
                 starts.push_back(sections[s].bar * QticksPerBar);
@@ -937,6 +1010,10 @@ private:
         CurveSum curve;
         for (int t : starts)
         {
+            // Its keys are ints from the block's start a beat before the show.
+            if (int64_t(t) + c.decay > INT_MAX - Lead)
+                FailAt(c.line, std::string("the ") + (c.kind == Contribution::Pulse ? "pulse" : "flash") +
+                                   " at " + TimeText(t) + " dies down past the last qtick a timeline keys");
             Curve pulse;
             pulse.Add(t, 0, c.first);
             pulse.Add(t + c.decay, 0, 0);
@@ -973,11 +1050,13 @@ private:
                     const double value = left ? knot.left : knot.right;
                     if (!FitsAFloat(value))
                     {
+                        // The shortest text that reads back as the value: rounded to a few digits it
+                        // could read as one within the range.
                         char text[32];
-                        std::snprintf(text, sizeof text, "%g", value);
-                        FailAt(lineOf(k, knot.time, left), names[k] + " comes to " + text + " at " +
-                                                               TimeText(knot.time) +
-                                                               ", past a float's range");
+                        const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+                        FailAt(lineOf(k, knot.time, left),
+                               names[k] + " comes to " + std::string(text, written.ptr) + " at " +
+                                   TimeText(knot.time) + ", past a float's range");
                     }
                 }
             const double before = knots.empty() ? 0.0 : knots.front().left;

@@ -39,7 +39,8 @@
 // "probes GROUP PROBE..." keys the probes in a group of that name in one block over the whole show; each is 0
 // but for what these statements add to it (each 0 outside its stretch). A probe's name does not end in an
 // empty part ("P.a."), and a group's name, a camera's or a probes group's, is none that the timeline has
-// already (nor Part or EffectTime, which the table of sections keys):
+// already (nor Part or EffectTime, which the table of sections keys), and a probe is none that the table of
+// sections or a camera keys (Part, EffectTime, a camera's NAME.Fov and the rest):
 //     hold PROBE FROM TO VALUE
 //     ramp PROBE FROM TO FIRST LAST      from the first value at FROM to the last at TO;
 //     pulse PROBE FROM TO EVERY PEAK DECAY

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,17 @@ std::string StagingError(const std::string& text, const std::vector<Section>& se
         return e.what();
     }
     return "";
+}
+
+// A hundred bars of a first section, then one that reaches the last bar a timeline holds.
+const std::vector<Section> Longest = {{0, 100, 1, "intro"}, {100, LastBar - 100, 2, "groove"}};
+
+// A time in qticks as the staging writes it in full.
+std::string TimeWord(int64_t qticks)
+{
+    return std::to_string(qticks / QticksPerBar) + ":" +
+           std::to_string(qticks % QticksPerBar / QticksPerBeat) + ":" +
+           std::to_string(qticks % QticksPerBeat);
 }
 
 TEST(StagingTest, StatementsItCannotTakeAreRefusedWithTheirLine)
@@ -97,10 +110,19 @@ TEST(StagingTest, StatementsItCannotTakeAreRefusedWithTheirLine)
          "line 2: '0:4' is not a length: a bar has beats 0 to 3"},
         {"camera C\nshot 0 1:3:16 from 0 0 0 look 1 0 0 fov 60\n",
          "line 2: '1:3:16' is not a time: a beat has qticks 0 to 15"},
-        // Six digits of bars keep every time, and a length after it, well inside the timeline's int times.
-        {"probes P Value\nhold Value 0 1000000 1\n", "line 2: '1000000' is not a time (BAR[:BEAT[:QTICK]])"},
+        // A bar of any number of digits is read as it stands: past the last bar a timeline holds, a time lies
+        // past any sections and a length is longer than a timeline.
+        {"probes P Value\nhold Value 0 1000000 1\n",
+         "line 2: the hold runs past the end of the sections at bar 202"},
+        {"probes P Value\nhold Value " + std::to_string(LastBar + 1) + " 1 1\n",
+         "line 2: the time " + std::to_string(LastBar + 1) + " lies past the sections"},
+        {"probes P Value\nhold Value 000000000000000000000000000001 99999999999999999999999 1\n",
+         "line 2: the time 99999999999999999999999 lies past the sections"},
+        {"probes P Value\npulse Value 0 1 " + std::to_string(LastBar + 1) + " 1 0:1\n",
+         "line 2: '" + std::to_string(LastBar + 1) + "' is not a length: a timeline holds " +
+             std::to_string(LastBar) + " bars at most"},
         {"probes P Value\npulse Value 0 1 1 1 0:0:1000000\n",
-         "line 2: '0:0:1000000' is not a length (BAR[:BEAT[:QTICK]])"},
+         "line 2: '0:0:1000000' is not a length: a beat has qticks 0 to 15"},
         // A stretch past the sections, whose keys the show never plays, is refused as a shot there is.
         {"camera C\nshot 202 203 from 0 0 0 look 1 0 0 fov 60\n",
          "line 2: the time 202 lies past the sections"},
@@ -122,8 +144,10 @@ TEST(StagingTest, StatementsItCannotTakeAreRefusedWithTheirLine)
 // What the sync data tool would refuse on a line of the made timeline is refused on the staging's own line:
 // a NUL byte, which ends the timeline's names; a probe whose name ends in an empty part, which names no
 // probe; a group of a name the timeline has already (the part key's and the parts' clocks' are made from the
-// table of sections, a camera's is its name); a value past a float's range, which sums of values within it,
-// the punches on a field of view or a position on a circle reach.
+// table of sections, a camera's is its name); a probe that the table of sections or a camera drives already,
+// which two groups would write and the show would read as 0, refused on its probes statement's line whichever
+// comes first; a value past a float's range, which sums of values within it, the punches on a field of view
+// or a position on a circle reach.
 TEST(StagingTest, WhatTheTimelineWouldRefuseIsRefusedOnTheStagingsLine)
 {
     const std::string shot = "shot 0 1 from 0 0 0 look 1 0 0 fov 60";
@@ -139,8 +163,17 @@ TEST(StagingTest, WhatTheTimelineWouldRefuseIsRefusedOnTheStagingsLine)
          "line 3: the group Cam is defined already, on line 1"},
         {"probes P Value\ncamera P\n", "line 2: the group P is defined already, on line 1"},
         {"probes P Value\n\nprobes P Glow\n", "line 3: the group P is defined already, on line 1"},
+        {"probes P Part\nhold Part 0 1 5\n", "line 1: Part is the part key, which the sections drive"},
+        {"probes P Value EffectTime\n", "line 1: EffectTime is the parts' clock, which the sections drive"},
+        {"camera Cam\n" + shot + "\nprobes P Cam.Fov\n",
+         "line 3: Cam.Fov is driven by the camera Cam (line 1)"},
+        {"probes P Value Cam.Position.x\n\ncamera Cam\n" + shot + "\n",
+         "line 1: Cam.Position.x is driven by the camera Cam (line 3)"},
         {"probes P Value\nhold Value 0 4 3e38\nhold Value 0 4 3e38\n",
          "line 3: Value comes to 6e+38 at 0, past a float's range"},
+        // The value as it is, not rounded into a float's range by the text.
+        {"probes P Value\nhold Value 0 4 3.4028234e38\nhold Value 0 4 2e31\n",
+         "line 3: Value comes to 3.4028236e+38 at 0, past a float's range"},
         {"probes P Value\nhold Value 0 4 3e38\nramp Value 1 3 0 1e38\nhold Value 10 11 1\n",
          "line 3: Value comes to 4e+38 at 3, past a float's range"},
         {"camera C\nshot 0 1 from 0 0 0 look 1 0 0 fov 1e38 punch -3e38 0:1\n",
@@ -152,22 +185,50 @@ TEST(StagingTest, WhatTheTimelineWouldRefuseIsRefusedOnTheStagingsLine)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.second, StagingError(c.first)) << c.first;
+    // A pulse that dies down past the last qtick the timeline keys, which its times are ints of.
+    const std::pair<std::string, std::string> longCases[] = {
+        {"probes P Value\nflash Value borders 1 " +
+             TimeWord(INT_MAX - QticksPerBeat - 100 * QticksPerBar + 1) + "\n",
+         "line 2: the flash at 100 dies down past the last qtick a timeline keys"},
+        {"probes P Value\npulse Value " + std::to_string(LastBar - 1) + " " + std::to_string(LastBar) + " " +
+             std::to_string(LastBar) + " 1 " + std::to_string(LastBar) + "\n",
+         "line 2: the pulse at " + std::to_string(LastBar - 1) +
+             " dies down past the last qtick a timeline keys"},
+    };
+    for (const auto& c : longCases)
+        EXPECT_EQ(c.second, StagingError(c.first, Longest)) << c.first;
 }
 
 // Next to what it refuses, the staging takes what the sync data tool takes: a sum at the edge of a float's
 // range, a probe with an empty part inside its name, the last qtick of a beat, a hold up to the sections'
-// end, groups whose names only begin like the table's, and the latest time a staging writes on the longest
-// table a timeline holds.
+// end, groups whose names only begin like the table's, probes whose names only begin like the part key's or a
+// camera's, and the latest time a staging writes on the longest table a timeline holds.
 TEST(StagingTest, WhatItTakesAtTheEdgesTheTimelineTakes)
 {
-    const std::vector<Section> longest = {{0, 100, 1, "intro"}, {100, LastBar - 100, 2, "groove"}};
     const std::pair<std::string, std::vector<Section>> cases[] = {
         {"probes P Value\nhold Value 0 4 1.7e38\nhold Value 0 4 1.7e38\nramp Value 0 4 -3.4e38 0\n",
          TwoSections},
         {"probes P P..a .b\nhold P..a 0:3:15 202 1\n", TwoSections},
         {"camera Part.x\nshot 0 2 from 0 0 0 look 1 0 0 fov 60 punch 59 0:3:15\nprobes EffectTimes a\n",
          TwoSections},
-        {"probes P Value\nhold Value 0 999999:3:15 1\nflash Value borders 1 999999:3:15\n", longest},
+        {"camera Cam\nshot 0 2 from 0 0 0 look 1 0 0 fov 60\nprobes P Parts Part.x EffectTime.a Cam.Fov.x "
+         "Cam.Position "
+         "Cam\nhold Part.x 0 1 5\n",
+         TwoSections},
+        {"probes P Value\nhold Value 0 999999:3:15 1\nflash Value borders 1 999999:3:15\n", Longest},
+        {"probes P P.a\nhold P.a 1000000 1000001 1\n", {{0, 2000000, 1, "intro"}}},
+        // Lengths that take a time past the last qtick of an int: a pulse whose next one would come there,
+        // punches likewise, and a flash that dies down on the last qtick the timeline keys.
+        {"probes P Value\npulse Value " + std::to_string(LastBar - 1) + " " + std::to_string(LastBar) + " " +
+             std::to_string(LastBar) + " 1 0:0:1\n",
+         Longest},
+        {"camera C\nshot " + std::to_string(LastBar - 1) + " " + std::to_string(LastBar) +
+             " from 0 0 0 look 1 0 0 fov 60 punch 3 " + std::to_string(LastBar) + "\n",
+         Longest},
+        {"probes P Value\nflash Value borders 1 " + TimeWord(INT_MAX - QticksPerBeat - 100 * QticksPerBar) +
+             "\n",
+         Longest},
+
     };
     for (const auto& c : cases)
     {
@@ -316,6 +377,46 @@ TEST_F(StagedProbesTest, AProbeIsTheSumOfItsRampsPulsesAndFlashes)
         At(c.qtick);
         EXPECT_NEAR(c.value, Probe("Value"), 1e-4f) << "qtick " << c.qtick;
         EXPECT_NEAR(c.glow, Probe("Glow"), 1e-4f) << "qtick " << c.qtick;
+    }
+}
+
+// Stretches that each start before the one before and end together, and others that slope across their
+// starts and ends, add up wherever they overlap.
+TEST_F(StagedProbesTest, StretchesAddUpInWhateverOrderTheyStart)
+{
+    Stage("probes P Value\n"
+          "hold Value 3 4 1\n"
+          "hold Value 2 4 2\n"
+          "hold Value 1:2 4 4\n"
+          "hold Value 0:1 4 8\n"
+          "ramp Value 0:2 3:2 0 16\n"
+          "hold Value 0:3 2:1 0.5\n"
+          "pulse Value 1:1 3 1 0.5 0:2\n"
+          "ramp Value 2:3 3:1 -4 -4\n");
+    struct Stretch
+    {
+        double from, to, first, last;
+    };
+    const double bar = QticksPerBar, beat = QticksPerBeat;
+    const Stretch stretches[] = {
+        {3 * bar, 4 * bar, 1, 1},
+        {2 * bar, 4 * bar, 2, 2},
+        {1 * bar + 2 * beat, 4 * bar, 4, 4},
+        {beat, 4 * bar, 8, 8},
+        {2 * beat, 3 * bar + 2 * beat, 0, 16},
+        {3 * beat, 2 * bar + beat, 0.5, 0.5},
+        {bar + beat, bar + 3 * beat, 0.5, 0},
+        {2 * bar + beat, 2 * bar + 3 * beat, 0.5, 0},
+        {2 * bar + 3 * beat, 3 * bar + beat, -4, -4},
+    };
+    for (double qtick = 0.5; qtick < 5 * bar; qtick += 3)
+    {
+        double sum = 0;
+        for (const Stretch& s : stretches)
+            if (qtick > s.from && qtick < s.to)
+                sum += s.first + (s.last - s.first) * (qtick - s.from) / (s.to - s.from);
+        At(qtick);
+        EXPECT_NEAR(sum, Probe("Value"), 1e-4) << "qtick " << qtick;
     }
 }
 

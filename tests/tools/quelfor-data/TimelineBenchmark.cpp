@@ -1,6 +1,7 @@
 // The timeline tool's work on shows that grow, each shape at 1,000 and 10,000 bars: a straight shot over the
 // whole show, a pulse on every beat, punches of the view on every beat of one shot, a hold on every bar of
-// one probe, and sections of one bar each with a shot and a flash on each border. A run is what the tool
+// one probe, holds on one probe that each start a bar before the one before (at 10,000 and 100,000 holds),
+// and sections of one bar each with a shot and a flash on each border. A run is what the tool
 // does between reading its files and saving the timeline: the table of sections read, and the part key and
 // the staging written. Each round does the same work at both sizes, the smaller one as many times as makes
 // the larger; the counters are the processor time per bar at each size and their ratio, the larger size's
@@ -48,6 +49,16 @@ Show HoldsOnOneProbe(int bars)
     Show show{OneSection(bars), "probes P P.a\n"};
     for (int bar = 0; bar < bars; ++bar)
         show.staging += "hold P.a " + std::to_string(bar) + " " + std::to_string(bar + 1) + " 0.5\n";
+    return show;
+}
+
+// Holds that each start a bar before the one before and end at the show's end: each one's stretch covers
+// every hold's start so far.
+Show HoldsOfFallingStarts(int bars)
+{
+    Show show{OneSection(bars), "probes P P.a\n"};
+    for (int i = 0; i < bars; ++i)
+        show.staging += "hold P.a " + std::to_string(bars - 1 - i) + " " + std::to_string(bars) + " 1\n";
     return show;
 }
 
@@ -101,6 +112,11 @@ void HoldsOnAProbe(benchmark::State& state)
     TimeBothSizes(state, HoldsOnOneProbe);
 }
 
+void HoldsWhoseStartsFall(benchmark::State& state)
+{
+    TimeBothSizes(state, HoldsOfFallingStarts);
+}
+
 void SectionsOfABar(benchmark::State& state)
 {
     TimeBothSizes(state, OneBarSections);
@@ -108,11 +124,13 @@ void SectionsOfABar(benchmark::State& state)
 
 // Each grew with the square of its bars: leaving out the knots on a straight line tested every knot of
 // the line again for each knot after it, a sum of curves went over the whole sum for each pulse, punch or
-// hold added to it, and a time's section was looked for from the first section on.
+// hold added to it, and a time's section was looked for from the first section on. A sum of holds still
+// added each one to every knot of the sum it covered, which the holds of falling starts all are.
 BENCHMARK(AStraightShot)->Args({1000, 10000})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(APulseEveryBeat)->Args({1000, 10000})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PunchesInAShot)->Args({1000, 10000})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(HoldsOnAProbe)->Args({1000, 10000})->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(HoldsWhoseStartsFall)->Args({10000, 100000})->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(SectionsOfABar)->Args({1000, 10000})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
