@@ -52,6 +52,9 @@
 
 #include "tools/quelfor-score/Sections.h"
 
+#include <cstddef>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -65,7 +68,34 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The timeline statements of the staging; throws StagingError "line N: ..." for a statement it cannot take.
+// The timeline statements of the staging, its lines read by the tools' line reader (tools/LineReader.h);
+// throws StagingError "line N: ..." for a statement it cannot take.
 std::string StagingTimeline(const std::vector<Section>& sections, const std::string& text);
+
+// The groups and tracks that the staging's statements define, each with the line that defines it: a
+// camera's group and tracks its camera statement's, a probes group and its probes the probes statement's.
+struct StagingNames
+{
+    std::map<std::string, int> groups, tracks;
+};
+
+// StagingTimeline on a staging that comes in pieces as it is read, each line taken once its end has come.
+class StagingReader
+{
+public:
+    explicit StagingReader(const std::vector<Section>& sections);
+    ~StagingReader();
+
+    // The next bytes of the staging.
+    void Read(const char* bytes, size_t size);
+    // The end of the staging: its timeline statements.
+    std::string Finish();
+    // What the statements so far define.
+    StagingNames Names() const;
+
+private:
+    class Lines;
+    std::unique_ptr<Lines> lines;
+};
 
 } // namespace QuelforScore
