@@ -42,8 +42,15 @@ std::vector<Text> Texts()
          "0 135 1 intro",
          [](const std::string& w) { return "135 1 2 " + w; },
          [](const std::string& shown) { return "unknown music " + shown; }},
-        {"staging", {QUELFOR_TIMELINE_TOOL, "sections.txt", "@", "rest.txt", "out"}, "camera C", word, unknown},
-        {"rest", {QUELFOR_TIMELINE_TOOL, "sections.txt", "staging.txt", "@", "out"}, "group g g.a", word,
+        {"staging",
+         {QUELFOR_TIMELINE_TOOL, "sections.txt", "@", "rest.txt", "out"},
+         "camera C",
+         word,
+         unknown},
+        {"rest",
+         {QUELFOR_TIMELINE_TOOL, "sections.txt", "staging.txt", "@", "out"},
+         "group g g.a",
+         word,
          unknown},
     };
 }
@@ -84,7 +91,7 @@ struct Row
     std::string bytes; // G and B stand for the lines; W is the word
     std::string word;
     int line;
-    std::string shown;      // the word as quoted
+    std::string shown;     // the word as quoted
     std::string message{}; // in place of the bad line's, where not empty
 };
 
@@ -128,7 +135,8 @@ TEST(LineReaderTest, EveryTextReadsItsLinesAlike)
         {"an overlong form", "G\nB", "\xC0\xAF\xE0\x80\xAF", 2, "'\\xc0\\xaf\\xe0\\x80\\xaf'"},
         {"a surrogate", "G\nB", "\xED\xA0\x80", 2, "'\\xed\\xa0\\x80'"},
         {"past U+10FFFF", "G\nB", "\xF4\x90\x80\x80", 2, "'\\xf4\\x90\\x80\\x80'"},
-        {"100 bytes of no character", "G\nB", std::string(100, '\xFF'), 2, "'" + Repeated("\\xff", 60) + "...'"},
+        {"100 bytes of no character", "G\nB", std::string(100, '\xFF'), 2,
+         "'" + Repeated("\\xff", 60) + "...'"},
     };
     for (const Text& text : Texts())
     {
@@ -137,16 +145,16 @@ TEST(LineReaderTest, EveryTextReadsItsLinesAlike)
         for (const Row& row : rows)
         {
             KorvanTest::WriteFile(scratch.File("text"), Made(text, row));
-            const std::string command = CommandOf(scratch, text, scratch.File("text")) + " 2>'" +
-                                        scratch.File("err") + "'";
+            const std::string command =
+                CommandOf(scratch, text, scratch.File("text")) + " 2>'" + scratch.File("err") + "'";
             const int status = std::system(command.c_str());
             const std::string what = std::string(text.name) + ", " + row.what;
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << what << ": " << status;
             const std::string tool = text.command[0] == SYNCDATA_TOOL ? "syncdata" : "quelfor-timeline";
             const std::string message = row.message.empty() ? text.said(row.shown) : row.message;
-            EXPECT_EQ(KorvanTest::ReadFile(scratch.File("err")),
-                      tool + ": " + scratch.File("text") + ": line " + std::to_string(row.line) + ": " + message +
-                          "\n")
+            EXPECT_EQ(KorvanTest::ReadFile(scratch.File("err")), tool + ": " + scratch.File("text") +
+                                                                     ": line " + std::to_string(row.line) +
+                                                                     ": " + message + "\n")
                 << what;
             EXPECT_EQ(KorvanTest::NamesIn(scratch.path),
                       (std::set<std::string>{"err", "rest.txt", "sections.txt", "staging.txt", "text"}))
@@ -179,12 +187,13 @@ TEST(LineReaderTest, AnEndlessInputEndsAtItsFirstNulOrByItsLinesNumber)
         const std::string zero = "ulimit -v 100000 && " + CommandOf(scratch, text, "/dev/zero") + err;
         int status = std::system(zero.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << text.name << ": " << status;
-        EXPECT_EQ(KorvanTest::ReadFile(scratch.File("err")), tool + ": /dev/zero: line 1: a NUL byte at column 1\n")
+        EXPECT_EQ(KorvanTest::ReadFile(scratch.File("err")),
+                  tool + ": /dev/zero: line 1: a NUL byte at column 1\n")
             << text.name;
 
         const std::string endless = "ulimit -v 100000 && printf '%s\\n' '" + text.good +
-                                    "' | cat - /dev/zero | tr '\\0' x |" + CommandOf(scratch, text, "/dev/stdin") +
-                                    err;
+                                    "' | cat - /dev/zero | tr '\\0' x |" +
+                                    CommandOf(scratch, text, "/dev/stdin") + err;
         status = std::system(endless.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << text.name << ": " << status;
         const std::string said = KorvanTest::ReadFile(scratch.File("err"));

@@ -1033,8 +1033,8 @@ class StagingReader::Lines
 {
 public:
     explicit Lines(const std::vector<Section>& sections)
-        : staging(sections),
-          reader([this](int64_t number, const std::string& line) { staging.Line(static_cast<int>(number), line); })
+        : staging(sections), reader([this](int64_t number, const std::string& line)
+                                    { staging.Line(static_cast<int>(number), line); })
     {
     }
 

@@ -44,7 +44,9 @@ template <class Reader> bool Read(const char* path, Reader& reader)
 class Rest
 {
 public:
-    Rest(Korvan::Utils::Studio::SyncData* data, SyncTool::GroupCheck check) : reader(data, std::move(check)) {}
+    Rest(Korvan::Utils::Studio::SyncData* data, SyncTool::GroupCheck check) : reader(data, std::move(check))
+    {
+    }
 
     void Read(const char* bytes, size_t size)
     {
@@ -78,8 +80,8 @@ SyncTool::GroupCheck Defined(const char* sectionsPath, const char* stagingPath,
                        sectionsPath;
         const auto found = staging.groups.find(group);
         if (found != staging.groups.end())
-            return "group " + QuelforTools::Quote(group) + " is defined in " + stagingPath + " too, on line " +
-                   std::to_string(found->second);
+            return "group " + QuelforTools::Quote(group) + " is defined in " + stagingPath +
+                   " too, on line " + std::to_string(found->second);
         for (const std::string& track : tracks)
         {
             for (const char* made : QuelforScore::PartGroups)

@@ -203,7 +203,8 @@ private:
             Fail("a group needs a name and at least one track");
         if (check)
         {
-            const std::string refused = check(words[1], std::vector<std::string>(words.begin() + 2, words.end()));
+            const std::string refused =
+                check(words[1], std::vector<std::string>(words.begin() + 2, words.end()));
             if (!refused.empty())
                 Fail(refused);
         }
