@@ -1,5 +1,6 @@
 // The tools' one line reader, met through every text that the built tools read with it (syncdata's
-// timeline; quelfor-timeline's table of sections, staging and rest), each run as a process: the same line
+// timeline; quelfor-timeline's table of sections, staging and rest; quelfor-music's table), each run as a
+// process: the same line
 // ends, byte order mark, NUL bytes, long lines and quoted words, told on the same lines in the same words.
 #include "tests/FolderContents.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
@@ -42,6 +43,11 @@ std::vector<Text> Texts()
          "0 135 1 intro",
          [](const std::string& w) { return "135 1 2 " + w; },
          [](const std::string& shown) { return "unknown music " + shown; }},
+        {"sections of the music",
+         {QUELFOR_MUSIC_TOOL, "@", "out"},
+         "0 135 1 intro",
+         [](const std::string& w) { return "135 1 2 " + w; },
+         [](const std::string& shown) { return "unknown music " + shown; }},
         {"staging",
          {QUELFOR_TIMELINE_TOOL, "sections.txt", "@", "rest.txt", "out"},
          "camera C",
@@ -53,6 +59,13 @@ std::vector<Text> Texts()
          word,
          unknown},
     };
+}
+
+std::string ToolName(const Text& text)
+{
+    return text.command[0] == SYNCDATA_TOOL        ? "syncdata"
+           : text.command[0] == QUELFOR_MUSIC_TOOL ? "quelfor-music"
+                                                   : "quelfor-timeline";
 }
 
 // The command line of the text's tool on the file at the path, in the scratch folder.
@@ -150,7 +163,7 @@ TEST(LineReaderTest, EveryTextReadsItsLinesAlike)
             const int status = std::system(command.c_str());
             const std::string what = std::string(text.name) + ", " + row.what;
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << what << ": " << status;
-            const std::string tool = text.command[0] == SYNCDATA_TOOL ? "syncdata" : "quelfor-timeline";
+            const std::string tool = ToolName(text);
             const std::string message = row.message.empty() ? text.said(row.shown) : row.message;
             EXPECT_EQ(KorvanTest::ReadFile(scratch.File("err")), tool + ": " + scratch.File("text") +
                                                                      ": line " + std::to_string(row.line) +
@@ -182,7 +195,7 @@ TEST(LineReaderTest, AnEndlessInputEndsAtItsFirstNulOrByItsLinesNumber)
     {
         KorvanTest::ScratchFolder scratch("line-reader");
         MakeOthers(scratch);
-        const std::string tool = text.command[0] == SYNCDATA_TOOL ? "syncdata" : "quelfor-timeline";
+        const std::string tool = ToolName(text);
         const std::string err = " 2>'" + scratch.File("err") + "'";
         const std::string zero = "ulimit -v 100000 && " + CommandOf(scratch, text, "/dev/zero") + err;
         int status = std::system(zero.c_str());
