@@ -13,7 +13,8 @@
 // ("35:3:8" is half way through the last beat of bar 35), or "end", the show's end; a length is written the
 // same way. Every time lies within the sections, at their end at the latest. A number is spelled as the
 // timeline's values are: finite and within a float's range, without a '+' and not in hexadecimal; so is
-// every value that the statements add up to. '#' starts a comment; a line holds no NUL byte.
+// every value that the statements add up to. '#' starts a comment; a line holds no NUL byte and ends at
+// LF, CRLF or a lone CR, and a byte order mark at the start is skipped (tools/LineReader.h).
 //
 // "camera NAME" starts the shots of a camera, keyed on NAME.Position.x, .y, .z, NAME.Turn, NAME.Roll,
 // NAME.Pitch and NAME.Fov, in that order, in one block over the whole show. "shot FROM TO CLAUSES" sets the

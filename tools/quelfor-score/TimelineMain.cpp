@@ -1,6 +1,7 @@
 // quelfor-timeline SECTIONS STAGING TIMELINE OUTPUT: the show's text timeline: the part key and the parts'
 // clocks made from the table of sections, the cameras' shots and the probes' rhythm made from the staging,
-// then the rest of the timeline as written.
+// then the rest of the timeline as written, which the timeline's own parser has taken after them: the
+// timeline written is one that syncdata takes. Each text is read as it comes by the tools' line reader.
 #include "korvan/core/Exception.h"
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "tools/CommandLine.h"
