@@ -1,15 +1,15 @@
 // quelfor-music SECTIONS OUTPUT: the show's music as Ogg Vorbis (stereo, 44.1 kHz), arranged by the table of
 // sections; saved with the engine's one save.
 #include "tools/CommandLine.h"
+#include "tools/LineReader.h"
 #include "tools/SaveFile.h"
 #include "tools/korvan-run/Packing.h"
 #include "tools/quelfor-score/Music.h"
+#include "tools/quelfor-score/Sections.h"
 
 #include <cstdio>
 #include <exception>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -25,15 +25,18 @@ int main(int argc, char** argv)
         return 1;
     try
     {
-        std::ifstream in(sections, std::ios::binary);
-        if (!in)
+        // Read as it comes through the tools' line reader, so that an endless input ends at its first NUL
+        // byte or where the memory ends; a folder opens as a file would, and only reading it fails.
+        QuelforScore::SectionsReader reader;
+        std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(sections.c_str(), "rb"),
+                                                             &std::fclose);
+        if (!file || !QuelforTools::ReadInto(file.get(), reader))
         {
             std::fprintf(stderr, "quelfor-music: cannot read %s\n", sections.c_str());
             return 1;
         }
-        std::stringstream text;
-        text << in.rdbuf();
-        const QuelforScore::Stereo music = QuelforScore::RenderMusic(QuelforScore::ParseSections(text.str()));
+        file.reset();
+        const QuelforScore::Stereo music = QuelforScore::RenderMusic(reader.Finish());
         const std::string ogg = KorvanRun::EncodeVorbis(
             2, QuelforScore::MusicRate, static_cast<long>(music.left.size()), 0.3f,
             [&music](float** buffer, long first, int count)

@@ -1,5 +1,6 @@
 // Reading the table of sections and writing the timeline that follows it.
 #include "tools/quelfor-score/Sections.h"
+#include "tools/LineReader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -16,22 +17,20 @@ const std::vector<std::string>& Arrangements()
     return names;
 }
 
-std::vector<Section> ParseSections(const std::string& text)
+// The table's lines as they come: each is a section that follows the ones before it.
+class SectionsReader::Table
 {
-    std::vector<Section> sections;
-    std::istringstream lines(text);
-    std::string line;
-    int number = 0;
-    auto fail = [&number](const std::string& what)
-    { throw SectionError("line " + std::to_string(number) + ": " + what); };
-    while (std::getline(lines, line))
+public:
+    Table() : reader([this](int64_t number, const std::string& line) { Line(number, line); }) {}
+
+    void Line(int64_t number, const std::string& line)
     {
-        ++number;
-        line = line.substr(0, line.find('#'));
+        auto fail = [number](const std::string& what)
+        { throw SectionError("line " + std::to_string(number) + ": " + what); };
         std::istringstream words(line);
         std::string first;
         if (!(words >> first))
-            continue;
+            return;
         Section section;
         std::istringstream all(line);
         std::string extra;
@@ -51,9 +50,27 @@ std::vector<Section> ParseSections(const std::string& text)
             fail("part " + std::to_string(section.part) + " is not 1 to 7");
         const auto& known = Arrangements();
         if (std::find(known.begin(), known.end(), section.music) == known.end())
-            fail("unknown music '" + section.music + "'");
+            fail("unknown music " + QuelforTools::Quote(section.music));
         sections.push_back(section);
     }
+
+    std::vector<Section> sections;
+    QuelforTools::LineReader<SectionError> reader;
+};
+
+SectionsReader::SectionsReader() : table(new Table) {}
+
+SectionsReader::~SectionsReader() = default;
+
+void SectionsReader::Read(const char* bytes, size_t size)
+{
+    table->reader.Read(bytes, size);
+}
+
+std::vector<Section> SectionsReader::Finish()
+{
+    table->reader.Finish();
+    std::vector<Section>& sections = table->sections;
     if (sections.empty())
         throw SectionError("no sections");
     const Section& last = sections.back();
@@ -61,6 +78,13 @@ std::vector<Section> ParseSections(const std::string& text)
         throw SectionError("the sections end at bar " + std::to_string(last.EndBar()) +
                            ", before the show does");
     return sections;
+}
+
+std::vector<Section> ParseSections(const std::string& text)
+{
+    SectionsReader reader;
+    reader.Read(text.data(), text.size());
+    return reader.Finish();
 }
 
 bool FitsAFloat(double value)

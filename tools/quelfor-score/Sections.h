@@ -2,6 +2,8 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,11 +43,28 @@ public:
 // The arrangements the music knows.
 const std::vector<std::string>& Arrangements();
 
-// Reads the table: one section a line ("BAR BARS PART MUSIC"), '#' starts a comment. The sections follow
-// each other without gaps from bar 0, parts are 1 to 7, the arrangements known, and the last one reaches
-// past the show's end, at the last bar a timeline holds (LastBar) or before it. Throws SectionError
-// "line N: ..." otherwise.
+// Reads the table: one section a line ("BAR BARS PART MUSIC"), '#' starts a comment, its lines read by the
+// tools' line reader (tools/LineReader.h). The sections follow each other without gaps from bar 0, parts
+// are 1 to 7, the arrangements known, and the last one reaches past the show's end, at the last bar a
+// timeline holds (LastBar) or before it. Throws SectionError "line N: ..." otherwise.
 std::vector<Section> ParseSections(const std::string& text);
+
+// ParseSections on a table that comes in pieces as it is read, each line taken once its end has come.
+class SectionsReader
+{
+public:
+    SectionsReader();
+    ~SectionsReader();
+
+    // The next bytes of the table.
+    void Read(const char* bytes, size_t size);
+    // The end of the table: its sections.
+    std::vector<Section> Finish();
+
+private:
+    class Table;
+    std::unique_ptr<Table> table;
+};
 
 // The groups that PartTimeline keys, the part key's and the parts' clocks'.
 const char* const PartGroups[] = {"Part", "EffectTime"};

@@ -1,5 +1,6 @@
 // Reading the staging and writing the keys of its cameras and probes.
 #include "tools/quelfor-score/Staging.h"
+#include "tools/LineReader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,6 +16,9 @@ namespace QuelforScore
 
 namespace
 {
+
+using QuelforTools::Quote;
+using QuelforTools::Shown;
 
 const double Pi = 3.14159265358979323846;
 // Every block starts a beat before the show and ends a beat after its sections, so that it is active (a
@@ -452,19 +456,20 @@ class Reader
 public:
     explicit Reader(const std::vector<Section>& sections) : sections(sections) {}
 
-    void Line(int number, const std::string& raw)
+    // A line without its end and its comment; the line reader has refused a NUL byte in it.
+    void Line(int number, const std::string& statement)
     {
         line = number;
-        const std::string statement = raw.substr(0, raw.find('#'));
-        // The timeline's names end at a NUL byte, and the sync data tool refuses a line with one.
-        const size_t nul = statement.find('\0');
-        if (nul != std::string::npos)
-            Fail("a NUL byte at column " + std::to_string(nul + 1));
-        std::istringstream in(statement);
         words.clear();
         at = 0;
-        for (std::string word; in >> word;)
-            words.push_back(word);
+        // Words are split at white space, as a stream reads them.
+        const char* const space = " \t\n\v\f\r";
+        for (size_t first = statement.find_first_not_of(space); first != std::string::npos;)
+        {
+            const size_t last = statement.find_first_of(space, first);
+            words.push_back(statement.substr(first, last == std::string::npos ? last : last - first));
+            first = last == std::string::npos ? last : statement.find_first_not_of(space, last);
+        }
         if (words.empty())
             return;
         const std::string kind = Next();
@@ -477,9 +482,9 @@ public:
         else if (kind == "hold" || kind == "ramp" || kind == "pulse" || kind == "flash")
             ContributionStatement(kind);
         else
-            Fail("unknown statement '" + kind + "'");
+            Fail("unknown statement " + Quote(kind));
         if (at < words.size())
-            Fail("'" + words[at] + "' is more than the statement takes");
+            Fail(Quote(words[at]) + " is more than the statement takes");
     }
 
     std::string Timeline()
@@ -491,6 +496,20 @@ public:
         for (const ProbeGroup& group : groups)
             WriteGroup(group, out);
         return out.str();
+    }
+
+    // Each camera's tracks are defined on its line, each probe on its group's.
+    StagingNames Names() const
+    {
+        StagingNames names;
+        for (const Camera& camera : cameras)
+            for (const char* suffix : TrackSuffixes)
+                names.tracks.emplace(camera.name + suffix, groupLines.at(camera.name));
+        for (const ProbeGroup& group : groups)
+            for (const std::string& probe : group.probes)
+                names.tracks.emplace(probe, group.line);
+        names.groups = groupLines;
+        return names;
     }
 
 private:
@@ -523,11 +542,11 @@ private:
         switch (Spelled(word, value))
         {
         case Spelling::NotANumber:
-            Fail("'" + word + "' is not a number");
+            Fail(Quote(word) + " is not a number");
         case Spelling::NotFinite:
-            Fail("'" + word + "' is not a finite number");
+            Fail(Quote(word) + " is not a finite number");
         case Spelling::OutOfRange:
-            Fail("'" + word + "' is out of a float's range");
+            Fail(Quote(word) + " is out of a float's range");
         case Spelling::Number:
             break;
         }
@@ -553,7 +572,7 @@ private:
         int64_t parts[3] = {0, 0, 0};
         int count = 0;
         size_t from = 0;
-        const std::string what = "'" + word + "' is not a " + (length ? "length" : "time");
+        const std::string what = Quote(word) + " is not a " + (length ? "length" : "time");
         for (;;)
         {
             const size_t colon = word.find(':', from);
@@ -596,15 +615,15 @@ private:
         const std::string name = Next();
         for (const Camera& camera : cameras)
             if (camera.name == name)
-                Fail("the camera " + name + " has its shots already");
+                Fail("the camera " + Shown(name) + " has its shots already");
         NewGroup(name);
         // A probes group written before the camera keys one of its tracks: refused on the group's own line.
         for (const char* suffix : TrackSuffixes)
         {
             const auto taken = groupOf.find(name + suffix);
             if (taken != groupOf.end())
-                FailAt(groupLines.at(taken->second), taken->first + " is driven by the camera " + name +
-                                                         " (line " + std::to_string(line) + ")");
+                FailAt(groupLines.at(taken->second), Shown(taken->first) + " is driven by the camera " +
+                                                         Shown(name) + " (line " + std::to_string(line) + ")");
         }
         cameras.push_back({name, {}});
     }
@@ -620,7 +639,7 @@ private:
         for (const Camera& camera : cameras)
             for (const char* suffix : TrackSuffixes)
                 if (probe == camera.name + suffix)
-                    Fail(probe + " is driven by the camera " + camera.name + " (line " +
+                    Fail(Shown(probe) + " is driven by the camera " + Shown(camera.name) + " (line " +
                          std::to_string(groupLines.at(camera.name)) + ")");
     }
 
@@ -629,10 +648,11 @@ private:
     {
         for (const char* taken : PartGroups)
             if (name == taken)
-                Fail("the group " + name + " is made from the table of sections");
+                Fail("the group " + Shown(name) + " is made from the table of sections");
         const auto made = groupLines.emplace(name, line);
         if (!made.second)
-            Fail("the group " + name + " is defined already, on line " + std::to_string(made.first->second));
+            Fail("the group " + Shown(name) + " is defined already, on line " +
+                 std::to_string(made.first->second));
     }
 
     void ShotStatement()
@@ -712,11 +732,11 @@ private:
                 const char* names[] = {"none", "in", "out", "both"};
                 const auto found = std::find(std::begin(names), std::end(names), how);
                 if (found == std::end(names))
-                    Fail("ease is none, in, out or both, not '" + how + "'");
+                    Fail("ease is none, in, out or both, not " + Quote(how));
                 shot.ease = static_cast<Ease>(found - std::begin(names));
             }
             else
-                Fail("unknown clause '" + clause + "'");
+                Fail("unknown clause " + Quote(clause));
         }
         if (!shot.placed || !shot.aimed || !shot.framed)
             Fail("a shot needs a position (from or around), a look and a fov");
@@ -757,10 +777,10 @@ private:
         {
             const std::string probe = Next();
             if (groupOf.count(probe))
-                Fail("the probe " + probe + " is in a group already");
+                Fail("the probe " + Shown(probe) + " is in a group already");
             // Its node would have no full name of its own: the sync data would link another probe.
             if (probe.back() == '.')
-                Fail("the probe " + probe + " ends in an empty part, which names no probe");
+                Fail("the probe " + Shown(probe) + " ends in an empty part, which names no probe");
             DrivenAlready(probe);
             groupOf[probe] = group.name;
             group.probes.push_back(probe);
@@ -774,13 +794,13 @@ private:
     {
         const std::string probe = Next();
         if (!groupOf.count(probe))
-            Fail("the probe " + probe + " is in no probes group");
+            Fail("the probe " + Shown(probe) + " is in no probes group");
         Contribution c{Contribution::Ramp, line, 0, 0, 0, 0, 0, 0};
         if (kind == "flash")
         {
             const std::string where = Next();
             if (where != "cuts" && where != "borders")
-                Fail("a flash comes at cuts or borders, not '" + where + "'");
+                Fail("a flash comes at cuts or borders, not " + Quote(where));
             c.kind = where == "cuts" ? Contribution::CutFlash : Contribution::BorderFlash;
             c.first = NumberWord();
             c.decay = Length();
@@ -1087,14 +1107,45 @@ private:
 
 } // namespace
 
+// The staging's statements fed by the tools' line reader.
+class StagingReader::Lines
+{
+public:
+    explicit Lines(const std::vector<Section>& sections)
+        : staging(sections), reader([this](int64_t number, const std::string& line)
+                                    { staging.Line(static_cast<int>(number), line); })
+    {
+    }
+
+    Reader staging;
+    QuelforTools::LineReader<StagingError> reader;
+};
+
+StagingReader::StagingReader(const std::vector<Section>& sections) : lines(new Lines(sections)) {}
+
+StagingReader::~StagingReader() = default;
+
+void StagingReader::Read(const char* bytes, size_t size)
+{
+    lines->reader.Read(bytes, size);
+}
+
+std::string StagingReader::Finish()
+{
+    lines->reader.Finish();
+    return lines->staging.Timeline();
+}
+
+StagingNames StagingReader::Names() const
+{
+    return lines->staging.Names();
+}
+
 std::string StagingTimeline(const std::vector<Section>& sections, const std::string& text)
 {
-    Reader reader(sections);
-    std::istringstream lines(text);
-    int number = 0;
-    for (std::string line; std::getline(lines, line);)
-        reader.Line(++number, line);
-    return reader.Timeline();
+    StagingReader reader(sections);
+    reader.Read(text.data(), text.size());
+    return reader.Finish();
 }
 
 } // namespace QuelforScore

@@ -13,7 +13,8 @@
 // ("35:3:8" is half way through the last beat of bar 35), or "end", the show's end; a length is written the
 // same way. Every time lies within the sections, at their end at the latest. A number is spelled as the
 // timeline's values are: finite and within a float's range, without a '+' and not in hexadecimal; so is
-// every value that the statements add up to. '#' starts a comment; a line holds no NUL byte.
+// every value that the statements add up to. '#' starts a comment; a line holds no NUL byte and ends at
+// LF, CRLF or a lone CR, and a byte order mark at the start is skipped (tools/LineReader.h).
 //
 // "camera NAME" starts the shots of a camera, keyed on NAME.Position.x, .y, .z, NAME.Turn, NAME.Roll,
 // NAME.Pitch and NAME.Fov, in that order, in one block over the whole show. "shot FROM TO CLAUSES" sets the
@@ -53,6 +54,9 @@
 
 #include "tools/quelfor-score/Sections.h"
 
+#include <cstddef>
+#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -66,7 +70,34 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The timeline statements of the staging; throws StagingError "line N: ..." for a statement it cannot take.
+// The timeline statements of the staging, its lines read by the tools' line reader (tools/LineReader.h);
+// throws StagingError "line N: ..." for a statement it cannot take.
 std::string StagingTimeline(const std::vector<Section>& sections, const std::string& text);
+
+// The groups and tracks that the staging's statements define, each with the line that defines it: a
+// camera's group and tracks its camera statement's, a probes group and its probes the probes statement's.
+struct StagingNames
+{
+    std::map<std::string, int> groups, tracks;
+};
+
+// StagingTimeline on a staging that comes in pieces as it is read, each line taken once its end has come.
+class StagingReader
+{
+public:
+    explicit StagingReader(const std::vector<Section>& sections);
+    ~StagingReader();
+
+    // The next bytes of the staging.
+    void Read(const char* bytes, size_t size);
+    // The end of the staging: its timeline statements.
+    std::string Finish();
+    // What the statements so far define.
+    StagingNames Names() const;
+
+private:
+    class Lines;
+    std::unique_ptr<Lines> lines;
+};
 
 } // namespace QuelforScore

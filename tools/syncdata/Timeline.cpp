@@ -7,6 +7,7 @@
 #include "korvan/io/MemoryStream.h"
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/studio/SyncDataFile.h"
+#include "tools/LineReader.h"
 
 #include <algorithm>
 #include <charconv>
@@ -28,25 +29,10 @@ namespace SyncTool
 namespace
 {
 
-// Spaces and tabs: a CR ends a line, so that no line holds one.
+// Spaces and tabs: the reader ends a line at a CR, so that no line holds one.
 const char* const Blanks = " \t";
 
-// A word of the input as a message shows it: quoted, and cut after its first QuotedBytes bytes (at the start
-// of a UTF-8 character, so that no character is shown in part), which "..." then follows; a message of a
-// word of megabytes would otherwise hold all of it.
-const size_t QuotedBytes = 60;
-
-std::string Quote(const std::string& word)
-{
-    if (word.size() <= QuotedBytes)
-        return "'" + word + "'";
-    size_t cut = QuotedBytes;
-    // A UTF-8 character is at most four bytes: back over three continuation bytes at most, which the text of
-    // a word that is no UTF-8 may hold any number of.
-    while (cut > QuotedBytes - 3 && (static_cast<unsigned char>(word[cut]) & 0xC0) == 0x80)
-        --cut;
-    return "'" + word.substr(0, cut) + "...'";
-}
+using QuelforTools::Quote;
 
 [[noreturn]] void Fail(int64_t line, const std::string& what)
 {
@@ -123,7 +109,8 @@ class Parser
 public:
     // The groups the sync data has already are found by name as well: the first of a name, and in it the
     // last track of a name.
-    Parser(SyncData* data) : data(data), probes(ProbeProxy::GetGlobal()), block(nullptr)
+    Parser(SyncData* data, GroupCheck check)
+        : data(data), probes(ProbeProxy::GetGlobal()), block(nullptr), check(std::move(check))
     {
         for (int g = 0; g < data->GetGroupCount(); ++g)
         {
@@ -214,6 +201,13 @@ private:
     {
         if (words.size() < 3)
             Fail("a group needs a name and at least one track");
+        if (check)
+        {
+            const std::string refused =
+                check(words[1], std::vector<std::string>(words.begin() + 2, words.end()));
+            if (!refused.empty())
+                Fail(refused);
+        }
         if (FindGroup(words[1]))
             Fail("group " + Quote(words[1]) + " is defined twice");
         GroupColumns made;
@@ -318,6 +312,7 @@ private:
     std::unordered_map<std::string, GroupColumns> groups;
     std::vector<PendingKey> keys;
     int64_t number = 0;
+    GroupCheck check;
 };
 
 std::string Bytes(SyncData* data)
@@ -329,127 +324,33 @@ std::string Bytes(SyncData* data)
 
 } // namespace
 
-// Splits the bytes into lines for the parser as they come. A line is held only up to its comment, and a NUL
-// byte before the comment is refused at once: the engine's names end at a NUL byte, so that a<NUL>b would
-// become a, and a<NUL>b and a<NUL>c one probe.
+// The parser fed by the tools' line reader.
 class TimelineReader::Lines
 {
 public:
-    explicit Lines(SyncData* data) : parser(data) {}
-
-    void Read(const char* bytes, size_t size)
+    Lines(SyncData* data, GroupCheck check)
+        : parser(data, std::move(check)),
+          reader([this](int64_t number, const std::string& line) { parser.Line(number, line); })
     {
-        const char* at = bytes;
-        const char* const end = bytes + size;
-        at = SkipMark(at, end);
-        while (at < end)
-        {
-            // The LF of a CRLF, which the CR has ended already; it may come in the next piece.
-            if (afterCr)
-            {
-                afterCr = false;
-                if (*at == '\n')
-                {
-                    ++at;
-                    continue;
-                }
-            }
-            const char* stop = at;
-            while (stop < end && *stop != '\n' && *stop != '\r' && *stop != '#' && *stop != '\0')
-                ++stop;
-            if (!inComment)
-                Hold(at, stop);
-            if (stop == end)
-                break;
-            if (*stop == '\n' || *stop == '\r')
-            {
-                EndLine();
-                afterCr = *stop == '\r';
-            }
-            else if (*stop == '#')
-                inComment = true;
-            else if (!inComment)
-                Fail(number, "a NUL byte at column " + std::to_string(line.size() + 1));
-            at = stop + 1;
-        }
-    }
-
-    void Finish()
-    {
-        // A file of nothing but the first bytes of a mark: they are text.
-        if (markBytes < sizeof Mark)
-            Hold(Mark, Mark + markBytes);
-        markBytes = sizeof Mark;
-        if (!line.empty())
-            parser.Line(number, line);
-        parser.Finish();
-    }
-
-private:
-    // The UTF-8 byte order mark, which editors write at the start of a file; it may come a byte at a time.
-    static constexpr char Mark[3] = {'\xEF', '\xBB', '\xBF'};
-
-    // Past the bytes of a mark at the very start of the input.
-    const char* SkipMark(const char* at, const char* end)
-    {
-        while (markBytes < sizeof Mark && at < end)
-        {
-            if (*at != Mark[markBytes])
-            {
-                // No mark: what looked like its start is the first line's.
-                Hold(Mark, Mark + markBytes);
-                markBytes = sizeof Mark;
-                break;
-            }
-            ++markBytes;
-            ++at;
-        }
-        return at;
-    }
-
-    void Hold(const char* from, const char* to)
-    {
-        try
-        {
-            line.append(from, to);
-        }
-        catch (const std::bad_alloc&)
-        {
-            // Freed first, so that the message can be made.
-            const size_t held = line.size();
-            std::string().swap(line);
-            Fail(number, "not enough memory to hold the line (" + std::to_string(held) + " bytes so far)");
-        }
-    }
-
-    void EndLine()
-    {
-        parser.Line(number, line);
-        line.clear();
-        inComment = false;
-        ++number;
     }
 
     Parser parser;
-    std::string line;
-    int64_t number = 1;
-    bool inComment = false;
-    bool afterCr = false;
-    size_t markBytes = 0;
+    QuelforTools::LineReader<TimelineError> reader;
 };
 
-TimelineReader::TimelineReader(SyncData* data) : lines(new Lines(data)) {}
+TimelineReader::TimelineReader(SyncData* data, GroupCheck check) : lines(new Lines(data, std::move(check))) {}
 
 TimelineReader::~TimelineReader() = default;
 
 void TimelineReader::Read(const char* bytes, size_t size)
 {
-    lines->Read(bytes, size);
+    lines->reader.Read(bytes, size);
 }
 
 void TimelineReader::Finish()
 {
-    lines->Finish();
+    lines->reader.Finish();
+    lines->parser.Finish();
 }
 
 void ParseTimeline(const std::string& text, SyncData* data)

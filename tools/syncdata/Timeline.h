@@ -14,9 +14,11 @@
 #include "korvan2utils/studio/SyncData.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace SyncTool
 {
@@ -32,14 +34,19 @@ public:
 // gives the probes.
 void ParseTimeline(const std::string& text, Korvan::Utils::Studio::SyncData* data);
 
-// ParseTimeline on a timeline that comes in pieces as it is read: each line is parsed once its end has come,
-// and a NUL byte outside a comment is refused as soon as it arrives, so that an endless input such as
-// /dev/zero ends at its first byte instead of filling the memory. A line too long for the memory is refused
-// too, as a TimelineError.
+// What is wrong with a group statement of that name and those tracks, or "" where nothing is: told each one
+// before the group is made, so that a timeline read after others may refuse what they define already.
+using GroupCheck =
+    std::function<std::string(const std::string& group, const std::vector<std::string>& tracks)>;
+
+// ParseTimeline on a timeline that comes in pieces as it is read, through the tools' line reader
+// (tools/LineReader.h): each line is parsed once its end has come, and a NUL byte outside a comment is
+// refused as soon as it arrives, so that an endless input such as /dev/zero ends at its first byte instead of
+// filling the memory. A line too long for the memory is refused too, as a TimelineError.
 class TimelineReader
 {
 public:
-    explicit TimelineReader(Korvan::Utils::Studio::SyncData* data);
+    explicit TimelineReader(Korvan::Utils::Studio::SyncData* data, GroupCheck check = nullptr);
     ~TimelineReader();
 
     // The next bytes of the timeline.

@@ -3,6 +3,7 @@
 #include "korvan/core/Exception.h"
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "tools/CommandLine.h"
+#include "tools/LineReader.h"
 #include "tools/SaveFile.h"
 #include "tools/syncdata/Timeline.h"
 
@@ -14,23 +15,6 @@
 #include <memory>
 #include <new>
 #include <string>
-
-namespace
-{
-
-// Gives the reader the whole file as it is read, or returns false with errno saying why. A folder opens as a
-// file would, and only reading it fails: a stream that took the failed read for the end would give an empty
-// timeline.
-bool ReadTimeline(std::FILE* file, SyncTool::TimelineReader& reader)
-{
-    char chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        reader.Read(chunk, got);
-    return !std::ferror(file);
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -57,7 +41,7 @@ int main(int argc, char** argv)
         probes.SetGlobal();
         Korvan::Utils::Studio::SyncData data;
         SyncTool::TimelineReader reader(&data);
-        if (!ReadTimeline(file.get(), reader))
+        if (!QuelforTools::ReadInto(file.get(), reader))
         {
             std::cerr << "syncdata: cannot read " << timeline << ": " << std::strerror(errno) << "\n";
             return 1;

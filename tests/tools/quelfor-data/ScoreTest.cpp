@@ -157,6 +157,62 @@ TEST(ScoreTest, TheTimelineToolRefusesAnInputItCannotReadAndLeavesItsOutput)
     EXPECT_EQ(KorvanTest::ReadFile(QUELFOR_MADE "/timeline.txt"), KorvanTest::ReadFile(output));
 }
 
+// The rest of the timeline is parsed by the timeline's own parser after what the table and the staging
+// make: what it cannot take, and a group or track that the table or the staging defines too, is refused on
+// the rest's own line, naming the other's; what it takes makes a timeline that syncdata takes, the rest
+// written after the rest as it stands but for a byte order mark at its start.
+TEST(ScoreTest, TheTimelineToolRefusesARestThatSyncdataWouldRefuseOnTheRestsOwnLine)
+{
+    KorvanTest::ScratchFolder scratch("quelfor-timeline");
+    const std::string sections = scratch.File("sections.txt"), staging = scratch.File("staging.txt");
+    const std::string rest = scratch.File("rest.txt"), output = scratch.File("timeline.txt");
+    KorvanTest::WriteFile(sections, "0 135 1 intro\n");
+    KorvanTest::WriteFile(staging,
+                          "camera Cam\nshot 0 4 from -17 -11 3 look 0 0 5 fov 60\nprobes Post Post.Glow\n");
+    const std::string inStaging = " is defined in " + staging + " too, on line ";
+    const std::string inSections = " is made from the table of sections " + sections;
+    const std::pair<std::string, std::string> refused[] = {
+        {"group G G.a\nblock G 0 64\nkey G.a 0 cosin 1\n", "line 3: unknown mode 'cosin'"},
+        {"# the staging's\ngroup Post Other.x\n", "line 2: group 'Post'" + inStaging + "3"},
+        {"group Other Other.x Cam.Fov\n", "line 1: track 'Cam.Fov'" + inStaging + "1"},
+        {"\n\ngroup Other Post.Glow\n", "line 3: track 'Post.Glow'" + inStaging + "3"},
+        {"group Part Other.x\n", "line 1: group 'Part'" + inSections},
+        {"group EffectTime Other.x\n", "line 1: group 'EffectTime'" + inSections},
+        {"group Other EffectTime\n", "line 1: track 'EffectTime'" + inSections},
+        // In the made timeline it would key the staging's last block.
+        {"key Post.Glow 0 hold 1\n", "line 1: a key before any block"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBFgroup G G.a\n", "line 1: unknown statement '\xEF\xBB\xBFgroup'"},
+    };
+    const std::string inputs[3] = {sections, staging, rest};
+    for (const auto& row : refused)
+    {
+        KorvanTest::WriteFile(rest, row.first);
+        KorvanTest::WriteFile(output, "the timeline before");
+        const int status = RunTimelineTool(scratch, inputs, output);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << row.first;
+        EXPECT_EQ("quelfor-timeline: " + rest + ": " + row.second + "\n",
+                  KorvanTest::ReadFile(scratch.File("err")));
+        EXPECT_EQ("the timeline before", KorvanTest::ReadFile(output)) << row.first;
+    }
+
+    // Blocks of the staging's groups, lines ended by CR, a mark at the start.
+    const std::string taken[] = {"block Post 0 64 More\nkey Post.Glow 0 hold 1\ngroup G G.a\nblock G 0 64\n",
+                                 "group G G.a\rblock G 0 64\rkey G.a 0 hold 1\r",
+                                 "\xEF\xBB\xBFgroup G G.a\nblock G 0 64\n"};
+    for (const std::string& text : taken)
+    {
+        KorvanTest::WriteFile(rest, text);
+        ASSERT_EQ(0, RunTimelineTool(scratch, inputs, output)) << KorvanTest::ReadFile(scratch.File("err"));
+        const std::string made = KorvanTest::ReadFile(output);
+        const std::string written = text.substr(text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0);
+        EXPECT_EQ(made.substr(made.size() - std::min(made.size(), written.size())), written);
+        const std::string command = std::string("'") + QUELFOR_SYNCDATA_TOOL + "' '" + output + "' '" +
+                                    scratch.File("syncdata.bin") + "' 2>'" + scratch.File("err") + "'";
+        EXPECT_EQ(0, std::system(command.c_str()))
+            << text << ": " << KorvanTest::ReadFile(scratch.File("err"));
+    }
+}
+
 class ShowSyncTest : public ::testing::Test
 {
 protected:

@@ -267,8 +267,9 @@ TEST_F(TimelineTest, AByteOrderMarkAtTheStartIsSkipped)
          "block g 0 64",
          "line 2: unknown statement '\xEF\xBB\xBF"
          "block'"},
-        {"\xEF\xBBgroup g a", "line 1: unknown statement '\xEF\xBBgroup'"},
-        {"\xEF", "line 1: unknown statement '\xEF'"},
+        // The first bytes of a mark alone are no UTF-8: shown escaped.
+        {"\xEF\xBBgroup g a", "line 1: unknown statement '\\xef\\xbbgroup'"},
+        {"\xEF", "line 1: unknown statement '\\xef'"},
         {std::string("\xEF\xBB\xBF\0", 4), "line 1: a NUL byte at column 1"},
         {std::string("\xEF\0", 2), "line 1: a NUL byte at column 2"},
     };
@@ -313,6 +314,14 @@ TEST_F(TimelineTest, ANulByteIsRefusedAsSoonAsItIsRead)
     EXPECT_EQ(ErrorOf(std::string(commented, sizeof commented - 1)), "");
 }
 
+std::string Repeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
+}
+
 // A word of the input is quoted in a message up to its first 60 bytes, cut where a character starts.
 TEST_F(TimelineTest, AMessageQuotesALongWordInPart)
 {
@@ -341,8 +350,8 @@ TEST_F(TimelineTest, AMessageQuotesALongWordInPart)
          "line 3: a number too small for a float: '0." + std::string(58, '0') + "...'"},
         {keyed + "a 0 hold nan(" + word + ")",
          "line 3: not a finite number: 'nan(" + std::string(56, 'w') + "...'"},
-        // Up to 60 bytes whole; a character that the 60th byte would cut in two is left out whole; a word
-        // that is no UTF-8 is cut at most three bytes early.
+        // Up to 60 bytes whole; a character that the 60th byte would cut in two is left out whole; a byte
+        // of no UTF-8 character is shown escaped, and counts as one.
         {std::string(60, 'u'), "line 1: unknown statement '" + std::string(60, 'u') + "'"},
         {std::string(61, 'u'), "line 1: unknown statement '" + std::string(60, 'u') + "...'"},
         {std::string(59, 'u') + "\xE2\x82\xAC",
@@ -351,7 +360,7 @@ TEST_F(TimelineTest, AMessageQuotesALongWordInPart)
          "line 1: unknown statement '" + std::string(58, 'u') + "...'"},
         {std::string(57, 'u') + "\xE2\x82\xACu",
          "line 1: unknown statement '" + std::string(57, 'u') + "\xE2\x82\xAC...'"},
-        {std::string(100, '\x80'), "line 1: unknown statement '" + std::string(57, '\x80') + "...'"},
+        {std::string(100, '\x80'), "line 1: unknown statement '" + Repeated("\\x80", 60) + "...'"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(ErrorOf(row.first), row.second) << row.second.substr(0, 100);
