@@ -28,14 +28,23 @@ const int BarLabelCount = 30;
 
 // The part of delta that a move of the block (or, resizing, a change of its length) can take with its start,
 // its length and its end (start + length) still in an int, as the view's and the clipboard's sums take
-// them: a block pushed against either end of the timeline stops there.
+// them: a block pushed against either end of the timeline stops there. A resize takes a length no lower
+// than 0, where the block's end meets its start, and no lower than it was.
 int64_t Fitting(const Block* block, int64_t delta, bool resize)
 {
     const int64_t end = (int64_t)block->start + block->length;
     const int64_t changed = resize ? block->length : block->start;
     delta = std::min(delta, (int64_t)INT_MAX - std::max(changed, end));
-    return std::max(delta, (int64_t)INT_MIN - std::min(changed, end));
+    delta = std::max(delta, (int64_t)INT_MIN - std::min(changed, end));
+    if (resize)
+        delta = std::max(delta, -std::max<int64_t>(block->length, 0));
+    return delta;
 }
+
+// How far beyond either edge of the timeline a pixel of the view may lie: what lies further is out of
+// sight all the same, and the GUI draws in 16-bit coordinates, which a block widget of that reach on either
+// side of a timeline of any screen's width still fits.
+const double PixelReach = 4096.0;
 
 } // namespace
 
@@ -172,7 +181,10 @@ double Sequencer::PixelsPerQtick()
 
 int Sequencer::TimeToPixel(double qticks)
 {
-    return static_cast<int>((qticks - scrollStart) * PixelsPerQtick());
+    // Held to what the timeline can show before it becomes an int: far along the timeline, at a close zoom,
+    // a time lies more pixels away than an int holds.
+    const double pixel = (qticks - scrollStart) * PixelsPerQtick();
+    return static_cast<int>(std::max(-PixelReach, std::min(pixel, timeline->GetSize().x + PixelReach)));
 }
 
 double Sequencer::PixelToTime(int pixel)

@@ -48,7 +48,8 @@ public:
     // sync data is about to be replaced.
     void ForgetModel();
 
-    // The time axis, in pixels from the timeline's left edge.
+    // The time axis, in pixels from the timeline's left edge; a time far out of sight is held 4096 pixels
+    // beyond the edge it lies past.
     int TimeToPixel(double qticks);
     double PixelToTime(int pixel);
 

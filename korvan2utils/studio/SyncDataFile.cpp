@@ -172,6 +172,10 @@ Pattern* ReadPattern(IO::Stream* stream, int32_t index)
 Block* ReadBlock(SyncData* data, IO::Stream* stream, int32_t start)
 {
     int32_t length = stream->ReadInt32();
+    // A length of 0 or more also keeps the end from falling below the first qtick of an int.
+    if (length < 0)
+        throw Exception(
+            String::Format("a length of %d, below 0: the block would end before its start", length));
     if (EndsPastAnInt(start, length))
         throw Exception(String::Format("a start of %d and a length of %d, which end past qtick %d", start,
                                        length, INT_MAX));
@@ -291,6 +295,10 @@ void SyncDataFile::Write(SyncData* data, IO::Stream* stream)
         if (block->start == EmptySlot)
             throw Exception(String::Format(
                 "SyncData::Save(): Block %d starts at qtick -1, which syncdata.bin cannot store", b));
+        if (block->length < 0)
+            throw Exception(String::Format(
+                "SyncData::Save(): Block %d has a length of %d, below 0, which syncdata.bin cannot store", b,
+                block->length));
         if (EndsPastAnInt(block->start, block->length))
             throw Exception(String::Format(
                 "SyncData::Save(): Block %d ends past qtick %d, which syncdata.bin cannot store", b,

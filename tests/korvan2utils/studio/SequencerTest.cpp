@@ -133,6 +133,98 @@ TEST_F(SequencerTest, DragsMoveOrResizeTheSelectionAndReleasesSnap)
     EXPECT_EQ(64, BlockAt(b)->length);
 }
 
+// A resize to the left stops at a length of 0, where the block's end meets its start, and the release keeps
+// it there; the blocks of a selection resize alike, so the shortest stops them all.
+TEST_F(SequencerTest, AResizeToTheLeftStopsAtALengthOf0)
+{
+    int a = Block(640, 64), b = Block(1280, 256, 1);
+    keysDown.insert(Input::KeyShift);
+    Math::Vector2t<int> on = On(a);
+    Mouse(Input::MouseEventDown, 1, on.x, on.y);
+    Move(on.x - 2, on.y);
+    EXPECT_EQ(64 - 19, BlockAt(a)->length) << "2 pixels at zoom 1";
+    Move(on.x - 40, on.y);
+    EXPECT_EQ(0, BlockAt(a)->length) << "40 pixels are 388 qticks";
+    Move(on.x - 60, on.y);
+    EXPECT_EQ(0, BlockAt(a)->length);
+    Mouse(Input::MouseEventUp, 1, on.x - 60, on.y);
+    EXPECT_EQ(0, BlockAt(a)->length);
+    EXPECT_EQ(640, BlockAt(a)->start);
+    keysDown.clear();
+    Frame();
+
+    // b and a block of one bar, shortened together by more than the bar.
+    int c = Block(2560, 64);
+    Click(On(b).x, On(b).y);
+    keysDown.insert(Input::KeyControl);
+    Click(On(c).x, On(c).y);
+    keysDown = {Input::KeyShift};
+    on = On(b);
+    Mouse(Input::MouseEventDown, 1, on.x, on.y);
+    Move(on.x - 10, on.y);
+    EXPECT_EQ(0, BlockAt(c)->length);
+    EXPECT_EQ(256 - 64, BlockAt(b)->length);
+    Mouse(Input::MouseEventUp, 1, on.x - 10, on.y);
+    keysDown.clear();
+    EXPECT_EQ(0, BlockAt(c)->length);
+    EXPECT_EQ(192, BlockAt(b)->length);
+}
+
+// Blocks far along the timeline, or a play position there, at the closest zoom: every time the view turns
+// into a pixel lies where the GUI's 16-bit quads can draw it, and on the side of the view it lies on.
+TEST_F(SequencerTest, TimesFarAlongTheTimelineStayOnTheirSideOfTheView)
+{
+    enum Side
+    {
+        Left,
+        Inside,
+        Right
+    };
+    struct Case
+    {
+        const char* what;
+        int start;
+        bool playing;
+        double play;
+        Side block, marker;
+    };
+    const Case cases[] = {
+        {"a block near the last qtick", INT_MAX - 64, false, 0.0, Right, Inside},
+        {"the play position near the last qtick, paused", 0, false, INT_MAX - 300.0, Inside, Right},
+        {"playing near the last qtick", 0, true, INT_MAX - 300.0, Left, Inside},
+        {"a block near the first qtick", INT_MIN, false, 0.0, Left, Inside},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        int index = Block(c.start, 64);
+        sequencer->GetZoomSlider()->SetValue(100.0f);
+        sequencer->GetScrollBar()->SetScrollPosition(0);
+        paused = !c.playing;
+        qticks = c.play;
+        Frame();
+        Frame();
+        const int left = At(sequencer->GetTimeline()).x;
+        const int right = left + sequencer->GetTimeline()->GetSize().x;
+        // The side of the view a span of window pixels lies on.
+        auto side = [&](int64_t from, int64_t to)
+        {
+            EXPECT_LE(-32768, from);
+            EXPECT_GE(32767, to);
+            return to <= left ? Left : from >= right ? Right : Inside;
+        };
+        Studio::BlockWidget* widget = sequencer->FindBlockWidget(index);
+        ASSERT_NE(nullptr, widget);
+        const int64_t from = (int64_t)left + widget->GetPosition().x;
+        EXPECT_EQ(c.block, side(from, from + widget->GetSize().x));
+        // The marker's line stands 6 pixels into it, its arrow 14 pixels wide.
+        const int64_t marker = (int64_t)left + sequencer->GetMarker()->GetPosition().x;
+        EXPECT_EQ(c.marker, side(marker + 6, marker + 7));
+        EXPECT_GE(32767, marker + 14);
+        syncData->RemoveBlock(index);
+    }
+}
+
 // Blocks on the last bars of the timeline, shown by playing there: a drag or a resize that would take a
 // block's end (start + length) past the last qtick of an int takes the selection only as far as that qtick,
 // all of it alike. The last bar starts 63 qticks before that qtick.

@@ -69,6 +69,15 @@ void ReadInto(SyncData& data, const std::string& bytes)
     SyncDataFile::Read(&data, &stream);
 }
 
+// The bytes a text of hexadecimal digits spells, two digits a byte.
+std::string FromHex(const std::string& hex)
+{
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
 Key MakeKey(int mode, float left, float right, int time)
 {
     Key key;
@@ -302,6 +311,15 @@ TEST_F(SyncDataFileTest, DamagedFilesAreRefusedWithWhatIsWrongAndWhere)
          "block slot 1: a start of 1 and a length of 2147483647, which end past qtick 2147483647"},
         {head().Int(1).Int(INT32_MAX - 63).Int(64).Int(-1).Int(0).Int(0).Int(0).text,
          "block slot 0: a start of 2147483584 and a length of 64, which end past qtick 2147483647"},
+        // A length below 0, which ends a block before its start: at the first qtick of an int, an end below
+        // what an int holds.
+        {FromHex("01000000010000006101000000010000004701000000000000000100000000000080ffffffff00000000010000"
+                 "000000000000000000010000000100000042"),
+         "block slot 0: a length of -1, below 0: the block would end before its start"},
+        {block(head().Int(2), 0, 1).Int(64).Int(-320).Int(0).Int(1).Int(0).Int(0).text,
+         "block slot 1: a length of -320, below 0: the block would end before its start"},
+        {head().Int(1).Int(0).Int(INT32_MIN).Int(-1).Int(0).Int(0).Int(0).text,
+         "block slot 0: a length of -2147483648, below 0: the block would end before its start"},
         // More keys than the bytes left could hold: nothing is set aside for them.
         {head().Int(1).Int(5).Int(10).Int(0).Int(1).Int(INT32_MAX).KeyOf(1, 1.0f, 1.0f, 0).text,
          "block slot 0: Unable to read data from stream"},
@@ -351,12 +369,14 @@ TEST_F(SyncDataFileTest, DamagedFilesAreRefusedWithWhatIsWrongAndWhere)
     }
 }
 
-// A block may end at the last qtick of an int, whatever its start, and loads and saves as it was; one that
-// ends past it is not written, since the reader refuses it.
+// A block may end at the last qtick of an int, whatever its start, and may have a length of 0, and loads and
+// saves as it was; one that ends past that qtick, or before its start, is not written, since the reader
+// refuses it.
 TEST_F(SyncDataFileTest, ABlockEndsAtTheLastQtickOfAnIntAtMost)
 {
     const std::pair<int32_t, int32_t> placed[] = {
-        {INT32_MAX - 64, 64}, {INT32_MAX - 1, 1}, {0, INT32_MAX}, {-5, INT32_MAX}, {INT32_MIN, 1}};
+        {INT32_MAX - 64, 64}, {INT32_MAX - 1, 1}, {0, INT32_MAX}, {-5, INT32_MAX},
+        {INT32_MIN, 1},       {INT32_MIN, 0},     {640, 0}};
     for (const auto& at : placed)
     {
         SyncData data;
@@ -370,15 +390,26 @@ TEST_F(SyncDataFileTest, ABlockEndsAtTheLastQtickOfAnIntAtMost)
         EXPECT_EQ(loaded.GetBlock(1)->length, at.second);
         EXPECT_EQ(Written(loaded), bytes) << at.first;
     }
-    for (const auto& at : {std::make_pair(INT32_MAX, INT32_MAX), std::make_pair(INT32_MAX - 63, 64)})
+    struct Refused
+    {
+        int32_t start, length;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {INT32_MAX, INT32_MAX, "Block 2 ends past qtick 2147483647, which syncdata.bin cannot store"},
+        {INT32_MAX - 63, 64, "Block 2 ends past qtick 2147483647, which syncdata.bin cannot store"},
+        {640, -320, "Block 2 has a length of -320, below 0, which syncdata.bin cannot store"},
+        {INT32_MIN, -1, "Block 2 has a length of -1, below 0, which syncdata.bin cannot store"},
+    };
+    for (const Refused& at : refused)
     {
         SyncData data;
         Fill(data);
-        data.GetBlock(2)->start = at.first;
-        data.GetBlock(2)->length = at.second;
+        data.GetBlock(2)->start = at.start;
+        data.GetBlock(2)->length = at.length;
         IO::MemoryStream stream;
         EXPECT_EQ(MessageOf([&] { SyncDataFile::Write(&data, &stream); }),
-                  "SyncData::Save(): Block 2 ends past qtick 2147483647, which syncdata.bin cannot store");
+                  std::string("SyncData::Save(): ") + at.message);
         EXPECT_EQ(stream.GetLength(), 0);
     }
 }
