@@ -1075,7 +1075,7 @@ private:
                         char text[32];
                         const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
                         FailAt(lineOf(k, knot.time, left),
-                               names[k] + " comes to " + std::string(text, written.ptr) + " at " +
+                               Shown(names[k]) + " comes to " + std::string(text, written.ptr) + " at " +
                                    TimeText(knot.time) + ", past a float's range");
                     }
                 }
