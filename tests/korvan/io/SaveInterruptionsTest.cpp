@@ -440,7 +440,9 @@ TEST(SaveInterruptionsTest, ASaveKilledWhileItCopiesTheOldBytesLeavesNoCutCopy)
             }
         EXPECT_EQ(copies.size(), test.whole ? 1u : 0u);
         if (!test.whole)
+        {
             EXPECT_TRUE(KorvanTest::SameBytes(KorvanTest::ReadAll(file), old));
+        }
 
         EXPECT_EQ(who.Run([&] { return MessageOf([&] { SaveNativeFiles(&contents, 1); }); }),
                   KorvanTest::NoException);
@@ -475,7 +477,9 @@ TEST(SaveInterruptionsTest, ASaveKilledWhileItCopiesAnOldFileAsideLeavesNoCutCop
     EXPECT_EQ(scratch.Read("project/b.bin"), "old b");
     for (const std::string& name : NamesIn(project))
         if (IsKeptCopyName(name.c_str(), "a.xml"))
+        {
             EXPECT_EQ(scratch.Read("project/" + name), "old a") << name;
+        }
 
     EXPECT_EQ(SavePair(project), KorvanTest::NoException);
     EXPECT_EQ(scratch.Read("project/a.xml"), Small);
