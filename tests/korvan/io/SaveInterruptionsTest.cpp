@@ -440,7 +440,9 @@ TEST(SaveInterruptionsTest, ASaveKilledWhileItCopiesTheOldBytesLeavesNoCutCopy)
             }
         EXPECT_EQ(copies.size(), test.whole ? 1u : 0u);
         if (!test.whole)
+        {
             EXPECT_TRUE(KorvanTest::SameBytes(KorvanTest::ReadAll(file), old));
+        }
 
         EXPECT_EQ(who.Run([&] { return MessageOf([&] { SaveNativeFiles(&contents, 1); }); }),
                   KorvanTest::NoException);
@@ -449,4 +451,38 @@ TEST(SaveInterruptionsTest, ASaveKilledWhileItCopiesTheOldBytesLeavesNoCutCopy)
         expected.insert("sync.bin");
         EXPECT_EQ(NamesIn(project), expected);
     }
+}
+
+// A pair over old files where no second name can be made (as on FAT), so that the old files are kept aside
+// by copies, killed while it writes the first copy: no name of a kept copy holds less than the old bytes,
+// and the next save clears what the killed one left.
+TEST(SaveInterruptionsTest, ASaveKilledWhileItCopiesAnOldFileAsideLeavesNoCutCopy)
+{
+    ScratchFolder scratch;
+    scratch.Write("project/a.xml", "old a");
+    scratch.Write("project/b.bin", "old b");
+    const fs::path project = scratch.path / "project";
+    EXPECT_TRUE(KilledWhile(
+        [&]
+        {
+            Fault noSecondNames(SystemCall::Linkat, PathsLike(project.string() + "/*.old-*"), EPERM,
+                                Fault::Always);
+            // The new first file is written, then its old one's copy.
+            Fault kill(SystemCall::Write, PathsLike(project.string() + "/a.xml.*-*"), Fault::EndsProcess);
+            Fault newFile(
+                SystemCall::Write, PathsLike(project.string() + "/a.xml.*-*"), [] {}, 0, 1);
+            SavePair(project);
+        }));
+    EXPECT_EQ(scratch.Read("project/a.xml"), "old a");
+    EXPECT_EQ(scratch.Read("project/b.bin"), "old b");
+    for (const std::string& name : NamesIn(project))
+        if (IsKeptCopyName(name.c_str(), "a.xml"))
+        {
+            EXPECT_EQ(scratch.Read("project/" + name), "old a") << name;
+        }
+
+    EXPECT_EQ(SavePair(project), KorvanTest::NoException);
+    EXPECT_EQ(scratch.Read("project/a.xml"), Small);
+    EXPECT_EQ(scratch.Read("project/b.bin"), Large);
+    EXPECT_EQ(NamesIn(project), (std::set<std::string>{"a.xml", "b.bin"}));
 }
