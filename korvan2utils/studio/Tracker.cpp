@@ -3,6 +3,8 @@
 
 #include "korvan/platform/Clock.h"
 
+#include <algorithm>
+
 namespace Korvan
 {
 namespace Utils
@@ -478,13 +480,17 @@ void Tracker::Update(GUI::Widget* self)
     int shown = visibleRows < verticalBar->GetStepCount() - verticalBar->GetScrollPosition()
                     ? visibleRows
                     : verticalBar->GetStepCount() - verticalBar->GetScrollPosition();
-    int y = Clamp(static_cast<int>((p - scroll.y) * 12.0), 0, shown * 12);
+    // The play position can lie billions of qticks from the block: its pixel and its row are held where
+    // the view shows them (the top or bottom edge, a row before the first or after the last) before they
+    // become ints.
+    int y = static_cast<int>(std::min(std::max((p - scroll.y) * 12.0, 0.0), shown * 12.0));
+    const int row = static_cast<int>(std::min(std::max(p, -1.0), static_cast<double>(verticalBar->GetStepCount())));
     Math::Vector2t<int> at = cellTable->GetPosition();
     playLine->SetPosition(at.x, at.y + y);
     playLine->SetSize(cellTable->GetSize().x, 2);
-    if (EditWithController(static_cast<int>(p)))
+    if (EditWithController(row))
         changed = true;
-    if (!root->IsPaused() && FollowRow(static_cast<int>(p)))
+    if (!root->IsPaused() && FollowRow(row))
         changed = true;
     if (changed)
         Refresh();

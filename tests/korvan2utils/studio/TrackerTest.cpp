@@ -5,7 +5,9 @@
 #include "korvan/input/Key.h"
 #include "tests/korvan2utils/studio/ToolTesting.h"
 
+#include <climits>
 #include <functional>
+#include <string>
 
 using namespace ToolTesting;
 
@@ -313,6 +315,40 @@ TEST_F(TrackerTest, AnEmptyBlockLeavesTheFocusAndClosingReleasesTheBlock)
     int references = block->GetReferenceCount();
     tracker->Close();
     EXPECT_EQ(references - 1, block->GetReferenceCount());
+}
+
+// The play line stands on the rows' edge the play position lies beyond, however far along the timeline:
+// one row a qtick, the position or the block two billion qticks away.
+TEST_F(TrackerTest, ThePlayLineFarFromTheBlockStandsOnTheEdgeTowardsIt)
+{
+    tracker->SetResolution(1);
+    struct Case
+    {
+        const char* what;
+        int start;
+        double play;
+        bool atTheBottom;
+    };
+    const Case cases[] = {
+        {"the play position near the last qtick", 128, INT_MAX - 300.0, true},
+        {"the block near the last qtick", INT_MAX - 64, 0.0, false},
+    };
+    for (const Case& c : cases)
+        for (bool playing : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (playing ? ", playing" : ", paused"));
+            block->start = c.start;
+            qticks = c.play;
+            paused = !playing;
+            Frame();
+            const int top = tracker->GetCellTable()->GetPosition().y;
+            const int y = tracker->GetPlayLine()->GetPosition().y - top;
+            if (c.atTheBottom)
+                EXPECT_LT(0, y);
+            else
+                EXPECT_EQ(0, y);
+            EXPECT_GE(tracker->GetCellTable()->GetSize().y, y);
+        }
 }
 
 } // namespace
