@@ -217,22 +217,32 @@ protected:
     std::string music;
 };
 
-TEST_F(ProgramXvfbTest, WithoutTheArchiveOnlyTheBoxSaysSoAndTheExitIsZero)
+TEST_F(ProgramXvfbTest, WithoutTheArchiveOnlyTheBoxSaysSoAndTheExitIsOne)
 {
     Outcome outcome = Run("click 1");
-    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ(1, outcome.status);
     // No launcher: its step was never played.
     EXPECT_EQ("Korvan Exception: Could not open Zip-archive: quelfor.vxq\n", outcome.err);
 }
 
-TEST_F(ProgramXvfbTest, WithoutADisplayTheLauncherFailsAndTheStartSaysThatNoBackendIsSet)
+TEST_F(ProgramXvfbTest, WithoutADisplayTheLauncherSaysWhyAndTheProgramEndsThereWithOne)
 {
     WriteArchive();
     Outcome outcome = Run("", "unset DISPLAY WAYLAND_DISPLAY;");
-    EXPECT_EQ(0, outcome.status);
-    EXPECT_EQ("DialogBoxParamA: no display for dialogs (GTK could not open one)\n"
-              "Korvan Exception: Application::Start(): No graphics backend set\n",
-              outcome.err);
+    EXPECT_EQ(1, outcome.status);
+    // Nothing starts after it: no word of a graphics backend that the launcher never set.
+    EXPECT_EQ("DialogBoxParamA: no display for dialogs (GTK could not open one)\n", outcome.err);
+}
+
+// A failure once the show's window is open (an archive without the loading bar's program) unwinds the
+// running application, is told in the box and ends the program with 1.
+TEST_F(ProgramXvfbTest, AFailureAfterTheStartIsToldInTheBoxAndTheExitIsOne)
+{
+    WriteArchive();
+    Outcome outcome = Run("uncheck 1005;click 1");
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ(0u, outcome.err.rfind("Korvan Exception: Descriptor 'progressbar.cg' could not be converted", 0))
+        << outcome.err;
 }
 
 TEST_F(ProgramXvfbTest, CancelOrClosingEndsAtOnce)
