@@ -242,7 +242,8 @@ TEST_F(ProgramXvfbTest, AFailureAfterTheStartIsToldInTheBoxAndTheExitIsOne)
     WriteArchive();
     Outcome outcome = Run("uncheck 1005;click 1");
     EXPECT_EQ(1, outcome.status);
-    EXPECT_EQ(0u, outcome.err.rfind("Korvan Exception: Descriptor 'progressbar.cg' could not be converted", 0))
+    EXPECT_EQ(0u,
+              outcome.err.rfind("Korvan Exception: Descriptor 'progressbar.cg' could not be converted", 0))
         << outcome.err;
 }
 

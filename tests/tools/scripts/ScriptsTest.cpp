@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -16,10 +17,11 @@ struct Outcome
 };
 
 // Runs the script of tools/ with the arguments (a shell's words) from the source folder.
-Outcome RunScript(const KorvanTest::ScratchFolder& scratch, const std::string& script, const std::string& arguments)
+Outcome RunScript(const KorvanTest::ScratchFolder& scratch, const std::string& script,
+                  const std::string& arguments)
 {
-    const std::string command = "cd '" KORVAN_SOURCE_DIR "' && bash tools/" + script + " " + arguments + " >'" +
-                                scratch.File("out") + "' 2>'" + scratch.File("err") + "' </dev/null";
+    const std::string command = "cd '" KORVAN_SOURCE_DIR "' && bash tools/" + script + " " + arguments +
+                                " >'" + scratch.File("out") + "' 2>'" + scratch.File("err") + "' </dev/null";
     const int status = std::system(command.c_str());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, KorvanTest::ReadFile(scratch.File("out")),
             KorvanTest::ReadFile(scratch.File("err"))};
