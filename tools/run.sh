@@ -4,7 +4,9 @@
 # launcher first, then, after its OK, the show from the loading bar to its end, in a window with sound.
 # Without a display (no DISPLAY or WAYLAND_DISPLAY) it runs on a virtual X server (xvfb-run) and answers the
 # launcher with xdotool as a person would: Fullscreen off, then a click on OK. Without a sound device the
-# sound plays into SDL's silent driver.
+# sound plays into SDL's silent driver. It ends with the demo's status: 0 when the show ended (its end,
+# Escape, the window closed) or the launcher was cancelled, non-zero when a failure ended it. The build runs
+# as many jobs as CMAKE_BUILD_PARALLEL_LEVEL says, else one per core.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,6 +16,12 @@ if [ "${1:-}" = "--on-virtual-display" ]; then
   ./quelfor &
   program=$!
   launcher=$(timeout 60 xdotool search --sync --onlyvisible --name '^quelfor$' | head -n 1) || {
+    # A program that ended before its launcher showed (a failure it has told) ends this with its status.
+    if ! kill -0 "$program" 2>/dev/null; then
+      status=0
+      wait "$program" || status=$?
+      exit $status
+    fi
     echo "run: the launcher did not show" >&2
     kill "$program" 2>/dev/null || true
     exit 1
@@ -23,13 +31,14 @@ if [ "${1:-}" = "--on-virtual-display" ]; then
   xdotool mousemove --window "$launcher" 50 385 click 1
   xdotool mousemove --window "$launcher" 457 354 click 1
   echo "run: the launcher's OK pressed; the show plays for 230 seconds"
-  wait "$program"
-  exit
+  status=0
+  wait "$program" || status=$?
+  exit $status
 fi
 
 bash tools/setup.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)" --target quelfor quelfor-data
+cmake --build build -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" --target quelfor quelfor-data
 
 if ! ls /dev/snd/pcm* >/dev/null 2>&1 && [ -z "${PULSE_SERVER:-}" ] &&
   [ ! -S "${XDG_RUNTIME_DIR:-/nonexistent}/pulse/native" ] && [ -z "${SDL_AUDIODRIVER:-}" ]; then

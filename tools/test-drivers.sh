@@ -2,7 +2,8 @@
 # Runs the built suite (ctest of BUILD_DIR, build by default) on two more of Mesa's GL drivers than the one
 # the tests run on by themselves (llvmpipe): softpipe, and zink, GL on Vulkan, over lavapipe. Further
 # arguments go to ctest (e.g. -j 4 or -R PATTERN). Installs Mesa's Vulkan drivers first when they are
-# missing; says each driver's result and exits non-zero when a test failed on either.
+# missing; says each driver's result and exits non-zero when a test failed on either. Arguments that
+# select no test are refused with status 1 before anything runs.
 #   bash tools/test-drivers.sh [BUILD_DIR] [CTEST_ARGUMENTS...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -13,6 +14,13 @@ if [ ! -f "$build/CTestTestfile.cmake" ]; then
   exit 2
 fi
 build=$(cd "$build" && pwd)
+
+# A filter that matches no test is a mistake to tell, not a pass: before anything is installed or run.
+listed=$(cd "$build" && ctest -N "$@" | sed -n 's/^Total Tests: \([0-9]*\)$/\1/p')
+if [ "${listed:-0}" -eq 0 ]; then
+  echo "test-drivers: no test in $build matches the arguments given to ctest${*:+ ($*)}; nothing was run" >&2
+  exit 1
+fi
 
 # lavapipe, the Vulkan driver that zink draws with.
 if ! dpkg-query -W -f='${Status}' mesa-vulkan-drivers 2>/dev/null | grep -q "install ok installed"; then
@@ -35,7 +43,7 @@ run() {
   local driver=$1
   shift
   echo "== $driver"
-  if (cd "$build" && env "$@" ctest --output-on-failure "${ctest_args[@]}"); then
+  if (cd "$build" && env "$@" ctest --output-on-failure --no-tests=error "${ctest_args[@]}"); then
     results+=("$driver: every test passed")
   else
     results+=("$driver: tests failed")

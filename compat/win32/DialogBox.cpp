@@ -451,11 +451,9 @@ void PlayStep(DialogObject* dialog, const std::string& step)
         if (line < 0)
             FailTestScript("\"" + step + "\": the list has no such line");
     }
+    // A disabled control refuses the input, and the script cannot go on as written.
     if (!gtk_widget_is_sensitive(control->widget))
-    {
-        std::fprintf(stderr, "KORVAN_TEST_UI: \"%s\": the control is disabled\n", step.c_str());
-        return;
-    }
+        FailTestScript("\"" + step + "\": the control is disabled");
     if (isCombo)
         gtk_combo_box_set_active(GTK_COMBO_BOX(control->widget), line);
     else if (verb == "click" ||

@@ -38,7 +38,8 @@ TestScript& Script()
     {
         script.read = true;
         const char* text = std::getenv("KORVAN_TEST_UI");
-        script.active = text != nullptr;
+        // An empty value is no script: the dialogs and boxes are the viewer's.
+        script.active = text != nullptr && *text != 0;
         std::string all = text ? text : "";
         size_t start = 0;
         while (script.active && start <= all.size())

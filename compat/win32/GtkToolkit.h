@@ -49,8 +49,8 @@ private:
 // The GTK window of a dialog handle, or null.
 GtkWindow* GtkWindowOfDialog(HWND dialog);
 
-// The test script (KORVAN_TEST_UI): steps split at ';', read once. Boxes are not shown while one is
-// set.
+// The test script (KORVAN_TEST_UI, unless empty): steps split at ';', read once. Boxes are not shown while
+// one is set.
 bool TestScriptActive();
 // Takes the next step; false when none is left.
 bool NextTestStep(std::string& step);

@@ -301,8 +301,9 @@ TEST_F(DemoRunTest, AnArchiveWithoutTheSyncDataOrWithADamagedOneEndsTheRunWithIt
 // then asks the window to close.
 TEST_F(DemoRunTest, SaveProjectBeyondAFileSizeLimitIsAFailureTheStudioGoesOnFrom)
 {
-    // The box says its text on stderr instead of waiting for a click.
-    setenv("KORVAN_TEST_UI", "", 1);
+    // The box says its text on stderr instead of waiting for a click: a test script runs (one that would
+    // close any dialog).
+    setenv("KORVAN_TEST_UI", "close", 1);
     KorvanTest::ScratchFolder scratch("quelfor_studio_limit");
     const std::string layout = "<studio_root>\n</studio_root>\n", sync(20, '\0');
     KorvanTest::WriteFile(scratch.File("gui_layout.xml"), layout);

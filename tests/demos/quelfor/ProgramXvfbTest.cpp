@@ -1,10 +1,11 @@
 // The built program as a process in a folder of its own on a real X server: driven by the test script
-// (no archive, the loading bar's costs against a scripted start, Cancel and close, the scripts that fail,
-// Save Soundtrack and its failures, Open NFO; the whole show on the virtual clock with pictures at chosen
-// times, the parts drawing and the typed pages' text where the timeline puts it, in a CTest entry of its own)
-// and by real X input (Escape, the window manager's close request, a save typed into GTK's chooser; Escape
-// and the close request to the show's window) and by quit signals while the launcher or a box over it is
-// open.
+// (the exit status of no archive, no display and a failure after the start, the loading bar's costs against
+// a scripted start, Cancel and close, the scripts that fail, Save Soundtrack and its failures, Open NFO; the
+// whole show on the virtual clock with pictures at chosen times, the parts drawing and the typed pages' text
+// where the timeline puts it, in a CTest entry of its own) and by real X input (Escape, the window manager's
+// close request, a save typed into GTK's chooser, the failure's box where the script's variable is empty;
+// Escape and the close request to the show's window) and by quit signals while the launcher or a box over it
+// is open.
 #include "tests/compat/win32/XTestInput.h"
 #include "tests/demos/quelfor/LauncherSamples.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
@@ -217,22 +218,33 @@ protected:
     std::string music;
 };
 
-TEST_F(ProgramXvfbTest, WithoutTheArchiveOnlyTheBoxSaysSoAndTheExitIsZero)
+TEST_F(ProgramXvfbTest, WithoutTheArchiveOnlyTheBoxSaysSoAndTheExitIsOne)
 {
     Outcome outcome = Run("click 1");
-    EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ(1, outcome.status);
     // No launcher: its step was never played.
     EXPECT_EQ("Korvan Exception: Could not open Zip-archive: quelfor.vxq\n", outcome.err);
 }
 
-TEST_F(ProgramXvfbTest, WithoutADisplayTheLauncherFailsAndTheStartSaysThatNoBackendIsSet)
+TEST_F(ProgramXvfbTest, WithoutADisplayTheLauncherSaysWhyAndTheProgramEndsThereWithOne)
 {
     WriteArchive();
     Outcome outcome = Run("", "unset DISPLAY WAYLAND_DISPLAY;");
-    EXPECT_EQ(0, outcome.status);
-    EXPECT_EQ("DialogBoxParamA: no display for dialogs (GTK could not open one)\n"
-              "Korvan Exception: Application::Start(): No graphics backend set\n",
-              outcome.err);
+    EXPECT_EQ(1, outcome.status);
+    // Nothing starts after it: no word of a graphics backend that the launcher never set.
+    EXPECT_EQ("DialogBoxParamA: no display for dialogs (GTK could not open one)\n", outcome.err);
+}
+
+// A failure once the show's window is open (an archive without the loading bar's program) unwinds the
+// running application, is told in the box and ends the program with 1.
+TEST_F(ProgramXvfbTest, AFailureAfterTheStartIsToldInTheBoxAndTheExitIsOne)
+{
+    WriteArchive();
+    Outcome outcome = Run("uncheck 1005;click 1");
+    EXPECT_EQ(1, outcome.status);
+    EXPECT_EQ(0u,
+              outcome.err.rfind("Korvan Exception: Descriptor 'progressbar.cg' could not be converted", 0))
+        << outcome.err;
 }
 
 TEST_F(ProgramXvfbTest, CancelOrClosingEndsAtOnce)
@@ -453,7 +465,9 @@ TEST_F(ProgramShowXvfbTest, OkPlaysTheShowToItsEndOnTheVirtualClockAndEachPartDr
     EXPECT_EQ((std::vector<std::string>{"err", "out", "quelfor.vxq"}), NamesIn(scratch.Root()));
 }
 
-TEST_F(ProgramXvfbTest, AScriptThatFindsNothingOrEndsWithTheDialogOpenFails)
+// A step that finds nothing, one that a disabled control refuses (as it would a click) and a script that
+// ends with the dialog open end the program with 3 where they happen: the steps after them are not played.
+TEST_F(ProgramXvfbTest, AScriptThatFindsNothingIsRefusedOrEndsWithTheDialogOpenFailsWithThree)
 {
     WriteArchive();
     struct Case
@@ -462,20 +476,18 @@ TEST_F(ProgramXvfbTest, AScriptThatFindsNothingOrEndsWithTheDialogOpenFails)
         const char* said;
     } cases[] = {
         {"uncheck 1005", "KORVAN_TEST_UI: the script ended with the dialog \"quelfor\" open\n"},
-        {"click 99", "KORVAN_TEST_UI: \"click 99\": no such control in \"quelfor\"\n"},
-        {"select 1004 16x FSAA", "KORVAN_TEST_UI: \"select 1004 16x FSAA\": the list has no such line\n"},
+        {"click 99;click 2", "KORVAN_TEST_UI: \"click 99\": no such control in \"quelfor\"\n"},
+        {"select 1004 16x FSAA;click 2",
+         "KORVAN_TEST_UI: \"select 1004 16x FSAA\": the list has no such line\n"},
         {"click 4", "KORVAN_TEST_UI: a save dialog opened without a \"save\" step before it\n"},
+        {"check 1007;click 2", "KORVAN_TEST_UI: \"check 1007\": the control is disabled\n"},
     };
     for (const Case& c : cases)
     {
         Outcome outcome = Run(c.script);
-        EXPECT_NE(0, outcome.status) << c.script;
+        EXPECT_EQ(3, outcome.status) << c.script;
         EXPECT_EQ(c.said, outcome.err);
     }
-    // A disabled control refuses, as it would a click.
-    Outcome refused = Run("check 1007;click 2");
-    EXPECT_EQ(0, refused.status);
-    EXPECT_EQ("KORVAN_TEST_UI: \"check 1007\": the control is disabled\n", refused.err);
 }
 
 TEST_F(ProgramXvfbTest, SaveSoundtrackWritesAByteExactCopyAndCancelWritesNothing)
@@ -685,14 +697,16 @@ protected:
     // program is ended, so that the test does not wait for it.
     Outcome RunWithInput(std::function<std::string(testing_xinput::XTestInput&)> act)
     {
-        return RunWithInput(act, "", "",
-                            [](testing_xinput::XTestInput& x)
-                            {
-                                testing::AssertionResult found = x.AttachToTopLevel("quelfor");
-                                if (found)
-                                    found = x.WaitForFocus();
-                                return found ? std::string() : std::string("no launcher: ") + found.message();
-                            });
+        return RunWithInput(act, "", "", AttachToLauncher);
+    }
+
+    // Finds the launcher and waits for its focus; what it could not find, else an empty text.
+    static std::string AttachToLauncher(testing_xinput::XTestInput& x)
+    {
+        testing::AssertionResult found = x.AttachToTopLevel("quelfor");
+        if (found)
+            found = x.WaitForFocus();
+        return found ? std::string() : std::string("no launcher: ") + found.message();
     }
 
     // The same with the script and the environment given, the input on the window that attach finds
@@ -794,6 +808,28 @@ TEST_F(ProgramInputXvfbTest, EscapeEndsTheProgramWithZero)
             return std::string();
         });
     EXPECT_EQ(0, outcome.status);
+    EXPECT_EQ("", outcome.err);
+}
+
+// The script's variable set but empty is no script: the failure's box is a window that waits for the
+// viewer (here without the archive), and its OK ends the program with 1.
+TEST_F(ProgramInputXvfbTest, AnEmptyScriptIsNoneAndTheFailuresBoxWaitsForItsOk)
+{
+    Outcome outcome = RunWithInput(
+        [](testing_xinput::XTestInput& x)
+        {
+            x.Tap(XK_Return);
+            return std::string();
+        },
+        "", "KORVAN_TEST_UI=",
+        [](testing_xinput::XTestInput& x)
+        {
+            testing::AssertionResult found = x.AttachToTopLevel("Korvan Exception");
+            if (found)
+                found = x.WaitForFocus();
+            return found ? std::string() : std::string("no box: ") + found.message();
+        });
+    EXPECT_EQ(1, outcome.status);
     EXPECT_EQ("", outcome.err);
 }
 

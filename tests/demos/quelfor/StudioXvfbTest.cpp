@@ -433,8 +433,9 @@ struct StudioFiles
 {
     StudioFiles()
     {
-        // A message box (a failed save) says its text on stderr instead of waiting for a click.
-        setenv("KORVAN_TEST_UI", "", 1);
+        // A message box (a failed save) says its text on stderr instead of waiting for a click: a test
+        // script runs (one that would close any dialog).
+        setenv("KORVAN_TEST_UI", "close", 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         KorvanTest::WriteFile(folder + "gui_layout.xml", Layout);
         KorvanTest::WriteFile(folder + "syncdata.bin", FirstSyncData());

@@ -15,8 +15,9 @@ using testing_engine_window::EngineWindowTest;
 
 TEST_F(EngineWindowTest, TheErrorBoxSaysItsCaptionAndText)
 {
-    // Message boxes say their text on stderr instead of waiting for a click, also where a display is.
-    setenv("KORVAN_TEST_UI", "", 1);
+    // Message boxes say their text on stderr instead of waiting for a click, also where a display is: a
+    // test script runs (one that would close any dialog).
+    setenv("KORVAN_TEST_UI", "close", 1);
     for (Korvan::Window* owner : {window, static_cast<Korvan::Window*>(nullptr)})
     {
         testing::internal::CaptureStderr();

@@ -502,8 +502,9 @@ TEST_F(RootTest, SavesAndLoadsTheProjectInItsDataFolder)
 // them; elsewhere the test says it skipped them.
 TEST_F(RootTest, AFailedSaveProjectIsShownWithItsReasonAndTheEditsAndTheSavedProjectStay)
 {
-    // Message boxes say their text on stderr instead of waiting for a click, also where a display is.
-    setenv("KORVAN_TEST_UI", "", 1);
+    // Message boxes say their text on stderr instead of waiting for a click, also where a display is: a
+    // test script runs (one that would close any dialog).
+    setenv("KORVAN_TEST_UI", "close", 1);
     Root* root = host.root;
     const std::string edited = EditTheRamp();
     SyncData* data = root->GetSyncData();
@@ -671,8 +672,9 @@ TEST_F(RootTest, AFailedSaveProjectIsShownWithItsReasonAndTheEditsAndTheSavedPro
 // with its windows, its tracker showing its block and the sync data as they were.
 TEST_F(RootTest, AFailedLoadProjectIsShownWithItsReasonAndTheStudioStaysAsItWas)
 {
-    // Message boxes say their text on stderr instead of waiting for a click, also where a display is.
-    setenv("KORVAN_TEST_UI", "", 1);
+    // Message boxes say their text on stderr instead of waiting for a click, also where a display is: a
+    // test script runs (one that would close any dialog).
+    setenv("KORVAN_TEST_UI", "close", 1);
     Root* root = host.root;
     const std::string edited = EditTheRamp();
     SyncData* data = root->GetSyncData();
@@ -763,7 +765,7 @@ TEST_F(RootTest, AFailedLoadProjectIsShownWithItsReasonAndTheStudioStaysAsItWas)
 // place, and the studio keeps its edits and adds no window of the project.
 TEST_F(RootTest, LoadProjectRefusesKeysTheShowCannotPlayAndKeepsTheEdits)
 {
-    setenv("KORVAN_TEST_UI", "", 1);
+    setenv("KORVAN_TEST_UI", "close", 1);
     Root* root = host.root;
     const std::string edited = EditTheRamp();
     KorvanTest::ScratchFolder scratch("studio_root_unplayable");
