@@ -47,8 +47,9 @@ for config in build:OFF build-asan:ON; do
 done
 
 # Every test executable run whole once, as one process (the entries of build/whole): a test that leaves
-# program-wide state behind fails a later test of its executable there. In the normal build alone: the
-# sanitizer build's entries take their time once more for the same state.
+# program-wide state behind fails a later test of its executable there. In the normal build alone (some
+# three minutes on two cores): a test leaves the same state behind in the sanitizer build, whose run whole
+# takes three times as long.
 echo "== build/whole (every test executable run whole)"
 rm -f build/whole/Testing/Temporary/LastTestsFailed.log
 (cd build/whole && ctest --output-on-failure -j "$jobs" --timeout 1800) || status=1
