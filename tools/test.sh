@@ -46,6 +46,15 @@ for config in build:OFF build-asan:ON; do
   collect_failures "$dir"
 done
 
+# Every test executable run whole once, as one process (the entries of build/whole): a test that leaves
+# program-wide state behind fails a later test of its executable there. In the normal build alone (some
+# three minutes on two cores): a test leaves the same state behind in the sanitizer build, whose run whole
+# takes three times as long.
+echo "== build/whole (every test executable run whole)"
+rm -f build/whole/Testing/Temporary/LastTestsFailed.log
+(cd build/whole && ctest --output-on-failure -j "$jobs" --timeout 1800) || status=1
+collect_failures build/whole
+
 # The test folders whose code runs on threads of its own: threads and mutexes of the platform layer and of
 # the stand-in, the sound mixer and its output, the streaming audio outlet, DirectInput's reader.
 threaded=(compat_win32 korvan_platform compat_dsound korvan_sound korvan2utils_audio korvan2utils_audio_waitfailure

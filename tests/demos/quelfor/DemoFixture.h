@@ -10,7 +10,10 @@
 #include "korvan2utils/application/Application.h"
 #include "korvan2utils/probes/ProbeProxy.h"
 #include "korvan2utils/render/Framebuffer.h"
+#include "korvan2utils/render/FramebufferProxy.h"
+#include "korvan2utils/resources/ResourceProxy.h"
 #include "korvan2utils/resources/ZipFileSystem.h"
+#include "korvan2utils/studio/Root.h"
 #include "tests/demos/quelfor/DemoPrograms.h"
 #include "tests/korvan/graphics/EngineDrawing.h"
 
@@ -65,6 +68,25 @@ protected:
         delete app;
         app = nullptr;
         files->Release();
+        // As the program's entry does after the demo: a loaded layout's emptied container, which the proxy's
+        // cache held to its end, is left to the widget registry alone.
+        Korvan::Utils::GUI::Widget::CollectGarbage();
+        // Nothing of the application stays program-wide: a proxy left behind would serve the next test's.
+        EXPECT_EQ("No global ResourceProxy set", MessageOf([] { Korvan::Utils::ResourceProxy::GetGlobal(); }))
+            << "the application's resource proxy outlived it";
+        EXPECT_EQ("FramebufferProxy::GetGlobal(): No global framebuffer proxy set",
+                  MessageOf([] { Korvan::Utils::FramebufferProxy::GetGlobal(); }))
+            << "the application's framebuffer pool outlived it";
+    }
+
+    // A studio root made on the application goes as the demo's does: the proxy lets go of it and of its skin
+    // first. Else the root's handles keep the proxy, which outlives the application with its device and
+    // stays the global proxy of the next one: its resources are then drawn on a device that is gone.
+    void ReleaseStudioRoot(Korvan::Utils::Studio::Root* root)
+    {
+        app->GetResourceProxy()->SetStudioRoot(nullptr);
+        app->GetResourceProxy()->SetSkin(nullptr);
+        root->Release();
     }
 
     // The back buffer, row 0 at the top.

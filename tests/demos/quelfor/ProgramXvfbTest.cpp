@@ -172,13 +172,14 @@ protected:
                       fs::copy_options::overwrite_existing);
     }
 
-    // Runs the program with the script (none: no script) after the shell prefix; its exit status and
-    // standard error. The program's process id is in pid while it runs.
+    // Runs the program with the script (none: no script) after the shell prefix, on the X server of the
+    // command in server when it names one; its exit status and standard error. The program's process id is in
+    // pid while it runs.
     Outcome Run(const std::string& script, const std::string& prefix = "",
                 const std::string& environment = "")
     {
-        std::string command = "cd '" + scratch.Root() + "' && " + prefix + " exec env -u KORVAN_TEST_UI " +
-                              "SDL_VIDEODRIVER=x11 " + environment + " " +
+        std::string command = "cd '" + scratch.Root() + "' && " + prefix + " exec " + server +
+                              " env -u KORVAN_TEST_UI " + "SDL_VIDEODRIVER=x11 " + environment + " " +
                               (script.empty() ? "" : "KORVAN_TEST_UI='" + script + "'") + " '" +
                               QUELFOR_PROGRAM + "' >'" + scratch.File("out") + "' 2>'" + scratch.File("err") +
                               "'";
@@ -214,6 +215,8 @@ protected:
     }
 
     KorvanTest::ScratchFolder scratch{"quelfor-program"};
+    // A command that runs the program on an X server of its own, or empty: the test's server.
+    std::string server;
     std::atomic<pid_t> pid{0};
     std::string music;
 };
@@ -333,11 +336,14 @@ std::vector<Section> ReadSections()
 }
 
 // The whole show in a window of 800 x 600 on the virtual clock, the launcher answered by the dialog
-// script, with pictures at chosen times of the show. A CTest entry of its own, well inside its limit, on a
-// screen of 800 x 600 (Xvfb offers the screen's mode only).
+// script, with pictures at chosen times of the show. A CTest entry of its own, well inside its limit. The
+// program runs on a virtual X server of its own with a screen of 800 x 600 (Xvfb offers the screen's mode
+// only), whatever screen the test has: the test passes in its executable run whole too.
 class ProgramShowXvfbTest : public ProgramXvfbTest
 {
 protected:
+    ProgramShowXvfbTest() { server = "xvfb-run -a -s '-screen 0 800x600x24'"; }
+
     // Seconds of the virtual clock per Present: 460 frames for the 230 seconds of the show.
     static constexpr double Step = 0.5;
     static constexpr double ShowLength = 230.0;

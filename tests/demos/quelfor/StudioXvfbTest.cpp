@@ -22,6 +22,7 @@
 #include "korvan2utils/studio/Sequencer.h"
 #include "korvan2utils/studio/SyncDataFile.h"
 #include "korvan2utils/studio/Tracker.h"
+#include "tests/ChildProcess.h"
 #include "tests/demos/quelfor/StudioMode.h"
 #include "tests/korvan2utils/resources/ZipFixture.h"
 
@@ -464,9 +465,11 @@ struct StudioFiles
 
 // The window manager's close request ends the studio loop as Escape does: the demo's Run returns, and the
 // demo with all it made goes in order afterwards, in the device's context. The loop loads its project on
-// its first frame only once a process: this test has a CTest entry of its own.
+// its first frame only once a process: each test of the loop runs in a child process of its own.
 TEST(StudioCloseXvfbTest, TheCloseRequestEndsTheStudio)
 {
+    if (!KorvanTest::InProcessOfItsOwn())
+        return;
     StudioFiles files;
     Turns turns;
     std::string problem, stopped;
@@ -507,6 +510,8 @@ TEST(StudioCloseXvfbTest, TheCloseRequestEndsTheStudio)
 
 TEST(StudioXvfbTest, BlocksAndKeysEnteredThroughTheWindowsAreSavedAndLoadedAgain)
 {
+    if (!KorvanTest::InProcessOfItsOwn())
+        return;
     StudioFiles files;
     const std::string& folder = files.folder;
 

@@ -469,7 +469,7 @@ TEST_F(ArchiveTest, TheStudioRootLoadsItsLayoutAndSyncDataFromTheArchive)
     root->Tick();
     EXPECT_EQ(5.0f, ProbeValue<float>("Part").GetValue());
     EXPECT_GT(ProbeValue<float>("Camera.Fov").GetValue(), 0.0f);
-    root->Release();
+    ReleaseStudioRoot(root);
 }
 
 } // namespace

@@ -722,7 +722,7 @@ protected:
     void TearDown() override
     {
         if (root)
-            root->Release();
+            ReleaseStudioRoot(root);
         root = nullptr;
         DemoFixture::TearDown();
     }
