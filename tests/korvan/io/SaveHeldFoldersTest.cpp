@@ -33,6 +33,41 @@ using KorvanTest::ScratchFolder;
 using KorvanTest::SystemCall;
 namespace fs = std::filesystem;
 
+// host/proj, a project folder of another user's folder host/, beside root's private folder victim/ of two
+// files; old files a and b in the project if asked.
+struct HostedProject
+{
+    void Make(uid_t user, bool old)
+    {
+        fs::create_directories(project);
+        scratch.Write("victim/a", "root's private a");
+        scratch.Write("victim/b", "root's private b");
+        ASSERT_EQ(0, chmod(victim.c_str(), 0700));
+        if (old)
+        {
+            scratch.Write("host/proj/a", "old a");
+            scratch.Write("host/proj/b", "old b");
+        }
+        ASSERT_TRUE(GiveTo(host.string(), user, user, 0755));
+        ASSERT_TRUE(GiveTo(project.string(), user, user, 0755));
+    }
+    // The host's user renames proj to moved and puts a link to victim/ in its place.
+    std::string SwapForALink(const OtherUser& owner) const
+    {
+        return owner.Run(
+            [&]
+            {
+                if (rename(project.c_str(), moved.c_str()) != 0 || symlink(victim.c_str(), project.c_str()) != 0)
+                    return std::string("not swapped: ") + std::strerror(errno);
+                return std::string("swapped");
+            });
+    }
+
+    ScratchFolder scratch;
+    const fs::path host = scratch.path / "host", project = host / "proj", moved = host / "moved",
+                   victim = scratch.path / "victim";
+};
+
 // Root saves a pair into host/proj, host being another user's. Between the two moves that user renames proj
 // to moved and puts a link to root's private folder in its place. Every later call of the save is made in
 // the folder it holds, now host/moved: nothing of root's folder is read, written or removed; a failure
@@ -56,34 +91,16 @@ TEST(SaveHeldFoldersTest, AFolderSwappedForALinkWhileItIsSavedLeadsNoCallElsewhe
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.what);
-        ScratchFolder scratch;
-        const fs::path host = scratch.path / "host", project = host / "proj", moved = host / "moved",
-                       victim = scratch.path / "victim";
-        fs::create_directories(project);
-        scratch.Write("victim/a", "root's private a");
-        scratch.Write("victim/b", "root's private b");
-        ASSERT_EQ(0, chmod(victim.c_str(), 0700));
-        if (test.old)
-        {
-            scratch.Write("host/proj/a", "old a");
-            scratch.Write("host/proj/b", "old b");
-        }
-        ASSERT_TRUE(GiveTo(host.string(), user, user, 0755));
-        ASSERT_TRUE(GiveTo(project.string(), user, user, 0755));
+        HostedProject hosted;
+        ASSERT_NO_FATAL_FAILURE(hosted.Make(user, test.old));
+        const fs::path &project = hosted.project, &moved = hosted.moved, &victim = hosted.victim;
         const OtherUser owner = {user, user, {}};
         const std::string a = (project / "a").string(), b = (project / "b").string();
         const FileContents pair[] = {{a.c_str(), "new a", 5}, {b.c_str(), "new b", 5}};
         std::string swapped;
         const auto swap = [&]
         {
-            swapped = owner.Run(
-                [&]
-                {
-                    if (rename(project.c_str(), moved.c_str()) != 0 ||
-                        symlink(victim.c_str(), project.c_str()) != 0)
-                        return std::string("not swapped: ") + std::strerror(errno);
-                    return std::string("swapped");
-                });
+            swapped = hosted.SwapForALink(owner);
         };
         std::string message;
         {
@@ -232,20 +249,10 @@ TEST(SaveHeldFoldersTest, AFolderSwappedForALinkAtAnyOpenOfTheSaveLeadsNoCallEls
         for (int swapAt = 2;; ++swapAt)
         {
             SCOPED_TRACE("swapped at open " + std::to_string(swapAt));
-            ScratchFolder scratch;
-            const fs::path host = scratch.path / "host", project = host / "proj", moved = host / "moved",
-                           victim = scratch.path / "victim";
-            fs::create_directories(project);
-            scratch.Write("victim/a", "root's private a");
-            scratch.Write("victim/b", "root's private b");
-            ASSERT_EQ(0, chmod(victim.c_str(), 0700));
-            if (old)
-            {
-                scratch.Write("host/proj/a", "old a");
-                scratch.Write("host/proj/b", "old b");
-            }
-            ASSERT_TRUE(GiveTo(host.string(), user, user, 0755));
-            ASSERT_TRUE(GiveTo(project.string(), user, user, 0755));
+            HostedProject hosted;
+            ASSERT_NO_FATAL_FAILURE(hosted.Make(user, old));
+            const fs::path &host = hosted.host, &project = hosted.project, &moved = hosted.moved,
+                           &victim = hosted.victim;
             const OtherUser owner = {user, user, {}};
             const std::string a = (project / "a").string(), b = (project / "b").string();
             const FileContents pair[] = {{a.c_str(), "new a", 5}, {b.c_str(), "new b", 5}};
@@ -255,14 +262,7 @@ TEST(SaveHeldFoldersTest, AFolderSwappedForALinkAtAnyOpenOfTheSaveLeadsNoCallEls
             {
                 if (++opens != swapAt)
                     return;
-                swapped = owner.Run(
-                    [&]
-                    {
-                        if (rename(project.c_str(), moved.c_str()) != 0 ||
-                            symlink(victim.c_str(), project.c_str()) != 0)
-                            return std::string("not swapped: ") + std::strerror(errno);
-                        return std::string("swapped");
-                    });
+                swapped = hosted.SwapForALink(owner);
             };
             std::string message;
             {
