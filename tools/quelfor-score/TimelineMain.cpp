@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -73,28 +74,26 @@ private:
 SyncTool::GroupCheck Defined(const char* sectionsPath, const char* stagingPath,
                              const QuelforScore::StagingNames& staging)
 {
-    return [=](const std::string& group, const std::vector<std::string>& tracks) -> std::string
+    // What the table or the staging made of the name already, said of a group or a track of the rest.
+    const auto madeAlready = [=](const char* kind, const std::string& name,
+                                 const std::map<std::string, int>& defined) -> std::string
     {
         for (const char* made : QuelforScore::PartGroups)
-            if (group == made)
-                return "group " + QuelforTools::Quote(group) + " is made from the table of sections " +
-                       sectionsPath;
-        const auto found = staging.groups.find(group);
-        if (found != staging.groups.end())
-            return "group " + QuelforTools::Quote(group) + " is defined in " + stagingPath +
+            if (name == made)
+                return std::string(kind) + " " + QuelforTools::Quote(name) +
+                       " is made from the table of sections " + sectionsPath;
+        const auto found = defined.find(name);
+        if (found != defined.end())
+            return std::string(kind) + " " + QuelforTools::Quote(name) + " is defined in " + stagingPath +
                    " too, on line " + std::to_string(found->second);
-        for (const std::string& track : tracks)
-        {
-            for (const char* made : QuelforScore::PartGroups)
-                if (track == made)
-                    return "track " + QuelforTools::Quote(track) + " is made from the table of sections " +
-                           sectionsPath;
-            const auto defined = staging.tracks.find(track);
-            if (defined != staging.tracks.end())
-                return "track " + QuelforTools::Quote(track) + " is defined in " + stagingPath +
-                       " too, on line " + std::to_string(defined->second);
-        }
         return "";
+    };
+    return [=](const std::string& group, const std::vector<std::string>& tracks) -> std::string
+    {
+        std::string refused = madeAlready("group", group, staging.groups);
+        for (size_t t = 0; refused.empty() && t < tracks.size(); ++t)
+            refused = madeAlready("track", tracks[t], staging.tracks);
+        return refused;
     };
 }
 
